@@ -1,0 +1,30 @@
+#include "core/copyto.h"
+
+#include <cstdint>
+
+bool matches(std::string_view line, std::string_view pattern, Match type) {
+  if (!line.starts_with(pattern)) return false;
+  if (type == Match::Prefix) return true;
+  std::string_view rest = line.substr(pattern.size());
+  return rest.starts_with("]") || rest.starts_with("CONFIG]");
+}
+
+bool copyto(Io& io, std::string_view pattern, Match type, bool handed) {
+  std::uint64_t newlines = 0;
+  if (handed) {
+    if (matches(linehead(io), pattern, type)) return true;
+    linecopy(io);
+  }
+  if (io.in.terminal || pattern.empty()) return false;
+  while (linenext(io)) {
+    if (matches(linehead(io), pattern, type)) return true;
+    if (lineempty(io)) {
+      newlines++;
+      linedrop(io);
+      continue;
+    }
+    for (; newlines > 0; newlines--) puteol(io);
+    linecopy(io);
+  }
+  return false;
+}

@@ -1,0 +1,25 @@
+// The section copier.
+#ifndef TINTLIST_CORE_COPYTO_H
+#define TINTLIST_CORE_COPYTO_H
+
+#include <string_view>
+
+#include "core/io.h"
+
+// What a line must begin with to be found.
+enum class Match {
+  Prefix,   // the pattern
+  Section,  // the pattern, then "]" or "CONFIG]": a section of this assembler
+};
+
+bool matches(std::string_view line, std::string_view pattern, Match type);
+
+// Copies input to output, line by line, up to the first line that matches
+// `pattern`, and leaves that line in hand unwritten. With `handed`, the line
+// in hand is taken first, as if just read. Empty lines are written only in
+// front of a further copied line: those in front of the found line and at
+// the end of input are dropped. Reads nothing from a terminal. Returns
+// false when no line is found.
+bool copyto(Io& io, std::string_view pattern, Match type, bool handed = false);
+
+#endif

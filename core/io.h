@@ -1,0 +1,105 @@
+// The text layer: lines read from a byte source through the fixed buffer
+// `linein`, and text written to a byte sink through the fixed buffer
+// `lineout`.
+//
+// A line is whole whatever its length: the reader looks at its beginning,
+// and the caller then copies or drops it as one, while a line longer than
+// the buffer streams through in pieces. Input ends at the first Ctrl-Z; a
+// carriage return directly in front of a line feed is dropped; every other
+// byte is data. Every line end written is CR LF when the first line end of
+// the input was, LF otherwise.
+#ifndef TINTLIST_CORE_IO_H
+#define TINTLIST_CORE_IO_H
+
+#include <cstddef>
+#include <string_view>
+
+// A byte source: read returns the number of bytes read, 0 at the end, or
+// -1 with errno set. `terminal` is set when the source is an interactive
+// terminal, which the copier never reads.
+struct Source {
+  long (*read)(void* ctx, char* buf, std::size_t n);
+  void* ctx;
+  bool terminal;
+};
+
+// A byte sink: write returns the number of bytes written (at least one),
+// or -1 with errno set.
+struct Sink {
+  long (*write)(void* ctx, const char* buf, std::size_t n);
+  void* ctx;
+};
+
+enum class Fault { None, Read, Write };
+
+inline constexpr std::size_t bufsize = 64 * 1024;
+
+struct Io {
+  Source in;
+  Sink out;
+
+  char linein[bufsize];
+  std::size_t beg;   // the line in hand, or the unread input, starts here
+  std::size_t scan;  // linein[beg, scan) holds no line feed
+  std::size_t end;   // linein[end] and on hold nothing yet
+  bool ended;        // nothing more will be read: end of input, Ctrl-Z or failure
+
+  // The line in hand: its first `head` bytes of content are at linein + beg.
+  std::size_t head;
+  bool whole;        // head is all of the line's content
+  bool eol;          // whole, and it ended with a line end
+  std::size_t next;  // whole: where the line after it starts
+
+  char lineout[bufsize];
+  std::size_t outn;
+  bool crlf;     // line ends are written as CR LF
+  bool eolseen;  // the first line end of the input has been seen
+  bool bol;      // the output so far ends with a line end (or is empty)
+
+  Fault fault;  // the first failure; after it nothing more is read or written
+  int error;    // its errno
+};
+
+// Makes `io` ready to run on `in` and `out`.
+void ioinit(Io& io, Source in, Sink out);
+
+// Reads the beginning of the next line and holds the line in hand; false at
+// the end of input. The line in hand must be copied or dropped before the
+// next call.
+bool linenext(Io& io);
+
+// The beginning of the line in hand, without its line end: all of it when
+// the line fits in `linein`, its first bufsize - 1 bytes or more otherwise.
+inline std::string_view linehead(const Io& io) { return {io.linein + io.beg, io.head}; }
+
+// An empty line holds nothing but its line end.
+inline bool lineempty(const Io& io) { return io.head == 0; }
+
+// Writes the line in hand whole, with a line end if it had one.
+void linecopy(Io& io);
+
+// Reads past the line in hand without writing it.
+void linedrop(Io& io);
+
+// Writes text; every line end it ends with must come from puteol.
+void put(Io& io, std::string_view s);
+// Writes text with a to z upper-cased.
+void putupper(Io& io, std::string_view s);
+// Writes one line end.
+void puteol(Io& io);
+// Writes one line end if the output does not end with one, so that text
+// of the program's own starts on a line of its own.
+void freshline(Io& io);
+
+// Writes the concatenation of `parts` and a line end.
+template <class... Parts>
+void putline(Io& io, Parts... parts) {
+  (put(io, std::string_view(parts)), ...);
+  puteol(io);
+}
+
+// Writes out what is buffered. Returns false if anything could not be read
+// or written.
+bool ioflush(Io& io);
+
+#endif

@@ -1,0 +1,34 @@
+#include "core/memio.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+static long memread(void* ctx, char* buf, std::size_t n) {
+  MemIn& in = *static_cast<MemIn*>(ctx);
+  if (in.pos >= in.failat) {
+    errno = EIO;
+    return -1;
+  }
+  n = std::min(n, in.data.size() - in.pos);
+  if (in.chunk > 0) n = std::min(n, in.chunk);
+  if (in.failat != MemIn::npos) n = std::min(n, in.failat - in.pos);
+  std::memcpy(buf, in.data.data() + in.pos, n);
+  in.pos += n;
+  return long(n);
+}
+
+static long memwrite(void* ctx, const char* buf, std::size_t n) {
+  MemOut& out = *static_cast<MemOut*>(ctx);
+  if (out.written >= out.failat) {
+    errno = ENOSPC;
+    return -1;
+  }
+  if (out.failat != MemIn::npos) n = std::min(n, out.failat - out.written);
+  if (out.text) out.text->append(buf, n);
+  out.written += n;
+  return long(n);
+}
+
+Source memsource(MemIn& in, bool terminal) { return {memread, &in, terminal}; }
+Sink memsink(MemOut& out) { return {memwrite, &out}; }

@@ -1,0 +1,29 @@
+// In-memory sources and sinks, so that the core can run on bytes held in
+// memory exactly as it runs on the standard streams.
+#ifndef TINTLIST_CORE_MEMIO_H
+#define TINTLIST_CORE_MEMIO_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/io.h"
+
+struct MemIn {
+  std::string_view data;
+  std::size_t pos = 0;
+  std::size_t chunk = 0;          // most bytes handed out per read; 0: no limit
+  std::size_t failat = npos;      // a read at this offset fails with EIO
+  static constexpr std::size_t npos = std::size_t(-1);
+};
+
+struct MemOut {
+  std::string* text = nullptr;    // receives the output; null discards it
+  std::size_t written = 0;
+  std::size_t failat = MemIn::npos;  // a write past this many bytes fails with ENOSPC
+};
+
+Source memsource(MemIn& in, bool terminal = false);
+Sink memsink(MemOut& out);
+
+#endif

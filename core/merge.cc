@@ -1,0 +1,146 @@
+#include "core/merge.h"
+
+#include <cstddef>
+
+#include "core/copyto.h"
+#include "core/keywords.h"
+
+// Formats `a` followed by `b` into the fixed buffer `buf`.
+static std::string_view join(char (&buf)[32], std::string_view a, std::string_view b) {
+  std::size_t n = 0;
+  for (char c : a) buf[n++] = c;
+  for (char c : b) buf[n++] = c;
+  return {buf, n};
+}
+
+int run(const ProcessorProfile& p, int argc, const char* const* argv, Io& io) {
+  Settled s;
+  if (!settle(p, argc, argv, s)) {
+    usage(io, p, argc, argv);
+    return ioflush(io) ? exitusage : exitfault;
+  }
+  // The assembler name, and in merge mode the section pattern made from it.
+  char ASxx[32];
+  static_assert(2 + maxcpu <= sizeof ASxx);
+  std::string_view name = join(ASxx, "AS", s.cpu.substr(0, maxcpu));
+
+  bool parsing = copyto(io, "[EXTENSIONS]", Match::Prefix);
+  bool handed = false;
+  if (parsing)
+    handed = entries(io, s, name);
+  else
+    instructions(io, s);
+  colours(io, name);
+  if (parsing) removeold(io, name, handed);
+  keywords(io, p, s, name);
+  return ioflush(io) ? exitok : exitfault;
+}
+
+void instructions(Io& io, const Settled& s) {
+  freshline(io);
+  putline(io, ";Cut and paste these sections into VELDRIMA.INI to add syntax highlighting");
+  putline(io, ";support for various Quorvel Assemblers. Change the [EXTENSIONS] section");
+  putline(io, ";to switch between assemblers.");
+  puteol(io);
+  putline(io, ";Place the following 3 lines into the [EXTENSIONS] section of VELDRIMA.INI");
+  puteol(io);
+  putline(io, ";Enable the following lines for Quorvel Assembler for ", s.cpuv);
+  putline(io, ";ASM=AS", s.cpu);
+  putline(io, ";ASI=AS", s.cpu);
+  puteol(io);
+}
+
+static bool isasmorasi(std::string_view line) {
+  if (line.size() < 3) return false;
+  auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+  return up(line[0]) == 'A' && up(line[1]) == 'S' && (up(line[2]) == 'M' || up(line[2]) == 'I');
+}
+
+static bool namechar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool namesthis(std::string_view line, std::string_view ASxx) {
+  std::string_view rest;
+  if (line.starts_with(";For ")) {
+    rest = line.substr(5);
+  } else {
+    if (line.starts_with(";")) line.remove_prefix(1);
+    if (!isasmorasi(line) || line.size() < 4 || line[3] != '=') return false;
+    rest = line.substr(4);
+  }
+  return rest.starts_with(ASxx) && (rest.size() == ASxx.size() || !namechar(rest[ASxx.size()]));
+}
+
+bool entries(Io& io, const Settled& s, std::string_view ASxx) {
+  linecopy(io);
+  freshline(io);
+  putline(io, ";For ", ASxx, " (Quorvel Assembler for ", s.cpuv, ")");
+  putline(io, "ASM=", ASxx);
+  putline(io, "ASI=", ASxx);
+  bool header = false;
+  while (linenext(io)) {
+    std::string_view line = linehead(io);
+    if (lineempty(io)) {
+      linecopy(io);
+      return false;
+    }
+    if (line[0] == '[') {
+      header = true;
+      break;
+    }
+    if (namesthis(line, ASxx)) {
+      linedrop(io);
+      continue;
+    }
+    if (isasmorasi(line)) put(io, ";");
+    linecopy(io);
+  }
+  freshline(io);
+  puteol(io);
+  return header;
+}
+
+void colours(Io& io, std::string_view ASxx) {
+  putline(io, "[", ASxx, "CONFIG]");
+  putline(io, "ASM=128,0,0");
+  putline(io, "REG=0,128,0");
+  putline(io, "BIT=0,128,128");
+  putline(io, "CPU=0,0,128");
+  putline(io, "KEYWORD=0,0,128");
+  putline(io, "COMMENT=128,128,128");
+  putline(io, "QUOTE=128,128,0");
+  putline(io, "CHROMA=1");
+  putline(io, "CMTSTART1=\";\"");
+  putline(io, "CMTEND1=");
+  putline(io, "CMTSTART2=\"if 0\"");
+  putline(io, "CMTEND2=\"endif\"");
+  putline(io, "CASE=0");
+  puteol(io);
+}
+
+// Drops the old section whose header is in hand, up to and with the empty
+// lines that close it. Returns true when a line is left in hand for the
+// copier: the first line after those empty lines, or a header that follows
+// the body directly.
+static bool skipsection(Io& io) {
+  linedrop(io);
+  for (;;) {
+    if (!linenext(io)) return false;
+    if (lineempty(io)) break;
+    if (linehead(io)[0] == '[') return true;
+    linedrop(io);
+  }
+  do {
+    linedrop(io);
+    if (!linenext(io)) return false;
+  } while (lineempty(io));
+  return true;
+}
+
+void removeold(Io& io, std::string_view ASxx, bool handed) {
+  char Tmplab[32];
+  static_assert(3 + maxcpu <= sizeof Tmplab);
+  std::string_view pattern = join(Tmplab, "[", ASxx);
+  while (copyto(io, pattern, Match::Section, handed)) handed = skipsection(io);
+}

@@ -1,0 +1,65 @@
+// The processor profile: constant data that tells the core everything it
+// needs to know about one assembler of the family. A program is the core
+// plus exactly one profile, bound at build time.
+#ifndef TINTLIST_CORE_PROFILE_H
+#define TINTLIST_CORE_PROFILE_H
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// One row of an instruction table or a directive table.
+struct oper {
+  std::string_view mnemonic;  // as the assembler spells it, trailing blank or "(" included
+  std::uint8_t class_;        // operand class; not read by the generator
+  std::int16_t opcode;        // not read by the generator
+  std::int8_t cycles;         // PIC instruction rows: the variant bits
+};
+
+// One row of a register table. The two-field layout (name, value) serves the
+// ByValue listing; the three-field layout adds the register class read by the
+// ByClass listing. Names lists (Names listing) use the name alone.
+struct regdef {
+  std::string_view name;
+  std::int16_t value = 0;   // ByValue: address below 256 is a register, else a bit
+  std::int16_t class_ = 0;  // ByClass: (class_ & 0xE0) == 0x60 is a bit
+};
+
+// How the register lines of the keyword section are written.
+enum class RegisterListing { ByValue, ByClass, Names };
+
+// A processor that the command-line argument of a profile with variants can
+// select. Its register table is found through its processor code `Cpu`.
+struct ProcessorVariant {
+  std::string_view argument;  // compared ignoring the case of a to z
+  std::string_view cpu;       // assembler suffix
+  std::int16_t Cpu;           // processor code
+  std::int16_t mask;          // variant bit tested against oper::cycles
+};
+
+// The register table of one processor code.
+struct CpuRegisters {
+  std::int16_t Cpu;
+  std::span<const regdef> registers;
+};
+
+struct ProcessorProfile {
+  std::string_view name;  // the program's name, used when argument zero is missing
+  std::string_view cpuv;  // processor text of the comment lines
+  std::string_view cpu;   // assembler suffix: the assembler is "AS" + cpu
+  std::int16_t mask;      // 0: every instruction row is listed
+  std::span<const oper> table;   // instructions
+  std::span<const oper> pseudo;  // directives
+  RegisterListing listing;
+  std::span<const regdef> registers;  // also the table of any Cpu not in cpuregs
+  std::span<const regdef> pairs;      // ByClass only: register-pair forms
+  // Profiles with variants only:
+  std::span<const ProcessorVariant> variants;  // tried in order; the first is the default
+  std::span<const CpuRegisters> cpuregs;       // register tables by processor code
+  std::string_view varlist;                    // the variant list of the usage text
+};
+
+// Longest assembler suffix the core's fixed name buffers take.
+inline constexpr std::size_t maxcpu = 24;
+
+#endif
