@@ -1,0 +1,148 @@
+#include "core/io.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "core/memio.h"
+
+namespace {
+
+// Copies every line of `input` through the text layer, `chunk` bytes a read.
+std::string passthrough(std::string_view input, std::size_t chunk) {
+  MemIn in{input};
+  in.chunk = chunk;
+  std::string text;
+  MemOut out{&text};
+  auto io = std::make_unique<Io>();
+  ioinit(*io, memsource(in), memsink(out));
+  while (linenext(*io)) linecopy(*io);
+  EXPECT_TRUE(ioflush(*io));
+  return text;
+}
+
+struct Case {
+  const char* what;
+  std::string in, out;
+};
+
+TEST(Io, LinesComeThroughWhole) {
+  std::string big(3 * bufsize + 17, 'x');
+  std::string edge(bufsize - 1, 'y');  // the CR of its CR LF is the buffer's last byte
+  const Case cases[] = {
+      {"plain lines", "a\nb\n\nc\n", "a\nb\n\nc\n"},
+      {"last line without line end", "a\nb", "a\nb"},
+      {"CR LF kept", "a\r\n\r\nb\r\n", "a\r\n\r\nb\r\n"},
+      {"first line end decides: CR LF", "a\r\nb\nc", "a\r\nb\r\nc"},
+      {"first line end decides: LF", "a\nb\r\nc\r\n", "a\nb\nc\n"},
+      {"lone CR is data", "a\rb\n\r\n", "a\rb\n\n"},
+      {"CR at the very end is data", "a\nb\r", "a\nb\r"},
+      {"CR CR LF keeps one CR", "a\r\r\n", "a\r\r\n"},
+      {"NUL bytes are data", std::string("a\0b\n\0\n", 6), std::string("a\0b\n\0\n", 6)},
+      {"bytes above 127", "\xe4\xff\x80\n", "\xe4\xff\x80\n"},
+      {"Ctrl-Z ends input", "a\nb\x1a" "c\nd\n", "a\nb"},
+      {"Ctrl-Z first", "\x1a" "a\n", ""},
+      {"empty input", "", ""},
+      {"long line", big + "\n" + big, big + "\n" + big},
+      {"long line, CR LF", big + "\r\nz\n", big + "\r\nz\r\n"},
+      {"CR LF across the buffer's end", edge + "\r\n" + edge + "\r\n", edge + "\r\n" + edge + "\r\n"},
+      {"long line, lone CR at the buffer's end", edge + "\rq\n", edge + "\rq\n"},
+      {"line of exactly the buffer", std::string(bufsize, 'w') + "\nv\n",
+       std::string(bufsize, 'w') + "\nv\n"},
+  };
+  for (const Case& c : cases)
+    for (std::size_t chunk : {0, 1, 2, 3, 4096, 65535})
+      EXPECT_EQ(passthrough(c.in, chunk), c.out) << c.what << ", chunk " << chunk;
+}
+
+TEST(Io, LongLineHeadIsItsBeginning) {
+  std::string line = "[EXT" + std::string(200000, 'x') + "\n";
+  MemIn in{line};
+  in.chunk = 1000;
+  MemOut out{};
+  auto io = std::make_unique<Io>();
+  ioinit(*io, memsource(in), memsink(out));
+  ASSERT_TRUE(linenext(*io));
+  EXPECT_FALSE(io->whole);
+  EXPECT_GE(linehead(*io).size(), bufsize - 1);
+  EXPECT_TRUE(linehead(*io).starts_with("[EXTxxx"));
+  EXPECT_FALSE(lineempty(*io));
+  linedrop(*io);
+  EXPECT_FALSE(linenext(*io));  // the rest of the line was not a line of its own
+}
+
+TEST(Io, OwnLineEndsFollowTheInput) {
+  for (auto [input, eol] : {std::pair{"x\r\n", "\r\n"}, {"x\n", "\n"}, {"x", "\n"}, {"", "\n"}}) {
+    MemIn in{input};
+    std::string text;
+    MemOut out{&text};
+    auto io = std::make_unique<Io>();
+    ioinit(*io, memsource(in), memsink(out));
+    while (linenext(*io)) linedrop(*io);
+    putline(*io, "own");
+    ASSERT_TRUE(ioflush(*io));
+    EXPECT_EQ(text, std::string("own") + eol) << input;
+  }
+}
+
+TEST(Io, FreshLineEndsAnUnfinishedLine) {
+  MemIn in{"a"};
+  std::string text;
+  MemOut out{&text};
+  auto io = std::make_unique<Io>();
+  ioinit(*io, memsource(in), memsink(out));
+  freshline(*io);  // nothing written yet: nothing to end
+  ASSERT_TRUE(linenext(*io));
+  linecopy(*io);
+  freshline(*io);
+  freshline(*io);
+  ioflush(*io);
+  EXPECT_EQ(text, "a\n");
+}
+
+TEST(Io, FailuresStopTheRunAndAreKept) {
+  // A read failure keeps what was written before it and writes nothing after.
+  {
+    MemIn in{"one\ntwo\nthree\n"};
+    in.failat = 6;
+    std::string text;
+    MemOut out{&text};
+    auto io = std::make_unique<Io>();
+    ioinit(*io, memsource(in), memsink(out));
+    while (linenext(*io)) linecopy(*io);
+    putline(*io, "after");
+    EXPECT_FALSE(ioflush(*io));
+    EXPECT_EQ(io->fault, Fault::Read);
+    EXPECT_EQ(io->error, EIO);
+    EXPECT_EQ(text, "one\n");
+  }
+  // A write failure stops reading too.
+  {
+    std::string input(10 * bufsize, '\n');
+    MemIn in{input};
+    MemOut out{};
+    out.failat = 100;
+    auto io = std::make_unique<Io>();
+    ioinit(*io, memsource(in), memsink(out));
+    while (linenext(*io)) linecopy(*io);
+    EXPECT_FALSE(ioflush(*io));
+    EXPECT_EQ(io->fault, Fault::Write);
+    EXPECT_EQ(io->error, ENOSPC);
+    EXPECT_LT(in.pos, input.size());
+  }
+}
+
+TEST(Io, UpperCasingTouchesOnlyAtoZ) {
+  MemIn in{""};
+  std::string text;
+  MemOut out{&text};
+  auto io = std::make_unique<Io>();
+  ioinit(*io, memsource(in), memsink(out));
+  putupper(*io, "abz AZ09+-~ \xe4 ()");
+  ioflush(*io);
+  EXPECT_EQ(text, "ABZ AZ09+-~ \xe4 ()");
+}
+
+}  // namespace

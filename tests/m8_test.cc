@@ -1,0 +1,166 @@
+// tintlist-m8 as a process on real standard input and output.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "lines.h"
+#include "process.h"
+
+namespace {
+
+const char* const prog = "tintlist-m8";
+
+// Counts the lines of `text` that end with `suffix`.
+int count(const std::string& text, std::string_view suffix) {
+  int n = 0;
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    if (std::string_view(text).substr(start, nl - start).ends_with(suffix)) n++;
+  return n;
+}
+
+TEST(M8, InstructionMode) {
+  const std::string want = golden("m8.txt");
+  ASSERT_EQ(count(want, ""), 179);
+  Proc p = runwith(prog, "");
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.out, want);
+  EXPECT_EQ(p.err, "");
+  EXPECT_EQ(count(p.out, "=CPU"), 76);
+  EXPECT_EQ(count(p.out, "=REG"), 3);
+  EXPECT_EQ(count(p.out, "=ASM"), 69);
+  EXPECT_EQ(count(p.out, "=BIT"), 0);
+  // SET both as an instruction and as a directive.
+  EXPECT_NE(p.out.find("SEI=CPU\nSET=CPU\nSLW=CPU\n"), std::string::npos);
+  EXPECT_NE(p.out.find("RES=ASM\nSET=ASM\nSETENV=ASM\n"), std::string::npos);
+  EXPECT_TRUE(p.out.ends_with("ZMB=ASM\nENDM=ASM\nLOOP=ASM\n"));
+
+  int devnull = open("/dev/null", O_RDONLY);
+  p = runfds(prog, {}, devnull);
+  close(devnull);
+  EXPECT_EQ(p.out, want);
+
+  // Nothing in front of "[EXTENSIONS]": the file is copied first.
+  p = runwith(prog, "FOO=1\n\n");
+  EXPECT_EQ(p.out, "FOO=1\n" + want);
+}
+
+TEST(M8, TerminalIsNotRead) {
+  if (getenv("TINTLIST_RUNNER")) GTEST_SKIP() << "terminal under an emulator";
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  // A line waiting at the terminal would be a merge if it were read.
+  ASSERT_EQ(write(master, "[EXTENSIONS]\n", 13), 13);
+  Proc p = runfds(prog, {}, slave);
+  close(slave);
+  close(master);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.out, golden("m8.txt"));
+}
+
+TEST(M8, ArgumentsGiveUsage) {
+  TempFile f("[EXTENSIONS]\nA=1\n");
+  for (std::vector<std::string> args : {std::vector<std::string>{"x"}, {"a", "b"}, {""}}) {
+    int fd = open(f.path.c_str(), O_RDONLY);
+    Proc p = runfds(prog, args, fd);
+    EXPECT_EQ(p.status, 1);
+    EXPECT_TRUE(p.out.starts_with("Usage: ")) << p.out;
+    EXPECT_TRUE(p.out.ends_with("tintlist-m8 [<VELDRIMA.INI] [>file]\n")) << p.out;
+    EXPECT_EQ(count(p.out, ""), 1);
+    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0) << "standard input was read";
+    close(fd);
+  }
+}
+
+TEST(M8, MergeBesideTheSixteenBitAssembler) {
+  const std::string colour16 =
+      lines({"[AS77CONFIG]", "ASM=128,0,0", "REG=0,128,0", "BIT=0,128,128", "CPU=0,0,128",
+             "KEYWORD=0,0,128", "COMMENT=128,128,128", "QUOTE=128,128,0", "CHROMA=1",
+             "CMTSTART1=\";\"", "CMTEND1=", "CMTSTART2=\"if 0\"", "CMTEND2=\"endif\"", "CASE=0",
+             ""});
+  const std::string kw16 = lines({"[AS77]", ";Mitsubishi 16 bit Using AS77 Version 5.32",
+                                  "A=REG", "ADC=CPU", "LOOP=ASM"});
+  const std::string in =
+      lines({"[EXTENSIONS]", ";For AS77 (Quorvel Assembler for Mitsubishi 16 bit)", "ASM=AS77",
+             "ASI=AS77", ""}) +
+      colour16 + "\n" + kw16;
+  const std::string instr = golden("m8.txt");
+  const std::string colour = instr.substr(instr.find("[AS74CONFIG]"),
+                                          instr.find("\n[AS74]\n") - instr.find("[AS74CONFIG]"));
+  const std::string kw = instr.substr(instr.find("\n[AS74]\n"));
+  const std::string want =
+      lines({"[EXTENSIONS]", ";For AS74 (Quorvel Assembler for Mitsubishi 8 bit)", "ASM=AS74",
+             "ASI=AS74", ";For AS77 (Quorvel Assembler for Mitsubishi 16 bit)", ";ASM=AS77",
+             ";ASI=AS77", ""}) +
+      colour + colour16 + "\n" + kw16 + kw;
+  Proc p = runwith(prog, in);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.out, want);
+  p = runwith(prog, p.out);
+  EXPECT_EQ(p.out, want);
+}
+
+TEST(M8, SampleFileMergesOnceAndForAll) {
+  std::string sample = readfile(std::string(TINTLIST_GOLDEN) + "/../../examples/VELDRIMA.INI");
+  ASSERT_NE(sample.find("[EXTENSIONS]"), std::string::npos);
+  Proc once = runwith(prog, sample);
+  EXPECT_EQ(once.status, 0);
+  Proc twice = runwith(prog, once.out);
+  EXPECT_EQ(twice.out, once.out);
+  // DOS line ends come back as DOS line ends.
+  std::string dos;
+  for (char c : sample) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string wantdos;
+  for (char c : once.out) wantdos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(runwith(prog, dos).out, wantdos);
+}
+
+TEST(M8, SameFileBothWays) {
+  const std::string text = "[EXTENSIONS]\nA=1\n";
+  for (int mode : {O_WRONLY | O_TRUNC, O_WRONLY | O_APPEND}) {
+    TempFile f(text);
+    int in = open(f.path.c_str(), O_RDONLY);
+    int out = open(f.path.c_str(), mode);
+    Proc p = runfds(prog, {}, in, out);
+    close(in);
+    close(out);
+    EXPECT_EQ(p.status, 2);
+    EXPECT_EQ(p.err, "tintlist-m8: standard input and standard output are the same file; "
+                     "write the result to another file\n");
+    EXPECT_EQ(readfile(f.path), (mode & O_TRUNC) ? "" : text);
+  }
+}
+
+TEST(M8, ReadAndWriteFailures) {
+  struct Case {
+    const char* what;
+    const char* in;   // path opened as standard input, or null: closed
+    const char* out;  // path opened as standard output, or null: closed
+    const char* err;
+  };
+  const Case cases[] = {
+      {"full disk", "/dev/null", "/dev/full",
+       "tintlist-m8: standard output: No space left on device\n"},
+      {"closed output", "/dev/null", nullptr, "tintlist-m8: standard output: Bad file descriptor\n"},
+      {"directory as input", "/", "/dev/null", "tintlist-m8: standard input: Is a directory\n"},
+      {"closed input", nullptr, "/dev/null", "tintlist-m8: standard input: Bad file descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    int in = c.in ? open(c.in, O_RDONLY) : kClosed;
+    int out = c.out ? open(c.out, O_WRONLY) : kClosed;
+    Proc p = runfds(prog, {}, in, out);
+    if (in >= 0) close(in);
+    if (out >= 0) close(out);
+    EXPECT_EQ(p.status, 2) << c.what;
+    EXPECT_EQ(p.err, c.err) << c.what;
+  }
+}
+
+}  // namespace

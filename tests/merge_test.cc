@@ -1,0 +1,196 @@
+#include "core/merge.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "inprocess.h"
+#include "profiles/m8/m8.h"
+
+namespace {
+
+const std::string colour = lines({"[AS74CONFIG]", "ASM=128,0,0", "REG=0,128,0", "BIT=0,128,128",
+                                  "CPU=0,0,128", "KEYWORD=0,0,128", "COMMENT=128,128,128",
+                                  "QUOTE=128,128,0", "CHROMA=1", "CMTSTART1=\";\"", "CMTEND1=",
+                                  "CMTSTART2=\"if 0\"", "CMTEND2=\"endif\"", "CASE=0", ""});
+
+const std::string block =
+    lines({";Cut and paste these sections into VELDRIMA.INI to add syntax highlighting",
+           ";support for various Quorvel Assemblers. Change the [EXTENSIONS] section",
+           ";to switch between assemblers.", "",
+           ";Place the following 3 lines into the [EXTENSIONS] section of VELDRIMA.INI", "",
+           ";Enable the following lines for Quorvel Assembler for Mitsubishi 8 bit",
+           ";ASM=AS74", ";ASI=AS74", ""});
+
+const std::string entries = lines({";For AS74 (Quorvel Assembler for Mitsubishi 8 bit)",
+                                   "ASM=AS74", "ASI=AS74"});
+
+// The keyword section, from the line end in front of its header on.
+std::string keywordsection() {
+  std::string all = runmem(profilem8, "").out;
+  return all.substr(all.find("\n[AS74]\n"));
+}
+
+std::string merged(std::string_view in) { return runmem(profilem8, in).out; }
+
+TEST(Merge, InstructionMode) {
+  std::string kw = keywordsection();
+  EXPECT_EQ(merged(""), block + colour + kw);
+  EXPECT_EQ(runmem(profilem8, "[EXTENSIONS]\n", {.terminal = true}).out, block + colour + kw);
+  // A file without an "[EXTENSIONS]" line comes first, without its final
+  // empty lines; an unfinished last line is ended before the block.
+  EXPECT_EQ(merged("FOO=1\n\n"), "FOO=1\n" + block + colour + kw);
+  EXPECT_EQ(merged("FOO=1"), "FOO=1\n" + block + colour + kw);
+  EXPECT_EQ(merged("[extensions]\n"), "[extensions]\n" + block + colour + kw);
+}
+
+TEST(Merge, WholeFile) {
+  const std::string in = lines({"[Colors]", "Text=0,0,0", "", "", "[EXTENSIONS]", "DOC=TEXT",
+                                "ASM=AS10", "asi=as10",
+                                ";For AS74 (Quorvel Assembler for Mitsubishi 8 bit)",
+                                ";ASM=AS74", "ASI=AS74", "B=1", "", "[AS74CONFIG]", "x=1", "y=2",
+                                "", "[AS74]", "X=REG", "Y=REG", "", "", "[Other]", "X=1", "",
+                                "Y=2"});
+  const std::string want =
+      lines({"[Colors]", "Text=0,0,0", "[EXTENSIONS]"}) + entries +
+      lines({"DOC=TEXT", ";ASM=AS10", ";asi=as10", "B=1", ""}) + colour +
+      lines({"[Other]", "X=1", "", "Y=2"}) + keywordsection();
+  EXPECT_EQ(merged(in), want);
+  EXPECT_EQ(merged(want), want);
+  // Every read boundary gives the same text.
+  for (std::size_t chunk : {1, 2, 7})
+    EXPECT_EQ(runmem(profilem8, in, {.chunk = chunk}).out, want) << chunk;
+}
+
+TEST(Merge, ExtensionEntries) {
+  // Each line of the section: what becomes of it.
+  struct Case {
+    const char* line;
+    const char* out;  // null: dropped
+  };
+  const Case cases[] = {
+      {"ASM=AS74", nullptr},
+      {"asi=AS74", nullptr},
+      {";ASM=AS74", nullptr},
+      {";aSi=AS74 ; old", nullptr},
+      {";For AS74 (Quorvel Assembler for x)", nullptr},
+      {";For AS74", nullptr},
+      {"ASM=AS74\r", nullptr},  // a lone carriage return ends the name
+      {"ASM=as74", ";ASM=as74"},  // the name counts letter case
+      {"ASM=AS745", ";ASM=AS745"},
+      {"ASM=AS74_", ";ASM=AS74_"},
+      {"ASI=AS10", ";ASI=AS10"},
+      {"ASMX=1", ";ASMX=1"},
+      {"asm", ";asm"},
+      {"ASI=AS74X", ";ASI=AS74X"},
+      {";ASM=AS10", ";ASM=AS10"},
+      {";;ASM=AS74", ";;ASM=AS74"},
+      {";For AS745 (x)", ";For AS745 (x)"},
+      {";for AS74", ";for AS74"},
+      {"INCL=AS74", "INCL=AS74"},
+      {"B=1", "B=1"},
+      {" ASM=AS74", " ASM=AS74"},
+      {"AS", "AS"},
+  };
+  for (const Case& c : cases) {
+    std::string in = lines({"[EXTENSIONS]", c.line, "", "[Z]"});
+    std::string want = "[EXTENSIONS]\n" + entries + (c.out ? std::string(c.out) + "\n" : "") +
+                       "\n" + colour + "[Z]\n" + keywordsection();
+    EXPECT_EQ(merged(in), want) << c.line;
+  }
+}
+
+TEST(Merge, FreshLineBeforeOwnText) {
+  std::string kw = keywordsection();
+  // The "[EXTENSIONS]" line last, without a line end.
+  EXPECT_EQ(merged("a\n[EXTENSIONS]"), "a\n[EXTENSIONS]\n" + entries + "\n" + colour + kw);
+  // The section's last line without a line end.
+  EXPECT_EQ(merged("[EXTENSIONS]\nB=1"), "[EXTENSIONS]\n" + entries + "B=1\n\n" + colour + kw);
+  // A last line without a line end after the section: the keyword section's
+  // own line end ends it.
+  EXPECT_EQ(merged("[EXTENSIONS]\n\n[Z]\nq=1"),
+            "[EXTENSIONS]\n" + entries + "\n" + colour + "[Z]\nq=1" + kw);
+}
+
+TEST(Merge, ExtensionsSectionIsClosed) {
+  std::string kw = keywordsection();
+  const std::string head = "[EXTENSIONS]\n" + entries + "B=1\n\n" + colour;
+  struct Case {
+    const char* what;
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"ends at an empty line", "[EXTENSIONS]\nB=1\n\n[Z]\nq\n", head + "[Z]\nq\n" + kw},
+      {"ends at another header", "[EXTENSIONS]\nB=1\n[Z]\nq\n", head + "[Z]\nq\n" + kw},
+      {"ends at an old section", "[EXTENSIONS]\nB=1\n[AS74CONFIG]\nold\n\n[Z]\nq\n",
+       head + "[Z]\nq\n" + kw},
+      {"ends at the end of input", "[EXTENSIONS]\nB=1\n", head + kw},
+      {"ends at the end of input, no line end", "[EXTENSIONS]\nB=1", head + kw},
+  };
+  for (const Case& c : cases) {
+    std::string got = merged(c.in);
+    EXPECT_EQ(got, c.out) << c.what;
+    EXPECT_EQ(merged(got), got) << c.what;
+  }
+}
+
+TEST(Merge, OldSectionsRemoved) {
+  std::string kw = keywordsection();
+  const std::string head = "[EXTENSIONS]\n" + entries + "\n" + colour;
+  struct Case {
+    const char* what;
+    std::string rest, out;
+  };
+  const Case cases[] = {
+      // The empty lines in front of an old section go with it, and so do
+      // those after it.
+      {"with the empty lines around it", "[A]\n1\n\n[AS74]\nx\n\n\n[B]\n2\n", "[A]\n1\n[B]\n2\n"},
+      {"one right after the other", "[AS74CONFIG]\nx\n[AS74]\ny\n\n[B]\n", "[B]\n"},
+      {"a header of another right after the body", "[AS74]\nx\n[B]\n2\n", "[B]\n2\n"},
+      {"at the end of the file", "[A]\n1\n\n[AS74]\nx\ny", "[A]\n1\n"},
+      {"last line is a header without line end", "[AS74]\nx\n[B", "[B"},
+      {"whole names only", "[AS745]\nx\n\n[AS74CONFIGX]\ny\n\n[AS7]\nz\n",
+       "[AS745]\nx\n\n[AS74CONFIGX]\ny\n\n[AS7]\nz\n"},
+      {"a section that only begins like one", "[AS74] old\nx\n\n[B]\n", "[B]\n"},
+      {"empty body", "[AS74]\n\n[B]\n", "[B]\n"},
+  };
+  for (const Case& c : cases) {
+    std::string got = merged("[EXTENSIONS]\n\n" + c.rest);
+    EXPECT_EQ(got, head + c.out + kw) << c.what;
+  }
+}
+
+TEST(Merge, DosLineEndsComeBackAsDosLineEnds) {
+  const std::string in = lines({"[Colors]", "Text=0", "", "[EXTENSIONS]", "ASM=AS10", "",
+                                "[AS74]", "x", "", "[Other]", "X=1"}, "\r\n");
+  std::string got = merged(in);
+  EXPECT_EQ(got.find("\n"), got.find("\r\n") + 1);
+  std::string lf = merged(lines({"[Colors]", "Text=0", "", "[EXTENSIONS]", "ASM=AS10", "",
+                                 "[AS74]", "x", "", "[Other]", "X=1"}));
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(got, crlf);
+  EXPECT_EQ(merged(got), got);
+}
+
+TEST(Merge, Failures) {
+  Ran r = runmem(profilem8, "[EXTENSIONS]\nA=1\n", {.args = {"x"}});
+  EXPECT_EQ(r.status, exitusage);
+  EXPECT_EQ(r.out, "Usage: prog [<VELDRIMA.INI] [>file]\n");
+
+  r = runmem(profilem8, "[EXTENSIONS]\nA=1\n\n[B]\n", {.readfail = 16});
+  EXPECT_EQ(r.status, exitfault);
+  EXPECT_EQ(r.fault, Fault::Read);
+  EXPECT_EQ(r.out.find("[AS74]"), std::string::npos);  // nothing written after the failure
+
+  r = runmem(profilem8, "", {.writefail = 100});
+  EXPECT_EQ(r.status, exitfault);
+  EXPECT_EQ(r.fault, Fault::Write);
+  EXPECT_EQ(r.error, ENOSPC);
+
+  r = runmem(profilem8, "", {.args = {"x"}, .writefail = 0});
+  EXPECT_EQ(r.status, exitfault);
+}
+
+}  // namespace
