@@ -13,14 +13,6 @@ namespace {
 
 const char* const prog = "tintlist-m8";
 
-// Counts the lines of `text` that end with `suffix`.
-int count(const std::string& text, std::string_view suffix) {
-  int n = 0;
-  std::size_t start = 0;
-  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-    if (std::string_view(text).substr(start, nl - start).ends_with(suffix)) n++;
-  return n;
-}
 
 TEST(M8, InstructionMode) {
   const std::string want = golden("m8.txt");

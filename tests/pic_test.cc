@@ -1,0 +1,168 @@
+// tintlist-pic as a process: its four variants.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lines.h"
+#include "process.h"
+
+namespace {
+
+const char* const prog = "tintlist-pic";
+
+
+// The lines between two comment lines of the keyword section.
+std::string between(const std::string& text, std::string_view from, std::string_view to) {
+  std::size_t a = text.find(from);
+  a = text.find('\n', a) + 1;
+  return text.substr(a, text.find(to, a) - a);
+}
+
+struct Variant {
+  std::vector<std::string> args;
+  const char* golden;
+  const char* shown;  // the processor text of the comment lines
+  const char* name;   // the assembler
+  int regs, bits, cpu, blankcpu;
+};
+
+const Variant variants[] = {
+    {{}, "pic.txt", "16C5X", "ASPIC", 18, 9, 57, 0},
+    {{"16c71"}, "pic-16c71.txt", "16c71", "ASPIC7X", 45, 29, 61, 28},
+    {{"16c84"}, "pic-16c84.txt", "16c84", "ASPIC8X", 44, 27, 61, 28},
+    {{"17c42"}, "pic-17c42.txt", "17c42", "ASPIC42", 69, 21, 79, 40},
+};
+
+TEST(Pic, EachVariantsKeywordSection) {
+  for (const Variant& v : variants) {
+    Proc p = runwith(prog, "", v.args);
+    EXPECT_EQ(p.status, 0) << v.shown;
+    EXPECT_EQ(p.out, golden(v.golden)) << v.shown;
+    std::string regs = between(p.out, ";Internal register definitions", ";Instruction set");
+    std::string cpu = between(p.out, ";Instruction set", ";Assembler Directives");
+    std::string asmb = between(p.out, ";Assembler Directives", "\x01");
+    EXPECT_EQ(count(regs, ""), v.regs) << v.shown;
+    EXPECT_EQ(count(regs, "=BIT"), v.bits) << v.shown;
+    EXPECT_EQ(count(cpu, "=CPU"), v.cpu) << v.shown;
+    EXPECT_EQ(count(cpu, " =CPU"), v.blankcpu) << v.shown;
+    EXPECT_EQ(count(asmb, "=ASM"), 71) << v.shown;
+    EXPECT_TRUE(asmb.starts_with("*=ASM\nBANK=ASM\nBANK=ASM\nBLKB=ASM\n")) << v.shown;
+    EXPECT_NE(p.out.find(std::string("\n[") + v.name + "]\n;" + v.shown + " Using " + v.name +
+                         " Version 5.32\n"),
+              std::string::npos)
+        << v.shown;
+  }
+}
+
+TEST(Pic, ArgumentsAsTyped) {
+  const std::string ext = "[EXTENSIONS]\n";
+  struct Case {
+    std::vector<std::string> args;
+    const char* comment;  // the first line under "[EXTENSIONS]"
+  };
+  const Case cases[] = {
+      {{"16c71"}, ";For ASPIC7X (Quorvel Assembler for 16c71)"},
+      {{"16C71"}, ";For ASPIC7X (Quorvel Assembler for 16C71)"},
+      {{"16c5x"}, ";For ASPIC (Quorvel Assembler for 16c5x)"},
+      {{"16C84"}, ";For ASPIC8X (Quorvel Assembler for 16C84)"},
+      {{"17C42"}, ";For ASPIC42 (Quorvel Assembler for 17C42)"},
+      {{"17c42", "x"}, ";For ASPIC (Quorvel Assembler for 16C5X)"},
+      {{"a", "b", "c"}, ";For ASPIC (Quorvel Assembler for 16C5X)"},
+  };
+  for (const Case& c : cases) {
+    Proc p = runwith(prog, ext, c.args);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_TRUE(p.out.starts_with(ext + c.comment + "\n")) << c.comment << "\n" << p.out.substr(0, 80);
+  }
+  // The same variant whatever the case: only the comments differ.
+  Proc lower = runwith(prog, "", {"16c71"}), upper = runwith(prog, "", {"16C71"});
+  std::string l = lower.out, u = upper.out;
+  for (std::size_t at; (at = u.find("16C71")) != std::string::npos;) u.replace(at, 5, "16c71");
+  EXPECT_EQ(l, u);
+}
+
+TEST(Pic, ArgumentsThatNameNoVariant) {
+  for (const char* arg : {"16c74", "16c7", "16c711", "17C4", "16c55", "", " 16c71"}) {
+    Proc p = runwith(prog, "[EXTENSIONS]\n", {arg});
+    EXPECT_EQ(p.status, 1) << arg;
+    EXPECT_TRUE(p.out.starts_with("Usage: ")) << arg;
+    EXPECT_TRUE(p.out.ends_with("tintlist-pic [16c5X|16c71|16c84|17c42] [<VELDRIMA.INI] [>file]\n"))
+        << p.out;
+    EXPECT_EQ(count(p.out, ""), 1) << arg;
+  }
+}
+
+TEST(Pic, MergeOfAWholeFile) {
+  Proc p = runwith(prog, golden("merge-pic.in"));
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.out, golden("merge-pic.out"));
+  EXPECT_EQ(runwith(prog, p.out).out, p.out);
+}
+
+TEST(Pic, EveryVariantMergesOnceAndForAll) {
+  // A file that already holds entries and sections of all four variants.
+  std::string file = "[Editor]\nTabSize=8\n\n[EXTENSIONS]\nTXT=TEXT\n\n";
+  for (const Variant& v : variants) file = runwith(prog, file, v.args).out;
+  for (const Variant& v : variants) {
+    Proc once = runwith(prog, file, v.args);
+    EXPECT_EQ(once.status, 0);
+    EXPECT_EQ(runwith(prog, once.out, v.args).out, once.out) << v.shown;
+    // This variant's sections once each; every other variant's kept.
+    for (const Variant& w : variants) {
+      EXPECT_EQ(count(once.out, std::string("[") + w.name + "CONFIG]"), 1) << v.shown;
+      EXPECT_EQ(count(once.out, std::string("[") + w.name + "]"), 1) << v.shown;
+    }
+    EXPECT_TRUE(once.out.ends_with("LOOP=ASM\n"));
+  }
+}
+
+TEST(Pic, AVariantsNameIsWhole) {
+  // The 16C5X assembler ASPIC is the beginning of the other three names:
+  // a 16C5X run leaves their entries and sections to them.
+  const std::string others =
+      lines({";For ASPIC7X (Quorvel Assembler for 16c71)", "ASM=ASPIC7X", ";ASI=ASPIC8X",
+             "asm=ASPIC42"});
+  const std::string sections =
+      lines({"[ASPIC7XCONFIG]", "ASM=1,1,1", "", "[ASPIC8X]", "MOVF=CPU", "", "[ASPIC42]",
+             "TABLRD=CPU", "", "[ASPICX]", "Q=1"});
+  Proc p = runwith(prog, "[EXTENSIONS]\n" + others + "\n" + sections + "\n");
+  EXPECT_EQ(p.status, 0);
+  const std::string want_ext =
+      lines({"[EXTENSIONS]", ";For ASPIC (Quorvel Assembler for 16C5X)", "ASM=ASPIC", "ASI=ASPIC",
+             ";For ASPIC7X (Quorvel Assembler for 16c71)", ";ASM=ASPIC7X", ";ASI=ASPIC8X",
+             ";asm=ASPIC42", ""});
+  EXPECT_TRUE(p.out.starts_with(want_ext + "[ASPICCONFIG]\n")) << p.out.substr(0, 400);
+  const std::string kept = "CASE=0\n\n" + sections + "\n[ASPIC]\n";
+  EXPECT_NE(p.out.find(kept), std::string::npos);
+
+  // And a run for another variant treats ASPIC's like any other assembler's.
+  Proc q = runwith(prog, "[EXTENSIONS]\nASM=ASPIC\n\n[ASPICCONFIG]\nA=1\n\n[ASPIC]\nB=1\n", {"16c71"});
+  EXPECT_TRUE(q.out.starts_with(lines({"[EXTENSIONS]", ";For ASPIC7X (Quorvel Assembler for 16c71)",
+                                       "ASM=ASPIC7X", "ASI=ASPIC7X", ";ASM=ASPIC", ""})));
+  EXPECT_NE(q.out.find("CASE=0\n\n[ASPICCONFIG]\nA=1\n\n[ASPIC]\nB=1\n\n[ASPIC7X]\n"),
+            std::string::npos);
+}
+
+TEST(Pic, NamesFromBothTables) {
+  // OPTION is a register and, for 16C71 and 16C84, an instruction with a blank.
+  for (const char* arg : {"16c71", "16c84"}) {
+    std::string out = runwith(prog, "", {arg}).out;
+    EXPECT_NE(out.find("\nOPTION=REG\n"), std::string::npos);
+    EXPECT_NE(out.find("\nOPTION =CPU\n"), std::string::npos);
+    EXPECT_NE(out.find("\nTRIS =CPU\n"), std::string::npos);
+    EXPECT_NE(out.find("\nANDLW =CPU\n"), std::string::npos);
+    EXPECT_EQ(out.find("\nANDLW=CPU\n"), std::string::npos);
+  }
+  std::string c5x = runwith(prog, "").out;
+  EXPECT_NE(c5x.find("\nOPTION=CPU\nRETLW=CPU\n"), std::string::npos);
+  EXPECT_EQ(c5x.find(" =CPU"), std::string::npos);
+  std::string c42 = runwith(prog, "", {"17c42"}).out;
+  EXPECT_EQ(c42.find("OPTION"), std::string::npos);
+  EXPECT_EQ(c42.find("\nMOVF=CPU"), std::string::npos);
+  EXPECT_NE(c42.find("\nTABLRD=CPU\n"), std::string::npos);
+  // A bit whose value is negative as a signed word is still a bit.
+  EXPECT_NE(runwith(prog, "", {"16c71"}).out.find("\nADCS0=BIT\n"), std::string::npos);
+}
+
+}  // namespace
