@@ -32,7 +32,14 @@ struct Sink {
 
 enum class Fault { None, Read, Write };
 
-inline constexpr std::size_t bufsize = 64 * 1024;
+// The size of each of the two buffers. A build may choose a small one, so
+// that short inputs take the paths of lines longer than the buffer; it must
+// hold the longest line beginning that the core tests.
+#ifndef TINTLIST_BUFSIZE
+#define TINTLIST_BUFSIZE (64 * 1024)
+#endif
+inline constexpr std::size_t bufsize = TINTLIST_BUFSIZE;
+static_assert(bufsize >= 64);
 
 struct Io {
   Source in;
