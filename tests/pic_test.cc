@@ -12,13 +12,6 @@ namespace {
 const char* const prog = "tintlist-pic";
 
 
-// The lines between two comment lines of the keyword section.
-std::string between(const std::string& text, std::string_view from, std::string_view to) {
-  std::size_t a = text.find(from);
-  a = text.find('\n', a) + 1;
-  return text.substr(a, text.find(to, a) - a);
-}
-
 struct Variant {
   std::vector<std::string> args;
   const char* golden;
