@@ -31,7 +31,7 @@ inline constexpr oper commondirectives[] = {
     {"zmb", 0, 0, 0},
 };
 static_assert(std::size(commondirectives) == 69);
-static_assert(sorted(std::span<const oper>(commondirectives)));
+static_assert(sorted(commondirectives));
 
 // The common rows with `extra` merged in, in byte order.
 template <std::size_t N>
@@ -60,8 +60,8 @@ inline constexpr auto d78c10directives = withcommon(d78c10directiveextra);
 inline constexpr auto m16directives = withcommon(m16directiveextra);
 inline constexpr std::span<const oper> m8directives = commondirectives;
 
-static_assert(picdirectives.size() == 71 && sorted(std::span<const oper>(picdirectives)));
-static_assert(d78c10directives.size() == 70 && sorted(std::span<const oper>(d78c10directives)));
-static_assert(m16directives.size() == 77 && sorted(std::span<const oper>(m16directives)));
+static_assert(picdirectives.size() == 71 && sorted(picdirectives));
+static_assert(d78c10directives.size() == 70 && sorted(d78c10directives));
+static_assert(m16directives.size() == 77 && sorted(m16directives));
 
 #endif

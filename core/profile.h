@@ -47,16 +47,16 @@ struct ProcessorProfile {
   std::string_view name;  // the program's name, used when argument zero is missing
   std::string_view cpuv;  // processor text of the comment lines
   std::string_view cpu;   // assembler suffix: the assembler is "AS" + cpu
-  std::int16_t mask;      // 0: every instruction row is listed
+  std::int16_t mask = 0;  // 0: every instruction row is listed
   std::span<const oper> table;   // instructions
   std::span<const oper> pseudo;  // directives
   RegisterListing listing;
   std::span<const regdef> registers;  // also the table of any Cpu not in cpuregs
-  std::span<const regdef> pairs;      // ByClass only: register-pair forms
+  std::span<const regdef> pairs = {};  // ByClass only: register-pair forms
   // Profiles with variants only:
-  std::span<const ProcessorVariant> variants;  // tried in order; the first is the default
-  std::span<const CpuRegisters> cpuregs;       // register tables by processor code
-  std::string_view varlist;                    // the variant list of the usage text
+  std::span<const ProcessorVariant> variants = {};  // tried in order; the first is the default
+  std::span<const CpuRegisters> cpuregs = {};       // register tables by processor code
+  std::string_view varlist = {};                    // the variant list of the usage text
 };
 
 // Longest assembler suffix the core's fixed name buffers take.

@@ -3,6 +3,8 @@
 #ifndef TINTLIST_CORE_TABLES_H
 #define TINTLIST_CORE_TABLES_H
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -25,6 +27,15 @@ constexpr bool sorted(std::span<const Row> rows, bool strict = true) {
     if (strict ? !(a < b) : (b < a)) return false;
   }
   return true;
+}
+
+template <class Row, std::size_t N>
+constexpr bool sorted(const Row (&rows)[N], bool strict = true) {
+  return sorted(std::span<const Row>(rows), strict);
+}
+template <class Row, std::size_t N>
+constexpr bool sorted(const std::array<Row, N>& rows, bool strict = true) {
+  return sorted(std::span<const Row>(rows), strict);
 }
 
 #endif

@@ -103,9 +103,9 @@ constexpr bool allclassed(std::span<const regdef> rows) {
 static_assert(std::size(genregs) == 69);
 static_assert(std::size(rparegs) == 28);
 static_assert(std::size(table) == 161);
-static_assert(sorted(std::span<const regdef>(genregs)));
-static_assert(sorted(std::span<const regdef>(rparegs)));
-static_assert(sorted(std::span<const oper>(table)));
+static_assert(sorted(genregs));
+static_assert(sorted(rparegs));
+static_assert(sorted(table));
 static_assert(allclassed(genregs));
 static_assert(bitrows(genregs) == 21 && std::size(genregs) - bitrows(genregs) == 48);
 
@@ -115,13 +115,9 @@ const ProcessorProfile profile78c10 = {
     .name = "tintlist-78c10",
     .cpuv = "78C10",
     .cpu = "10",
-    .mask = 0,
     .table = table,
     .pseudo = d78c10directives,
     .listing = RegisterListing::ByClass,
     .registers = genregs,
     .pairs = rparegs,
-    .variants = {},
-    .cpuregs = {},
-    .varlist = {},
 };

@@ -83,7 +83,7 @@ constexpr bool bforms(std::span<const oper> rows) {
 }
 
 static_assert(std::size(table) == 125);
-static_assert(sorted(std::span<const oper>(table)));
+static_assert(sorted(table));
 static_assert(longforms(table));
 static_assert(bforms(table));
 static_assert(std::size(REG) == 4);
@@ -94,13 +94,8 @@ const ProcessorProfile profilem16 = {
     .name = "tintlist-m16",
     .cpuv = "Mitsubishi 16 bit",
     .cpu = "77",
-    .mask = 0,
     .table = table,
     .pseudo = m16directives,
     .listing = RegisterListing::Names,
     .registers = REG,
-    .pairs = {},
-    .variants = {},
-    .cpuregs = {},
-    .varlist = {},
 };

@@ -31,7 +31,7 @@ constexpr oper table[] = {
     {"txa", 6, 0x8A, 2},  {"txs", 6, 0x9A, 2},  {"tya", 6, 0x98, 2},  {"wit", 6, 0xC2, 2},
 };
 static_assert(std::size(table) == 76);
-static_assert(sorted(std::span<const oper>(table)));
+static_assert(sorted(table));
 static_assert(std::size(REG) == 3);
 
 }  // namespace
@@ -40,13 +40,8 @@ const ProcessorProfile profilem8 = {
     .name = "tintlist-m8",
     .cpuv = "Mitsubishi 8 bit",
     .cpu = "74",
-    .mask = 0,
     .table = table,
     .pseudo = m8directives,
     .listing = RegisterListing::Names,
     .registers = REG,
-    .pairs = {},
-    .variants = {},
-    .cpuregs = {},
-    .varlist = {},
 };

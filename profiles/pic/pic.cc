@@ -160,11 +160,11 @@ static_assert(std::size(table) == 151);
 static_assert(std::size(variants) == 4);
 static_assert(std::size(cpuregs) == 3);
 
-static_assert(sorted(std::span<const regdef>(regs5X)));
-static_assert(sorted(std::span<const regdef>(regs71)));
-static_assert(sorted(std::span<const regdef>(regs84)));
-static_assert(sorted(std::span<const regdef>(regs42)));
-static_assert(sorted(std::span<const oper>(table), false));
+static_assert(sorted(regs5X));
+static_assert(sorted(regs71));
+static_assert(sorted(regs84));
+static_assert(sorted(regs42));
+static_assert(sorted(table, false));
 
 // Register names: lower-case ASCII letters and digits.
 constexpr bool regnames(std::span<const regdef> rows) {
@@ -327,7 +327,6 @@ const ProcessorProfile profilepic = {
     .pseudo = picdirectives,
     .listing = RegisterListing::ByValue,
     .registers = regs5X,
-    .pairs = {},
     .variants = variants,
     .cpuregs = cpuregs,
     .varlist = "16c5X|16c71|16c84|17c42",
