@@ -6,11 +6,14 @@
 void ioinit(Io& io, Source in, Sink out) {
   io.in = in;
   io.out = out;
+  io.buf = io.linein;
+  io.offset = 0;
   io.beg = io.scan = io.end = 0;
   io.ended = false;
   io.head = 0;
   io.whole = io.eol = false;
   io.next = 0;
+  io.passbeg = io.passend = 0;
   io.outn = 0;
   io.crlf = io.eolseen = false;
   io.bol = true;
@@ -25,47 +28,80 @@ static void fail(Io& io, Fault f, int error) {
   io.ended = true;
 }
 
+static void writepass(Io& io);
+
 // Input
 
-// Moves the unread input to the front of linein and reads more behind it.
-static void fill(Io& io) {
+// Ends the input at the first Ctrl-Z in buf[from, end): it is the old
+// end-of-file mark, and nothing behind it is input.
+static void ctrlz(Io& io, std::size_t from) {
+  if (const void* z = std::memchr(io.buf + from, '\x1a', io.end - from)) {
+    io.end = std::size_t(static_cast<const char*>(z) - io.buf);
+    io.ended = true;
+  }
+}
+
+// Brings more input in behind buf[beg, end), which then starts at buf[0].
+// Returns false when there is no room for more: the unread input fills the
+// whole buffer.
+static bool fill(Io& io) {
+  writepass(io);
+  if (io.in.map) {
+    std::size_t had = io.end - io.beg, len;
+    bool last;
+    const char* p = io.in.map(io.in.ctx, io.offset + io.beg, mapsize, &len, &last);
+    if (!p && io.offset == 0 && io.end == 0) {
+      // Not to be mapped after all: read it.
+      io.in.map = nullptr;
+      return fill(io);
+    }
+    if (!p || len < had) {
+      // Or the file was cut short under our feet.
+      fail(io, Fault::Read, p ? EFAULT : errno);
+      return true;
+    }
+    io.offset += io.beg;
+    io.buf = p;
+    io.scan -= io.beg;
+    io.beg = 0;
+    io.end = len;
+    io.ended = last;
+    ctrlz(io, had);
+    return io.ended || io.end > had;
+  }
   if (io.beg > 0) {
     std::memmove(io.linein, io.linein + io.beg, io.end - io.beg);
     io.end -= io.beg;
     io.scan -= io.beg;
     io.beg = 0;
   }
-  if (io.ended || io.end == bufsize) return;
+  if (io.end == bufsize) return false;
   long n;
   do n = io.in.read(io.in.ctx, io.linein + io.end, bufsize - io.end);
   while (n < 0 && errno == EINTR);
   if (n < 0) {
     fail(io, Fault::Read, errno);
-    return;
-  }
-  if (n == 0) {
+  } else if (n == 0) {
     io.ended = true;
-    return;
+  } else {
+    std::size_t had = io.end;
+    io.end += std::size_t(n);
+    ctrlz(io, had);
   }
-  // Ctrl-Z is the old end-of-file mark: nothing behind it is input.
-  if (const void* z = std::memchr(io.linein + io.end, '\x1a', std::size_t(n))) {
-    n = static_cast<const char*>(z) - (io.linein + io.end);
-    io.ended = true;
-  }
-  io.end += std::size_t(n);
+  return true;
 }
 
 // Finds the next line feed at or after beg; returns its index or end.
 static std::size_t findlf(Io& io) {
-  const void* p = std::memchr(io.linein + io.scan, '\n', io.end - io.scan);
-  io.scan = p ? std::size_t(static_cast<const char*>(p) - io.linein) : io.end;
+  const void* p = std::memchr(io.buf + io.scan, '\n', io.end - io.scan);
+  io.scan = p ? std::size_t(static_cast<const char*>(p) - io.buf) : io.end;
   return io.scan;
 }
 
 // The content of a line ends at its line feed `lf`, or one before it when
 // a carriage return stands there. The first line end decides the output's.
 static std::size_t contentend(Io& io, std::size_t lf) {
-  bool cr = lf > io.beg && io.linein[lf - 1] == '\r';
+  bool cr = lf > io.beg && io.buf[lf - 1] == '\r';
   if (!io.eolseen) {
     io.eolseen = true;
     io.crlf = cr;
@@ -91,18 +127,17 @@ bool linenext(Io& io) {
       io.next = io.end;
       return true;
     }
-    if (io.beg == 0 && io.end == bufsize) {
+    if (!fill(io)) {
       // Longer than the buffer: hand on its beginning, and keep back a
       // final carriage return, which may stand in front of the line feed.
-      io.head = io.end - (io.linein[io.end - 1] == '\r');
+      io.head = io.end - (io.buf[io.end - 1] == '\r');
       io.whole = io.eol = false;
       return true;
     }
-    fill(io);
   }
 }
 
-// Passes the rest of a line that did not fit in linein, writing it or not.
+// Passes the rest of a line that did not fit in the buffer, writing it or not.
 static void linerest(Io& io, bool copy) {
   io.beg += io.head;
   io.scan = io.beg;
@@ -110,20 +145,20 @@ static void linerest(Io& io, bool copy) {
     std::size_t lf = findlf(io);
     if (lf < io.end) {
       std::size_t e = contentend(io, lf);
-      if (copy) put(io, {io.linein + io.beg, e - io.beg});
+      if (copy) put(io, {io.buf + io.beg, e - io.beg});
       io.beg = io.scan = lf + 1;
       io.eol = true;
       return;
     }
     if (io.ended) {
-      if (copy) put(io, {io.linein + io.beg, io.end - io.beg});
+      if (copy) put(io, {io.buf + io.beg, io.end - io.beg});
       io.beg = io.scan = io.end;
       io.eol = false;
       return;
     }
     std::size_t n = io.end - io.beg;
-    if (n > 0 && io.linein[io.end - 1] == '\r') n--;
-    if (copy) put(io, {io.linein + io.beg, n});
+    if (n > 0 && io.buf[io.end - 1] == '\r') n--;
+    if (copy) put(io, {io.buf + io.beg, n});
     io.beg += n;
     io.scan = io.beg;
     fill(io);
@@ -149,6 +184,10 @@ void linedrop(Io& io) {
 }
 
 // Output
+//
+// Most of what a merge writes is input passed on unchanged. Such text is
+// not copied: while what is written is the very bytes that follow in the
+// input buffer, the run of them is written from there in one piece.
 
 static void writeout(Io& io, const char* p, std::size_t n) {
   while (n > 0 && io.fault != Fault::Write) {
@@ -163,6 +202,14 @@ static void writeout(Io& io, const char* p, std::size_t n) {
   }
 }
 
+static void writepass(Io& io) {
+  writeout(io, io.buf + io.passbeg, io.passend - io.passbeg);
+  // Mapped input bytes that are gone when they are written: the file was
+  // cut short under our feet.
+  if (io.fault == Fault::Write && io.error == EFAULT && io.in.map) io.fault = Fault::Read;
+  io.passbeg = io.passend = 0;
+}
+
 static void drain(Io& io) {
   writeout(io, io.lineout, io.outn);
   io.outn = 0;
@@ -172,12 +219,30 @@ void put(Io& io, std::string_view s) {
   if (s.empty()) return;
   io.bol = false;
   if (io.fault != Fault::None) return;
-  if (s.size() > bufsize - io.outn) {
-    drain(io);
-    if (s.size() >= bufsize) {
-      writeout(io, s.data(), s.size());
+  if (io.passend > io.passbeg) {
+    // The same bytes as those next in the buffer: the run goes on.
+    if (s.data() == io.buf + io.passend ||
+        (s.size() <= io.end - io.passend &&
+         std::memcmp(s.data(), io.buf + io.passend, s.size()) == 0)) {
+      io.passend += s.size();
       return;
     }
+    writepass(io);
+  }
+  // Input bytes start a run of their own once what is buffered is out, or
+  // has to go out anyway to make room.
+  auto at = reinterpret_cast<std::uintptr_t>(s.data());
+  auto from = reinterpret_cast<std::uintptr_t>(io.buf);
+  bool input = at >= from && at - from + s.size() <= io.end;
+  if (s.size() > bufsize - io.outn) drain(io);
+  if (input && io.outn == 0) {
+    io.passbeg = std::size_t(at - from);
+    io.passend = io.passbeg + s.size();
+    return;
+  }
+  if (s.size() >= bufsize) {
+    writeout(io, s.data(), s.size());
+    return;
   }
   std::memcpy(io.lineout + io.outn, s.data(), s.size());
   io.outn += s.size();
@@ -187,6 +252,7 @@ void putupper(Io& io, std::string_view s) {
   if (s.empty()) return;
   io.bol = false;
   if (io.fault != Fault::None) return;
+  writepass(io);
   for (char c : s) {
     if (io.outn == bufsize) drain(io);
     io.lineout[io.outn++] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
@@ -203,6 +269,9 @@ void freshline(Io& io) {
 }
 
 bool ioflush(Io& io) {
-  if (io.fault != Fault::Write) drain(io);
+  if (io.fault != Fault::Write) {
+    writepass(io);
+    drain(io);
+  }
   return io.fault == Fault::None;
 }

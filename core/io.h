@@ -12,13 +12,21 @@
 #define TINTLIST_CORE_IO_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // A byte source: read returns the number of bytes read, 0 at the end, or
-// -1 with errno set. `terminal` is set when the source is an interactive
-// terminal, which the copier never reads.
+// -1 with errno set. A source whose bytes can be looked at where they are
+// (a file mapped into memory, bytes in memory) also has `map`, which is
+// used instead: it returns where the input from offset `off` on is, at
+// least as many bytes as an earlier call from the same offset gave and at
+// most `want`, in *len, valid until the next call, with *last set when they
+// reach the end of input; or null with errno set. `terminal` is set when
+// the source is an interactive terminal, which the copier never reads.
 struct Source {
   long (*read)(void* ctx, char* buf, std::size_t n);
+  const char* (*map)(void* ctx, std::uint64_t off, std::size_t want, std::size_t* len,
+                     bool* last);
   void* ctx;
   bool terminal;
 };
@@ -30,6 +38,8 @@ struct Sink {
   void* ctx;
 };
 
+// A failure to read or write. A read failure with error EFAULT is a mapped
+// file that another program cut short while it was read.
 enum class Fault { None, Read, Write };
 
 // The size of each of the two buffers. A build may choose a small one, so
@@ -41,22 +51,32 @@ enum class Fault { None, Read, Write };
 inline constexpr std::size_t bufsize = TINTLIST_BUFSIZE;
 static_assert(bufsize >= 64);
 
+// How much of a mapped input is looked at at a time.
+inline constexpr std::size_t mapsize = 16 * bufsize;
+
 struct Io {
   Source in;
   Sink out;
 
+  // The input in hand is buf[0, end): linein, or a window of a mapped input
+  // that starts at input offset `offset`.
   char linein[bufsize];
+  const char* buf;
+  std::uint64_t offset;
   std::size_t beg;   // the line in hand, or the unread input, starts here
-  std::size_t scan;  // linein[beg, scan) holds no line feed
-  std::size_t end;   // linein[end] and on hold nothing yet
+  std::size_t scan;  // buf[beg, scan) holds no line feed
+  std::size_t end;
   bool ended;        // nothing more will be read: end of input, Ctrl-Z or failure
 
-  // The line in hand: its first `head` bytes of content are at linein + beg.
+  // The line in hand: its first `head` bytes of content are at buf + beg.
   std::size_t head;
   bool whole;        // head is all of the line's content
   bool eol;          // whole, and it ended with a line end
   std::size_t next;  // whole: where the line after it starts
 
+  // Output waiting to be written: buf[passbeg, passend), text that is the
+  // input as it stands, or else lineout[0, outn).
+  std::size_t passbeg, passend;
   char lineout[bufsize];
   std::size_t outn;
   bool crlf;     // line ends are written as CR LF
@@ -76,8 +96,8 @@ void ioinit(Io& io, Source in, Sink out);
 bool linenext(Io& io);
 
 // The beginning of the line in hand, without its line end: all of it when
-// the line fits in `linein`, its first bufsize - 1 bytes or more otherwise.
-inline std::string_view linehead(const Io& io) { return {io.linein + io.beg, io.head}; }
+// the line fits in the buffer, its first bufsize - 1 bytes or more otherwise.
+inline std::string_view linehead(const Io& io) { return {io.buf + io.beg, io.head}; }
 
 // An empty line holds nothing but its line end.
 inline bool lineempty(const Io& io) { return io.head == 0; }

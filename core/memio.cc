@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 static long memread(void* ctx, char* buf, std::size_t n) {
@@ -18,6 +19,21 @@ static long memread(void* ctx, char* buf, std::size_t n) {
   return long(n);
 }
 
+static const char* memmap(void* ctx, std::uint64_t off, std::size_t want, std::size_t* len,
+                          bool* last) {
+  MemIn& in = *static_cast<MemIn*>(ctx);
+  std::size_t size = std::min(in.data.size(), in.failat);
+  if (off > size) off = size;
+  *len = std::min<std::uint64_t>(want, size - off);
+  if (off + *len == in.failat && in.failat < in.data.size()) {
+    errno = EIO;
+    return nullptr;
+  }
+  *last = off + *len == size;
+  in.pos = std::size_t(off + *len);
+  return in.data.data() + off;
+}
+
 static long memwrite(void* ctx, const char* buf, std::size_t n) {
   MemOut& out = *static_cast<MemOut*>(ctx);
   if (out.written >= out.failat) {
@@ -30,5 +46,7 @@ static long memwrite(void* ctx, const char* buf, std::size_t n) {
   return long(n);
 }
 
-Source memsource(MemIn& in, bool terminal) { return {memread, &in, terminal}; }
+Source memsource(MemIn& in, bool terminal, bool mapped) {
+  return {memread, mapped ? memmap : nullptr, &in, terminal};
+}
 Sink memsink(MemOut& out) { return {memwrite, &out}; }

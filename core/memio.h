@@ -17,13 +17,16 @@ struct MemIn {
   static constexpr std::size_t npos = std::size_t(-1);
 };
 
+// With `mapped`, the core looks at the bytes where they are instead of
+// reading them into its buffer.
+
 struct MemOut {
   std::string* text = nullptr;    // receives the output; null discards it
   std::size_t written = 0;
   std::size_t failat = MemIn::npos;  // a write past this many bytes fails with ENOSPC
 };
 
-Source memsource(MemIn& in, bool terminal = false);
+Source memsource(MemIn& in, bool terminal = false, bool mapped = false);
 Sink memsink(MemOut& out);
 
 #endif

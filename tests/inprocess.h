@@ -24,6 +24,7 @@ struct RunOptions {
   std::vector<const char*> args{};  // after argument zero
   std::size_t chunk = 0;          // most bytes per read; 0: no limit
   bool terminal = false;
+  bool mapped = false;  // the input looked at where it is
   std::size_t readfail = MemIn::npos;
   std::size_t writefail = MemIn::npos;
 };
@@ -36,7 +37,7 @@ inline Ran runmem(const ProcessorProfile& p, std::string_view input, const RunOp
   MemOut out{&r.out};
   out.failat = o.writefail;
   auto io = std::make_unique<Io>();
-  ioinit(*io, memsource(in, o.terminal), memsink(out));
+  ioinit(*io, memsource(in, o.terminal, o.mapped), memsink(out));
   std::vector<const char*> argv{"prog"};
   argv.insert(argv.end(), o.args.begin(), o.args.end());
   argv.push_back(nullptr);

@@ -10,14 +10,15 @@
 
 namespace {
 
-// Copies every line of `input` through the text layer, `chunk` bytes a read.
-std::string passthrough(std::string_view input, std::size_t chunk) {
+// Copies every line of `input` through the text layer, `chunk` bytes a read,
+// or looking at the input where it is.
+std::string passthrough(std::string_view input, std::size_t chunk, bool mapped = false) {
   MemIn in{input};
   in.chunk = chunk;
   std::string text;
   MemOut out{&text};
   auto io = std::make_unique<Io>();
-  ioinit(*io, memsource(in), memsink(out));
+  ioinit(*io, memsource(in, false, mapped), memsink(out));
   while (linenext(*io)) linecopy(*io);
   EXPECT_TRUE(ioflush(*io));
   return text;
@@ -52,9 +53,28 @@ TEST(Io, LinesComeThroughWhole) {
       {"line of exactly the buffer", std::string(bufsize, 'w') + "\nv\n",
        std::string(bufsize, 'w') + "\nv\n"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     for (std::size_t chunk : {0, 1, 2, 3, 4096, 65535})
       EXPECT_EQ(passthrough(c.in, chunk), c.out) << c.what << ", chunk " << chunk;
+    EXPECT_EQ(passthrough(c.in, 0, true), c.out) << c.what << ", mapped";
+  }
+}
+
+TEST(Io, MappedInputAcrossItsWindows) {
+  std::string lines;
+  for (int i = 0; lines.size() < 3 * mapsize; i++) lines += "line " + std::to_string(i) + "\n";
+  std::string edge(mapsize - 1, 'e');  // its CR is the window's last byte
+  std::string huge(2 * mapsize + 5, 'h');
+  const Case cases[] = {
+      {"many lines", lines, lines},
+      {"CR LF across the window's end", edge + "\r\nx\r\n", edge + "\r\nx\r\n"},
+      {"line longer than the window", huge + "\n" + lines, huge + "\n" + lines},
+      {"Ctrl-Z in a later window", lines + "\x1a" "tail\n", lines},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(passthrough(c.in, 0, true), c.out) << c.what;
+    EXPECT_EQ(passthrough(c.in, 0, false), c.out) << c.what;
+  }
 }
 
 TEST(Io, LongLineHeadIsItsBeginning) {

@@ -58,9 +58,11 @@ TEST(Merge, WholeFile) {
       lines({"[Other]", "X=1", "", "Y=2"}) + keywordsection();
   EXPECT_EQ(merged(in), want);
   EXPECT_EQ(merged(want), want);
-  // Every read boundary gives the same text.
+  // Every read boundary gives the same text, and so does the input looked
+  // at where it is.
   for (std::size_t chunk : {1, 2, 7})
     EXPECT_EQ(runmem(profilem8, in, {.chunk = chunk}).out, want) << chunk;
+  EXPECT_EQ(runmem(profilem8, in, {.mapped = true}).out, want);
 }
 
 TEST(Merge, ExtensionEntries) {
