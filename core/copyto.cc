@@ -3,6 +3,8 @@
 #include <cstdint>
 
 bool matches(std::string_view line, std::string_view pattern, Match type) {
+  // Most lines differ in their first byte: no call to compare them.
+  if (!pattern.empty() && (line.empty() || line[0] != pattern[0])) return false;
   if (!line.starts_with(pattern)) return false;
   if (type == Match::Prefix) return true;
   std::string_view rest = line.substr(pattern.size());
@@ -16,7 +18,9 @@ bool copyto(Io& io, std::string_view pattern, Match type, bool handed) {
     linecopy(io);
   }
   if (io.in.terminal || pattern.empty()) return false;
-  while (linenext(io)) {
+  for (;;) {
+    if (newlines == 0) linepass(io, pattern);
+    if (!linenext(io)) break;
     if (matches(linehead(io), pattern, type)) return true;
     if (lineempty(io)) {
       newlines++;

@@ -1,5 +1,6 @@
 #include "core/io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -166,6 +167,13 @@ static void linerest(Io& io, bool copy) {
 }
 
 void linecopy(Io& io) {
+  if (io.whole && io.eol && io.next - io.beg - io.head == (io.crlf ? 2u : 1u)) {
+    // Its line end is the one to write: the line goes on as it stands.
+    put(io, {io.buf + io.beg, io.next - io.beg});
+    io.bol = true;
+    io.beg = io.scan = io.next;
+    return;
+  }
   put(io, linehead(io));
   if (io.whole) {
     io.beg = io.scan = io.next;
@@ -181,6 +189,48 @@ void linedrop(Io& io) {
   } else {
     linerest(io, false);
   }
+}
+
+void linepass(Io& io, std::string_view prefix) {
+  if (!io.eolseen || io.fault != Fault::None || prefix.empty()) return;
+  const char* b = io.buf + io.beg;
+  const char* e = io.buf + io.end;
+  // The first line that begins with the prefix, or may: its beginning is
+  // not all in the buffer.
+  const char* stop = e;
+  for (const char* p = b; p < e; p++) {
+    p = static_cast<const char*>(std::memchr(p, prefix[0], std::size_t(e - p)));
+    if (!p) break;
+    if ((p == b || p[-1] == '\n') &&
+        std::memcmp(p, prefix.data(), std::min(prefix.size(), std::size_t(e - p))) == 0) {
+      stop = p;
+      break;
+    }
+  }
+  // Or the first byte that a copy would change.
+  if (!io.crlf) {
+    if (const void* r = std::memchr(b, '\r', std::size_t(stop - b)))
+      stop = static_cast<const char*>(r);
+  } else {
+    for (const char* p = b; p < stop; p++) {
+      p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(stop - p)));
+      if (!p) break;
+      if (p == b || p[-1] != '\r') {
+        stop = p;
+        break;
+      }
+    }
+  }
+  // Back to the start of that line, and in front of the empty lines.
+  while (stop > b && stop[-1] != '\n') stop--;
+  std::size_t n = io.crlf ? 2 : 1;
+  while (std::size_t(stop - b) >= n && stop[-1] == '\n' && (n == 1 || stop[-2] == '\r') &&
+         (stop - n == b || *(stop - n - 1) == '\n'))
+    stop -= n;
+  if (stop == b) return;
+  put(io, {b, std::size_t(stop - b)});
+  io.bol = true;
+  io.beg = io.scan = std::size_t(stop - io.buf);
 }
 
 // Output

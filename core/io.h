@@ -108,6 +108,15 @@ void linecopy(Io& io);
 // Reads past the line in hand without writing it.
 void linedrop(Io& io);
 
+// The fast way through plain text, with no line in hand: writes, as
+// linecopy would, the whole lines in the buffer up to the first line that
+// begins with `prefix`, or whose line end is not the one written (a carriage
+// return anywhere where line ends are LF, a bare LF where they are CR LF),
+// and leaves out the empty lines in front of that line or at the end of
+// what is in the buffer: the caller reads those one by one. Does nothing
+// before the first line end.
+void linepass(Io& io, std::string_view prefix);
+
 // Writes text; every line end it ends with must come from puteol.
 void put(Io& io, std::string_view s);
 // Writes text with a to z upper-cased.
