@@ -35,7 +35,7 @@ TEST(M16, InstructionMode) {
 TEST(M16, ArgumentsGiveUsage) {
   Proc p = runwith(prog, "", {"x"});
   EXPECT_EQ(p.status, 1);
-  EXPECT_TRUE(p.out.ends_with("tintlist-m16 [<VELDRIMA.INI] [>file]\n")) << p.out;
+  EXPECT_TRUE(p.out.ends_with(exename(prog) + " [<VELDRIMA.INI] [>file]\n")) << p.out;
   EXPECT_EQ(count(p.out, ""), 1);
 }
 

@@ -4,12 +4,17 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <string>
+#include <thread>
 
 #include "lines.h"
 #include "process.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 const char* const prog = "tintlist-m8";
 
@@ -41,7 +46,6 @@ TEST(M8, InstructionMode) {
 }
 
 TEST(M8, TerminalIsNotRead) {
-  if (getenv("TINTLIST_RUNNER")) GTEST_SKIP() << "terminal under an emulator";
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
@@ -64,7 +68,7 @@ TEST(M8, ArgumentsGiveUsage) {
     Proc p = runfds(prog, args, fd);
     EXPECT_EQ(p.status, 1);
     EXPECT_TRUE(p.out.starts_with("Usage: ")) << p.out;
-    EXPECT_TRUE(p.out.ends_with("tintlist-m8 [<VELDRIMA.INI] [>file]\n")) << p.out;
+    EXPECT_TRUE(p.out.ends_with(exename(prog) + " [<VELDRIMA.INI] [>file]\n")) << p.out;
     EXPECT_EQ(count(p.out, ""), 1);
     EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0) << "standard input was read";
     close(fd);
@@ -124,35 +128,105 @@ TEST(M8, SameFileBothWays) {
     close(in);
     close(out);
     EXPECT_EQ(p.status, 2);
-    EXPECT_EQ(p.err, "tintlist-m8: standard input and standard output are the same file; "
-                     "write the result to another file\n");
+    EXPECT_EQ(p.err, errline(exename(prog) +
+                             ": standard input and standard output are the same file; "
+                             "write the result to another file"));
     EXPECT_EQ(readfile(f.path), (mode & O_TRUNC) ? "" : text);
   }
 }
 
 TEST(M8, ReadAndWriteFailures) {
+  // Under an emulator the reason for a failed read of a directory is the
+  // emulated system's own text: there only the part in front of it counts.
+  const bool emulated = getenv("TINTLIST_RUNNER") != nullptr;
   struct Case {
     const char* what;
-    const char* in;   // path opened as standard input, or null: closed
-    const char* out;  // path opened as standard output, or null: closed
-    const char* err;
+    const char* in;  // paths opened as standard input and output
+    const char* out;
+    const char* err;  // the message up to the reason
+    const char* reason;
+    bool systemsown;  // the reason may be worded otherwise under an emulator
   };
   const Case cases[] = {
-      {"full disk", "/dev/null", "/dev/full",
-       "tintlist-m8: standard output: No space left on device\n"},
-      {"closed output", "/dev/null", nullptr, "tintlist-m8: standard output: Bad file descriptor\n"},
-      {"directory as input", "/", "/dev/null", "tintlist-m8: standard input: Is a directory\n"},
-      {"closed input", nullptr, "/dev/null", "tintlist-m8: standard input: Bad file descriptor\n"},
+      {"full disk", "/dev/null", "/dev/full", "standard output: ", "No space left on device",
+       false},
+      {"directory as input", "/", "/dev/null", "standard input: ", "Is a directory", true},
   };
   for (const Case& c : cases) {
-    int in = c.in ? open(c.in, O_RDONLY) : kClosed;
-    int out = c.out ? open(c.out, O_WRONLY) : kClosed;
+    int in = open(c.in, O_RDONLY);
+    int out = open(c.out, O_WRONLY);
     Proc p = runfds(prog, {}, in, out);
-    if (in >= 0) close(in);
-    if (out >= 0) close(out);
+    close(in);
+    close(out);
+    EXPECT_EQ(p.status, 2) << c.what;
+    const std::string head = exename(prog) + ": " + c.err;
+    if (emulated && c.systemsown) {
+      EXPECT_TRUE(p.err.starts_with(head)) << c.what << ": " << p.err;
+      EXPECT_EQ(count(p.err, ""), 1) << c.what << ": " << p.err;
+      EXPECT_GT(p.err.size(), errline(head).size()) << c.what << ": no reason";
+    } else {
+      EXPECT_EQ(p.err, errline(head + c.reason)) << c.what;
+    }
+  }
+}
+
+TEST(M8, ClosedDescriptors) {
+  if (getenv("TINTLIST_RUNNER"))
+    GTEST_SKIP() << "under an emulator a closed descriptor need not stay closed: "
+                    "Wine opens one of its own in its place";
+  struct Case {
+    const char* what;
+    int in, out;
+    const char* err;
+  };
+  int devnull = open("/dev/null", O_RDWR);
+  const Case cases[] = {
+      {"closed output", devnull, kClosed, "tintlist-m8: standard output: Bad file descriptor\n"},
+      {"closed input", kClosed, devnull, "tintlist-m8: standard input: Bad file descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    Proc p = runfds(prog, {}, c.in, c.out);
     EXPECT_EQ(p.status, 2) << c.what;
     EXPECT_EQ(p.err, c.err) << c.what;
   }
+  close(devnull);
+}
+
+TEST(M8, BytesAsTheyAre) {
+  // NUL and a lone CR are data; a Ctrl-Z ends the input, and what follows
+  // it is never read.
+  const std::string body = "[EXTENSIONS]\nA=1\rB\0C\n\n[Other]\nX=1\n"s;
+  const std::string rest = "\x1a[AS74]\nY=1\n";
+  Proc lf = runwith(prog, body + rest);
+  EXPECT_EQ(lf.status, 0);
+  EXPECT_EQ(lf.out, runwith(prog, body).out);
+  EXPECT_NE(lf.out.find("\nA=1\rB\0C\n\n[AS74CONFIG]\n"s), std::string::npos);
+  EXPECT_NE(lf.out.find("\n[Other]\nX=1\n\n[AS74]\n"), std::string::npos);
+  EXPECT_EQ(lf.out.find("Y=1"), std::string::npos);
+  EXPECT_EQ(lf.out.find("\r\n"), std::string::npos);
+  // With CR LF line ends, every line end written is CR LF.
+  auto dos = [](const std::string& s) {
+    std::string d;
+    for (char c : s) d += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return d;
+  };
+  Proc crlf = runwith(prog, dos(body) + dos(rest));
+  EXPECT_EQ(crlf.status, 0);
+  EXPECT_EQ(crlf.out, dos(lf.out));
+}
+
+TEST(M8, InputFromAPipe) {
+  std::string sample = readfile(std::string(TINTLIST_GOLDEN) + "/../../examples/VELDRIMA.INI");
+  ASSERT_LT(sample.size(), 4096u) << "the pipe must hold it whole";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], sample.data(), sample.size()), ssize_t(sample.size()));
+  close(fds[1]);
+  Proc p = runfds(prog, {}, fds[0]);
+  close(fds[0]);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, "");
+  EXPECT_EQ(p.out, runwith(prog, sample).out);
 }
 
 }  // namespace

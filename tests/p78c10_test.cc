@@ -56,7 +56,7 @@ TEST(P78c10, ArgumentsGiveUsage) {
     Proc p = runwith(prog, "[EXTENSIONS]\n", args);
     EXPECT_EQ(p.status, 1);
     EXPECT_TRUE(p.out.starts_with("Usage: "));
-    EXPECT_TRUE(p.out.ends_with("tintlist-78c10 [<VELDRIMA.INI] [>file]\n")) << p.out;
+    EXPECT_TRUE(p.out.ends_with(exename(prog) + " [<VELDRIMA.INI] [>file]\n")) << p.out;
     EXPECT_EQ(count(p.out, ""), 1);
   }
 }

@@ -80,7 +80,7 @@ TEST(Pic, ArgumentsThatNameNoVariant) {
     Proc p = runwith(prog, "[EXTENSIONS]\n", {arg});
     EXPECT_EQ(p.status, 1) << arg;
     EXPECT_TRUE(p.out.starts_with("Usage: ")) << arg;
-    EXPECT_TRUE(p.out.ends_with("tintlist-pic [16c5X|16c71|16c84|17c42] [<VELDRIMA.INI] [>file]\n"))
+    EXPECT_TRUE(p.out.ends_with(exename(prog) + " [16c5X|16c71|16c84|17c42] [<VELDRIMA.INI] [>file]\n"))
         << p.out;
     EXPECT_EQ(count(p.out, ""), 1) << arg;
   }

@@ -1,17 +1,37 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
+
+namespace {
+
+std::string exesuffix() {
+  const char* suffix = std::getenv("TINTLIST_EXE_SUFFIX");
+  return suffix ? suffix : "";
+}
+
+}  // namespace
+
+std::string exename(std::string_view name) { return std::string(name) + exesuffix(); }
+
+std::string errline(std::string_view text) {
+  std::string s = exesuffix();
+  for (char& c : s) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return std::string(text) + (s == ".exe" ? "\r\n" : "\n");
+}
 
 std::vector<std::string> command(std::string_view name) {
   std::vector<std::string> cmd;
@@ -20,9 +40,7 @@ std::vector<std::string> command(std::string_view name) {
     for (std::string w; words >> w;) cmd.push_back(w);
   }
   const char* bin = std::getenv("TINTLIST_BIN");
-  const char* suffix = std::getenv("TINTLIST_EXE_SUFFIX");
-  cmd.push_back(std::string(bin && *bin ? bin : TINTLIST_BIN) + "/" + std::string(name) +
-                (suffix ? suffix : ""));
+  cmd.push_back(std::string(bin && *bin ? bin : TINTLIST_BIN) + "/" + exename(name));
   return cmd;
 }
 
@@ -48,14 +66,59 @@ std::string readfile(const std::string& path) {
   return s.str();
 }
 
-Proc runfds(std::string_view name, const std::vector<std::string>& args, int in, int out) {
-  std::vector<std::string> cmd = command(name);
+namespace {
+
+// The command line of a run, behind the meter when measured.
+std::vector<std::string> commandline(std::string_view name, const std::vector<std::string>& args,
+                                     const std::string* meterfile) {
+  std::vector<std::string> cmd;
+  if (meterfile) cmd = {TINTLIST_PEAKRSS, *meterfile};
+  for (std::string& c : command(name)) cmd.push_back(std::move(c));
   cmd.insert(cmd.end(), args.begin(), args.end());
+  return cmd;
+}
+
+// Starts `cmd` with the file actions `fa`. The program gets the default
+// action for a broken pipe even though the tests ignore it.
+pid_t start(std::vector<std::string>& cmd, posix_spawn_file_actions_t& fa) {
   std::vector<char*> argv;
   for (std::string& a : cmd) argv.push_back(a.data());
   argv.push_back(nullptr);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t def;
+  sigemptyset(&def);
+  sigaddset(&def, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &def);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &fa, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) throw std::runtime_error("cannot start " + cmd[0] + ": " + std::strerror(rc));
+  return pid;
+}
 
-  TempFile outfile, errfile;
+// Waits for the program and fills in its status and, when it was
+// measured, its peak memory.
+void finish(pid_t pid, Proc& p, const std::string* meterfile) {
+  int ws;
+  while (waitpid(pid, &ws, 0) < 0) {
+  }
+  p.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  if (meterfile) {
+    std::string kib = readfile(*meterfile);
+    if (kib.empty()) throw std::runtime_error("the meter reported nothing");
+    p.peakkib = std::stol(kib);
+  }
+}
+
+}  // namespace
+
+Proc runfds(std::string_view name, const std::vector<std::string>& args, int in, int out,
+            bool measure) {
+  TempFile outfile, errfile, meter;
+  std::vector<std::string> cmd = commandline(name, args, measure ? &meter.path : nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   if (in == kClosed)
@@ -69,17 +132,51 @@ Proc runfds(std::string_view name, const std::vector<std::string>& args, int in,
   else
     posix_spawn_file_actions_adddup2(&fa, out, 1);
   posix_spawn_file_actions_addopen(&fa, 2, errfile.path.c_str(), O_WRONLY | O_TRUNC, 0);
-
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) throw std::runtime_error("cannot start " + cmd[0] + ": " + std::strerror(rc));
-  int ws;
-  while (waitpid(pid, &ws, 0) < 0) {
-  }
+  pid_t pid = start(cmd, fa);
   Proc p;
-  p.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  finish(pid, p, measure ? &meter.path : nullptr);
   if (out == kCapture) p.out = readfile(outfile.path);
+  p.err = readfile(errfile.path);
+  return p;
+}
+
+Proc runpiped(std::string_view name, const std::vector<std::string>& args, int in,
+              const std::function<void(int fd)>& feed,
+              const std::function<void(std::string_view piece)>& take, bool measure) {
+  // A write to a pipe whose reader has gone fails instead of ending the tests.
+  static const bool ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)ignored;
+  TempFile errfile, meter;
+  std::vector<std::string> cmd = commandline(name, args, measure ? &meter.path : nullptr);
+  int inpipe[2] = {-1, -1}, outpipe[2];
+  if ((in == kFeed && pipe2(inpipe, O_CLOEXEC) != 0) || pipe2(outpipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in == kFeed ? inpipe[0] : in, 0);
+  posix_spawn_file_actions_adddup2(&fa, outpipe[1], 1);
+  posix_spawn_file_actions_addopen(&fa, 2, errfile.path.c_str(), O_WRONLY | O_TRUNC, 0);
+  pid_t pid = start(cmd, fa);
+  close(outpipe[1]);
+  std::thread feeder;
+  if (in == kFeed) {
+    close(inpipe[0]);
+    feeder = std::thread([&] {
+      feed(inpipe[1]);
+      close(inpipe[1]);
+    });
+  }
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    ssize_t n = read(outpipe[0], buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    take({buf.data(), std::size_t(n)});
+  }
+  close(outpipe[0]);
+  if (feeder.joinable()) feeder.join();
+  Proc p;
+  finish(pid, p, measure ? &meter.path : nullptr);
   p.err = readfile(errfile.path);
   return p;
 }

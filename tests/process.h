@@ -3,6 +3,7 @@
 #ifndef TINTLIST_TESTS_PROCESS_H
 #define TINTLIST_TESTS_PROCESS_H
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 struct Proc {
   int status = -1;  // exit status, or 128 + signal number
   std::string out, err;
+  long peakkib = -1;  // runs with `measure`: the program's peak resident memory in KiB
 };
 
 // The command that starts program `name` (such as "tintlist-m8"): its path
@@ -17,13 +19,37 @@ struct Proc {
 // $TINTLIST_RUNNER when set (for programs run under an emulator).
 std::vector<std::string> command(std::string_view name);
 
+// The file name of program `name` as it is run, with $TINTLIST_EXE_SUFFIX:
+// the name that its messages give.
+std::string exename(std::string_view name);
+
+// `text` as one line on standard error. Programs built for Windows (whose
+// file names end in ".exe") keep standard error in text mode, where a line
+// ends with CR LF.
+std::string errline(std::string_view text);
+
 // Standard input and output of a run: a file descriptor to pass, or kCapture
 // (standard output only: captured and returned), or kClosed.
 inline constexpr int kCapture = -2, kClosed = -1;
 
 // Runs `name` with `args` on the given descriptors; standard error is
-// always captured.
-Proc runfds(std::string_view name, const std::vector<std::string>& args, int in, int out = kCapture);
+// always captured. With `measure`, the program is started through a small
+// meter process that reports its peak resident memory: a program started
+// straight from the tests would be charged with the memory of the tests.
+Proc runfds(std::string_view name, const std::vector<std::string>& args, int in, int out = kCapture,
+            bool measure = false);
+
+// Standard input of runpiped: a pipe that the `feed` function writes.
+inline constexpr int kFeed = -3;
+
+// Runs `name` with `args`, its standard output a pipe whose bytes go to
+// `take` piece by piece as they come. Its standard input is the descriptor
+// `in`, or with kFeed a pipe that `feed` writes to beside the run; once the
+// program has ended, writes to that pipe fail with EPIPE. Neither input nor
+// output is ever held whole, so a run can move any amount of data.
+Proc runpiped(std::string_view name, const std::vector<std::string>& args, int in,
+              const std::function<void(int fd)>& feed,
+              const std::function<void(std::string_view piece)>& take, bool measure = false);
 
 // Runs `name` with `args` and `input` as its standard input, a regular file.
 Proc runwith(std::string_view name, std::string_view input, const std::vector<std::string>& args = {});

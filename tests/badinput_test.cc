@@ -1,0 +1,384 @@
+// Bad input and bad surroundings, tried on all four programs as processes:
+// what each gives back, byte for byte, and how each fails.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "process.h"
+#include "programs.h"
+#include "stream.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+void replaceall(std::string& s, std::string_view from, std::string_view to) {
+  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+}
+
+std::string dos(std::string_view s) {
+  std::string r;
+  for (char c : s) r += c == '\n' ? "\r\n"s : std::string(1, c);
+  return r;
+}
+
+// A text of a case for one program: {A} is its assembler, {O} another one,
+// and in an expected output {B}, {E}, {C} and {K} are its instruction
+// block, its three entries, its colour section and its keyword section.
+// Written with LF line ends; with `crlf` every LF becomes CR LF.
+std::string expand(std::string s, const Program& p, const Pieces& x, bool crlf = false) {
+  replaceall(s, "{A}", p.asxx);
+  replaceall(s, "{O}", p.other);
+  replaceall(s, "{B}", x.block);
+  replaceall(s, "{E}", x.entries);
+  replaceall(s, "{C}", x.colour);
+  replaceall(s, "{K}", x.keywords);
+  return crlf ? dos(s) : s;
+}
+
+// Compares long outputs without printing them whole.
+testing::AssertionResult samebytes(const std::string& got, const std::string& want) {
+  if (got == want) return testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) at++;
+  return testing::AssertionFailure() << "output of " << got.size() << " bytes, expected "
+                                     << want.size() << "; at byte " << at << ": expected "
+                                     << shown(want.substr(at, 40)) << ", got "
+                                     << shown(got.substr(at, 40));
+}
+
+// Lines of random bytes that the rules copy as they are: no Ctrl-Z, no
+// carriage return in front of a line feed, no empty line and no line that
+// begins with "[".
+std::string garbagelines(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s;
+  while (s.size() < n) {
+    char c = char(rng() % 256);
+    if (c == '\x1a' || c == '{') c = 'z';
+    if (c == '\n' && (s.empty() || s.back() == '\n' || s.back() == '\r')) c = 'n';
+    if ((c == '[' || c == '\r') && (s.empty() || s.back() == '\n')) c = 'b';
+    s += c;
+  }
+  if (s.back() == '\r' || s.back() == '\n') s.back() = 'r';
+  return s + "\n";
+}
+
+struct Case {
+  const char* what;
+  std::string in;
+  std::string want;   // written with LF line ends
+  bool crlf = false;  // which are CR LF in the output
+};
+
+std::vector<Case> cases() {
+  const std::string mib(1 << 20, 'm');
+  // The first read of a file fills the 64 KiB buffer: this carriage
+  // return is its last byte, the line feed the first of the next read.
+  const std::string pad(65536 - 3, 'p');
+  const std::string garbage = garbagelines(1 << 16, 7);
+  return {
+      {"NUL bytes", "\0[EXTENSIONS]\n[EXTENSIONS]\nA=\0\0x\n\0\nASM=\0{A}\n\n[\0{A}]\nB\0=1\n"s,
+       "\0[EXTENSIONS]\n[EXTENSIONS]\n{E}A=\0\0x\n\0\n;ASM=\0{A}\n\n{C}[\0{A}]\nB\0=1\n{K}"s},
+      {"lone carriage returns", "[EXTENSIONS]\rASM={O}\nA=1\rB=2\n\r\n\n\rX\nY\r",
+       "[EXTENSIONS]\rASM={O}\n{E}A=1\rB=2\n\n{C}\n\rX\nY\r{K}"},
+      // Only the carriage return in front of the line feed is a line end's;
+      // an LF file keeps the one before it as data, and writes LF behind it.
+      {"CR CR LF in an LF file", "[EXTENSIONS]\nA=1\r\r\n\nB\r\r\n",
+       "[EXTENSIONS]\n{E}A=1\r\n\n{C}B\r\n{K}"},
+      {"CR LF file",
+       "[Colors]\r\nText=0,0,0\r\n\r\n[EXTENSIONS]\r\nC=CPP\r\nASM={O}\r\nasm={A}\r\n"
+       ";For {A} (old)\r\nASI={A}\r\n\r\n[{A}CONFIG]\r\nASM=1,2,3\r\n\r\n[Other]\r\nY=1\r\n"
+       "\r\n[{A}]\r\nOLD=REG\r\n",
+       "[Colors]\nText=0,0,0\n[EXTENSIONS]\n{E}C=CPP\n;ASM={O}\n\n{C}[Other]\nY=1\n{K}", true},
+      {"CR LF first, then LF", "[EXTENSIONS]\r\nA=1\nB=2\r\n\nC\r\n",
+       "[EXTENSIONS]\n{E}A=1\nB=2\n\n{C}C\n{K}", true},
+      {"LF first, then CR LF", "[EXTENSIONS]\nA=1\r\n\r\nC\r\n", "[EXTENSIONS]\n{E}A=1\n\n{C}C\n{K}"},
+      {"CR LF across two reads", "X=" + pad + "\r\n[EXTENSIONS]\r\nA=1\r\n",
+       "X=" + pad + "\n[EXTENSIONS]\n{E}A=1\n\n{C}{K}", true},
+      {"Ctrl-Z at the end", "[EXTENSIONS]\r\nA=1\r\n\x1a", "[EXTENSIONS]\n{E}A=1\n\n{C}{K}", true},
+      {"Ctrl-Z in the middle of a line", "[EXTENSIONS]\nA=1\x1a" "B=2\n\n[Other]\nC=3\n",
+       "[EXTENSIONS]\n{E}A=1\n\n{C}{K}"},
+      {"Ctrl-Z in front of the [EXTENSIONS] line", "X=1\n\x1a[EXTENSIONS]\nASM={O}\n",
+       "X=1\n{B}{C}{K}"},
+      {"Ctrl-Z behind a carriage return", "[EXTENSIONS]\r\nA=1\r\x1a\n",
+       "[EXTENSIONS]\n{E}A=1\r\n\n{C}{K}", true},
+      {"no line end at the end", "[EXTENSIONS]\nA=1\n\nB=2", "[EXTENSIONS]\n{E}A=1\n\n{C}B=2{K}"},
+      {"[EXTENSIONS] last, without a line end", "X=1\r\n[EXTENSIONS]",
+       "X=1\n[EXTENSIONS]\n{E}\n{C}{K}", true},
+      {"no [EXTENSIONS], no line end at the end", "X=1", "X=1\n{B}{C}{K}"},
+      {"only empty lines", "\n\n\n\n", "{B}{C}{K}"},
+      {"only empty CR LF lines", "\r\n\r\n", "{B}{C}{K}", true},
+      {"a byte order mark hides the [EXTENSIONS] line", "\xef\xbb\xbf[EXTENSIONS]\nASM={O}\n",
+       "\xef\xbb\xbf[EXTENSIONS]\nASM={O}\n{B}{C}{K}"},
+      {"bytes above 127",
+       "[EXTENSIONS]\nTXT=\xe4\xf6\xfc\xff\nASM={A}\xe9\n\xc1SM={O}\nASM={A}_2\n\n[{A}]\xff\nOLD=1\n"
+       "\n[\xc4{A}]\nNEW=\x80\n",
+       "[EXTENSIONS]\n{E}TXT=\xe4\xf6\xfc\xff\n\xc1SM={O}\n;ASM={A}_2\n\n{C}[\xc4{A}]\nNEW=\x80\n{K}"},
+      {"lines of a mebibyte",
+       "L=" + mib + "\n[EXTENSIONS]\nASM={O}" + mib + "\nASM={A} " + mib + "\nX=" + mib +
+           "\n\n[{A}]" + mib + "\nOLD=" + mib + "\n\nY=" + mib,
+       "L=" + mib + "\n[EXTENSIONS]\n{E};ASM={O}" + mib + "\nX=" + mib + "\n\n{C}Y=" + mib + "{K}"},
+      {"lines of binary garbage", "[EXTENSIONS]\n\n" + garbage, "[EXTENSIONS]\n{E}\n{C}" + garbage + "{K}"},
+  };
+}
+
+TEST(BadInput, EveryProgramKeepsWhatTheRulesKeep) {
+  const std::vector<Case> all = cases();
+  for (const Program& p : programs) {
+    const Pieces x = pieces(p);
+    for (const Case& c : all) {
+      Proc r = runwith(p.name, expand(c.in, p, x));
+      EXPECT_EQ(r.status, 0) << p.name << ": " << c.what;
+      EXPECT_EQ(r.err, "") << p.name << ": " << c.what;
+      EXPECT_TRUE(samebytes(r.out, expand(c.want, p, x, c.crlf))) << p.name << ": " << c.what;
+    }
+  }
+}
+
+TEST(BadInput, RandomBytesEndWithTheKeywordSection) {
+  std::mt19937 rng(42);
+  for (const Program& p : programs) {
+    const Pieces x = pieces(p);
+    for (int round = 0; round < 4; round++) {
+      std::string in(1 << 18, '\0');
+      for (char& c : in) c = char(rng() % 256);
+      // Inputs that stop at a Ctrl-Z late, or not at all.
+      for (char& c : in)
+        if (c == '\x1a' && round < 2) c = 'z';
+      std::string text = in.substr(0, in.find('\x1a'));
+      std::size_t lf = text.find('\n');
+      bool crlf = lf != std::string::npos && lf > 0 && text[lf - 1] == '\r';
+      Proc r = runwith(p.name, in);
+      EXPECT_EQ(r.status, 0) << p.name;
+      EXPECT_EQ(r.err, "") << p.name;
+      EXPECT_TRUE(r.out.ends_with(crlf ? dos(x.keywords) : x.keywords)) << p.name;
+    }
+  }
+}
+
+TEST(BadInput, FailuresAreReported) {
+  // Under an emulator a closed descriptor need not stay closed, and the
+  // reason for a failed read of a directory is the emulated system's text.
+  const bool emulated = getenv("TINTLIST_RUNNER") != nullptr;
+  // The failures of output come with a large input fed through a pipe, so
+  // that a program that went on reading after them would be seen to.
+  static const bool ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)ignored;
+  enum Input { fed, directory, closed };
+  struct Case {
+    const char* what;
+    Input in;
+    const char* out;  // path of standard output, null: closed, "": captured
+    const char* err;  // behind the program's name, up to the reason
+    const char* reason;
+    bool systemsown;  // the reason may be worded otherwise under an emulator
+  };
+  const Case cases[] = {
+      {"full disk", fed, "/dev/full", ": standard output: ", "No space left on device", false},
+      {"closed output", fed, nullptr, ": standard output: ", "Bad file descriptor", false},
+      {"directory as input", directory, "", ": standard input: ", "Is a directory", true},
+      {"closed input", closed, "", ": standard input: ", "Bad file descriptor", false},
+  };
+  for (const Program& p : programs) {
+    for (const Case& c : cases) {
+      if (emulated && (c.in == closed || !c.out)) continue;
+      int pipefd[2] = {-1, -1};
+      std::size_t taken = 0;
+      std::thread feeder;
+      int in = kClosed;
+      if (c.in == fed) {
+        ASSERT_EQ(pipe2(pipefd, O_CLOEXEC), 0);
+        in = pipefd[0];
+        feeder = std::thread([&] {
+          std::string text = "[EXTENSIONS]\nA=1\n\n" + std::string(1 << 16, 'x');
+          for (int k = 0; k < 128; k++) {
+            ssize_t w = write(pipefd[1], text.data(), text.size());
+            if (w <= 0) break;
+            taken += std::size_t(w);
+            text.assign(1 << 16, 'x');
+          }
+          close(pipefd[1]);
+        });
+      } else if (c.in == directory) {
+        in = open("/", O_RDONLY);
+      }
+      int out = !c.out ? kClosed : *c.out ? open(c.out, O_WRONLY) : kCapture;
+      Proc r = runfds(p.name, {}, in, out);
+      if (in >= 0) close(in);
+      if (out >= 0) close(out);
+      if (feeder.joinable()) {
+        feeder.join();
+        EXPECT_LT(taken, std::size_t(1) << 20) << p.name << ": " << c.what << ": read on";
+      }
+      EXPECT_EQ(r.status, 2) << p.name << ": " << c.what;
+      const std::string head = exename(p.name) + c.err;
+      if (emulated && c.systemsown) {
+        EXPECT_TRUE(r.err.starts_with(head)) << p.name << ": " << c.what << ": " << r.err;
+      } else {
+        EXPECT_EQ(r.err, errline(head + c.reason)) << p.name << ": " << c.what;
+      }
+      // Where nothing could be read, nothing is written.
+      EXPECT_EQ(r.out, "") << p.name << ": " << c.what;
+    }
+  }
+}
+
+TEST(BadInput, SameFileBothWays) {
+  const std::string text = "[EXTENSIONS]\nA=1\n\n[Other]\nB=2\n";
+  struct Case {
+    const char* what;
+    int inmode;       // how standard input is opened
+    int outmode;      // how standard output is opened; 0: the same descriptor
+    bool link;        // standard output opened by a second name of the file
+    bool truncated;   // the shell emptied the file
+  };
+  const Case cases[] = {
+      {"prog <f >f", O_RDONLY, O_WRONLY | O_TRUNC, false, true},
+      {"prog <f >>f", O_RDONLY, O_WRONLY | O_APPEND, false, false},
+      {"prog <>f >&0", O_RDWR, 0, false, false},
+      {"prog <f >>link", O_RDONLY, O_WRONLY | O_APPEND, true, false},
+  };
+  for (const Program& p : programs) {
+    for (const Case& c : cases) {
+      TempFile f(text);
+      std::string link = f.path + ".link";
+      if (c.link) {
+        ASSERT_EQ(::link(f.path.c_str(), link.c_str()), 0);
+      }
+      int in = open(f.path.c_str(), c.inmode);
+      int out = c.outmode ? open((c.link ? link : f.path).c_str(), c.outmode) : in;
+      Proc r = runfds(p.name, {}, in, out);
+      close(in);
+      if (out != in) close(out);
+      if (c.link) unlink(link.c_str());
+      EXPECT_EQ(r.status, 2) << p.name << ": " << c.what;
+      EXPECT_EQ(r.err, errline(exename(p.name) +
+                               ": standard input and standard output are the same file; "
+                               "write the result to another file"))
+          << p.name << ": " << c.what;
+      EXPECT_EQ(readfile(f.path), c.truncated ? "" : text) << p.name << ": " << c.what;
+    }
+  }
+  // Both ways on a device that is not a regular file is no such case.
+  int null = open("/dev/null", O_RDWR);
+  Proc r = runfds("tintlist-m8", {}, null, null);
+  close(null);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+// The sanitizers are slow, and under them, as under an emulator, the
+// memory of a run is not the program's own.
+#ifdef TINTLIST_SANITIZED
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+const bool measured = !sanitized && !getenv("TINTLIST_RUNNER");
+
+// A program run on a script streamed through a pipe, its output matched
+// against another script as it comes.
+struct Streamed {
+  Proc proc;
+  bool fed = false;
+  Matcher matcher;
+};
+
+Streamed stream(const char* name, const Script& in, const Script& want) {
+  Streamed s{{}, false, Matcher(want)};
+  s.proc = runpiped(
+      name, {}, kFeed, [&](int fd) { s.fed = writescript(fd, in); },
+      [&](std::string_view piece) { s.matcher.take(piece); }, measured);
+  return s;
+}
+
+// 64 KiB of text without line ends.
+std::string filler(char c) {
+  std::string s(1 << 16, c);
+  for (std::size_t i = 0; i < s.size(); i += 61) s[i] = '0' + char(i % 10);
+  return s;
+}
+
+TEST(BadInput, HundredMebibyteLinesInFixedMemory) {
+  const Program& p = programs[0];
+  const Pieces x = pieces(p);
+  const std::string line = filler('a'), old = filler('o');
+  long peak[2] = {0, 0};
+  int i = 0;
+  for (std::uint64_t n : {16, 1600}) {  // 1 MiB and 100 MiB
+    if (sanitized && n > 16) n = 160;
+    // A long entry of another assembler, a long old section of this one
+    // and a long last line without a line end.
+    const Script in = {{"[EXTENSIONS]\nASM=AS77"},
+                       {line, n},
+                       {"\n\n[AS74CONFIG]\n"},
+                       {old, n},
+                       {"\n\n[Other]\nZ="},
+                       {line, n}};
+    const Script want = {{"[EXTENSIONS]\n" + x.entries + ";ASM=AS77"},
+                         {line, n},
+                         {"\n\n" + x.colour + "[Other]\nZ="},
+                         {line, n},
+                         {x.keywords}};
+    Streamed s = stream(p.name, in, want);
+    EXPECT_EQ(s.proc.status, 0);
+    EXPECT_EQ(s.proc.err, "");
+    EXPECT_TRUE(s.fed);
+    EXPECT_TRUE(s.matcher.matched()) << n << " x 64 KiB: " << s.matcher.report();
+    peak[i++] = s.proc.peakkib;
+  }
+  if (!measured) GTEST_SKIP() << "peak memory is not the program's own here";
+  EXPECT_LE(peak[0], peakbound);
+  EXPECT_LE(peak[1], peakbound);
+  EXPECT_LE(peak[1], peak[0] + 256) << "memory grows with the line length";
+}
+
+TEST(BadInput, GibibyteThroughAPipe) {
+  for (const Program& p : programs) {
+    // A gibibyte for one program, less for the others and under the sanitizers.
+    const std::uint64_t mibs = measured && &p == programs ? 1024 : 64;
+    const Pieces x = pieces(p);
+    const std::string a = p.asxx, o = p.other;
+    // About a mebibyte of file: short lines, an old section of this
+    // assembler, a line of 256 KiB, empty lines and other sections.
+    std::string shortlines;
+    for (int k = 0; k < 4096; k++) {
+      shortlines += 'K';
+      shortlines += std::to_string(k);
+      shortlines += '=';
+      shortlines += std::string(k % 97, 'v') + "\n";
+    }
+    std::string longline;
+    for (int k = 0; k < 4; k++) longline += filler(char('a' + k));
+    const std::string in = "P=1\n\n[" + a + "CONFIG]\nOLD=1\n\nQ=" + longline + "\n" +
+                           shortlines + "\n\n[Sec]\nR=2\n";
+    const std::string out = "P=1\nQ=" + longline + "\n" + shortlines + "\n\n[Sec]\nR=2\n";
+    const std::uint64_t n = ((mibs << 20) + in.size() - 1) / in.size();
+    const Script input = {{"[Colors]\nText=0\n\n[EXTENSIONS]\nASM=" + o + "\n\n"}, {in, n}};
+    const Script want = {{"[Colors]\nText=0\n[EXTENSIONS]\n" + x.entries + ";ASM=" + o + "\n\n" + x.colour},
+                         {out, n},
+                         {x.keywords}};
+    Streamed s = stream(p.name, input, want);
+    EXPECT_EQ(s.proc.status, 0) << p.name;
+    EXPECT_EQ(s.proc.err, "") << p.name;
+    EXPECT_TRUE(s.fed) << p.name;
+    EXPECT_TRUE(s.matcher.matched()) << p.name << ": " << s.matcher.report();
+    EXPECT_GE(length(input), mibs << 20);
+    if (measured) {
+      EXPECT_LE(s.proc.peakkib, peakbound) << p.name;
+    }
+  }
+}
+
+}  // namespace
