@@ -34,7 +34,7 @@ struct FdIn {
 #ifdef _WIN32
 
 long fdread(void* ctx, char* buf, std::size_t n) {
-  return _read(*static_cast<int*>(ctx), buf, unsigned(n > 1u << 30 ? 1u << 30 : n));
+  return _read(static_cast<FdIn*>(ctx)->fd, buf, unsigned(n > 1u << 30 ? 1u << 30 : n));
 }
 
 long fdwrite(void* ctx, const char* buf, std::size_t n) {
