@@ -1,0 +1,435 @@
+#include "bench/genini.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// The assemblers whose old sections the file holds: those the programs
+// serve, the PIC variants among them.
+constexpr std::string_view assemblers[] = {"ASPIC", "ASPIC7X", "ASPIC8X", "ASPIC42",
+                                           "AS10",  "AS77",    "AS74"};
+constexpr std::string_view processors[] = {"16C5X", "16C71", "16C84", "17C42",
+                                           "78C10", "Mitsubishi 16 bit", "Mitsubishi 8 bit"};
+constexpr int nasm = sizeof assemblers / sizeof assemblers[0];
+
+// Names that begin like an assembler's section but belong to none of them.
+constexpr std::string_view nearmisses[] = {"AS745", "AS74X", "AS10_OLD", "AS770",
+                                           "ASPIC9", "AS74CONFIGX", "AS77 CONFIG"};
+
+constexpr std::string_view sectionnames[] = {
+    "Editor", "Colors", "Fonts",  "Printer", "Keys",    "Toolbar", "Search", "Replace",
+    "Tools",  "Macros", "Window", "Help",    "Compile", "Session", "Bookmarks", "Spell"};
+constexpr std::string_view languages[] = {"CPP", "PASCAL", "TEXT", "HTML", "BASIC",
+                                          "FORTRAN", "BATCH", "MAKE", "PERL", "SQL"};
+constexpr std::string_view keys[] = {
+    "TabSize", "WordWrap", "AutoIndent", "Font", "Background", "Text", "Selection", "Margin",
+    "Left", "Top", "Width", "Height", "Command", "Args", "Dir", "Title", "Hotkey", "Flags",
+    "SaveOnExit", "Backup", "UndoLimit", "Last", "Count", "Mode", "Path", "Filter"};
+constexpr std::string_view extensions[] = {"C",   "CPP", "H",   "HPP", "PAS", "TXT", "DOC",
+                                           "BAS", "FOR", "F77", "BAT", "MAK", "PL",  "SQL",
+                                           "HTM", "INI", "LST", "MAP", "S",   "INC"};
+
+// Letters, digits and punctuation of values: 64 of them, so that one random
+// number gives ten.
+constexpr char valuechars[] =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .";
+static_assert(sizeof valuechars - 1 == 64);
+
+constexpr std::size_t maxline = 8192;
+
+struct Gen {
+  std::uint64_t rng;
+  bool crlf;
+  std::uint64_t left;  // bytes still to write
+  GenEmit emit;
+  void* ctx;
+  GenStats stats;
+  bool old;  // inside an old section of an assembler
+
+  char out[64 * 1024];
+  std::size_t outn;
+
+  char line[maxline];
+  std::size_t n;
+};
+
+std::uint64_t next(Gen& g) {
+  // splitmix64
+  std::uint64_t z = (g.rng += 0x9E3779B97F4A7C15u);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+std::uint64_t below(Gen& g, std::uint64_t n) { return next(g) % n; }
+std::uint64_t between(Gen& g, std::uint64_t lo, std::uint64_t hi) { return lo + below(g, hi - lo + 1); }
+bool chance(Gen& g, unsigned permille) { return below(g, 1000) < permille; }
+
+template <std::size_t N>
+std::string_view pick(Gen& g, const std::string_view (&a)[N]) {
+  return a[below(g, N)];
+}
+
+void emitbytes(Gen& g, const char* p, std::size_t n) {
+  while (n > 0) {
+    std::size_t k = sizeof g.out - g.outn < n ? sizeof g.out - g.outn : n;
+    std::memcpy(g.out + g.outn, p, k);
+    g.outn += k;
+    p += k;
+    n -= k;
+    if (g.outn == sizeof g.out) {
+      g.emit(g.ctx, g.out, g.outn);
+      g.outn = 0;
+    }
+  }
+}
+
+// Line building.
+
+void add(Gen& g, std::string_view s) {
+  std::size_t k = s.size() < maxline - g.n ? s.size() : maxline - g.n;
+  std::memcpy(g.line + g.n, s.data(), k);
+  g.n += k;
+}
+
+void addnum(Gen& g, std::uint64_t v) {
+  char d[20];
+  int k = 0;
+  do d[k++] = char('0' + v % 10);
+  while ((v /= 10) != 0);
+  while (k > 0 && g.n < maxline) g.line[g.n++] = d[--k];
+}
+
+// `len` characters of value text.
+void addtext(Gen& g, std::size_t len) {
+  if (len > maxline - g.n) len = maxline - g.n;
+  while (len > 0) {
+    std::uint64_t r = next(g);
+    for (int i = 0; i < 10 && len > 0; i++, len--, r >>= 6) g.line[g.n++] = valuechars[r & 63];
+  }
+}
+
+// Ends the line in hand, within what is left to write: the last line is
+// cut to fit and still gets its line end.
+void endline(Gen& g) {
+  std::size_t n = g.n;
+  g.n = 0;
+  if (g.left == 0) return;
+  std::size_t e = g.crlf ? 2 : 1;
+  if (g.left < e) {  // only a one-byte file with CR LF ends: no room for a line end
+    emitbytes(g, "\n", 1);
+    g.left = 0;
+    return;
+  }
+  if (n + e > g.left) n = g.left - e;
+  if (g.left - n - e < e) n = g.left - e;  // no room behind it for another line
+  emitbytes(g, g.line, n);
+  emitbytes(g, g.crlf ? "\r\n" : "\n", e);
+  g.left -= n + e;
+  GenStats& s = g.stats;
+  s.bytes += n + e;
+  s.lines++;
+  if (n == 0) s.emptylines++;
+  if (n >= 256) s.longlines++;
+  if (n > s.longest) s.longest = n;
+  if (g.old) s.oldbytes += n + e;
+}
+
+void emptyline(Gen& g) {
+  g.n = 0;
+  endline(g);
+}
+
+void header(Gen& g, std::string_view a, std::string_view b = {}) {
+  g.stats.sections++;
+  add(g, "[");
+  add(g, a);
+  add(g, b);
+  add(g, "]");
+  endline(g);
+}
+
+// The lengths of ordinary values: mostly short, a few long.
+std::size_t valuelength(Gen& g) {
+  std::uint64_t r = below(g, 1000);
+  if (r < 80) return 0;
+  if (r < 700) return between(g, 1, 24);
+  if (r < 960) return between(g, 25, 100);
+  if (r < 995) return between(g, 101, 600);
+  return between(g, 601, 4000);
+}
+
+void keyvalue(Gen& g) {
+  add(g, pick(g, keys));
+  if (chance(g, 300)) addnum(g, below(g, 100));
+  add(g, "=");
+  switch (below(g, 4)) {
+    case 0:  // a colour
+      addnum(g, below(g, 256));
+      add(g, ",");
+      addnum(g, below(g, 256));
+      add(g, ",");
+      addnum(g, below(g, 256));
+      break;
+    case 1:
+      addnum(g, below(g, 100000));
+      break;
+    default:
+      addtext(g, valuelength(g));
+  }
+  endline(g);
+}
+
+// The gap behind a section: mostly one empty line, sometimes none (the
+// next header follows the body directly), sometimes more.
+void gap(Gen& g) {
+  std::uint64_t r = below(g, 100);
+  int k = r < 8 ? 0 : r < 88 ? 1 : int(between(g, 2, 3));
+  for (int i = 0; i < k; i++) emptyline(g);
+}
+
+// Sections of the editor's own.
+
+void settings(Gen& g) {
+  std::string_view name = pick(g, sectionnames);
+  if (chance(g, 600)) {
+    add(g, "[");
+    add(g, name);
+    addnum(g, below(g, 1000));
+    add(g, "]");
+    g.stats.sections++;
+    endline(g);
+  } else {
+    header(g, name);
+  }
+  for (std::uint64_t i = 0, k = between(g, 2, 40); i < k; i++) {
+    if (chance(g, 40)) {
+      add(g, ";");
+      addtext(g, between(g, 0, 70));
+      endline(g);
+    } else {
+      keyvalue(g);
+    }
+  }
+}
+
+void recent(Gen& g) {
+  header(g, "Recent");
+  for (std::uint64_t i = 1, k = between(g, 4, 16); i <= k; i++) {
+    add(g, "File");
+    addnum(g, i);
+    add(g, "=C:\\SRC\\");
+    addtext(g, between(g, 1, 8));
+    add(g, "\\");
+    addtext(g, between(g, 1, 8));
+    add(g, chance(g, 500) ? ".ASM" : ".INC");
+    endline(g);
+  }
+}
+
+// The colour section of a language, as the editor writes it.
+void language(Gen& g) {
+  header(g, pick(g, languages));
+  add(g, "KEYWORD=0,0,");
+  addnum(g, below(g, 256));
+  endline(g);
+  add(g, "COMMENT=0,128,0");
+  endline(g);
+  add(g, "CMTSTART1=\"/*\"");
+  endline(g);
+  add(g, "CMTEND1=\"*/\"");
+  endline(g);
+  add(g, "CASE=");
+  addnum(g, below(g, 2));
+  endline(g);
+}
+
+// A word list of a language: many short lines.
+void wordlist(Gen& g) {
+  header(g, pick(g, languages), "KEYS");
+  for (std::uint64_t i = 0, k = between(g, 50, 300); i < k; i++) {
+    addtext(g, between(g, 2, 12));
+    add(g, "=KEYWORD");
+    endline(g);
+  }
+}
+
+// Templates and macros: a few lines of kilobytes.
+void templates(Gen& g) {
+  header(g, chance(g, 500) ? "Templates" : "MacroText");
+  for (std::uint64_t i = 0, k = between(g, 1, 6); i < k; i++) {
+    add(g, "T");
+    addnum(g, i);
+    add(g, "=");
+    addtext(g, between(g, 256, 6000));
+    endline(g);
+  }
+}
+
+// Old sections of an assembler, in the form the programs write them.
+
+void oldcolours(Gen& g, std::string_view ASxx) {
+  g.stats.oldsections++;
+  g.old = true;
+  header(g, ASxx, "CONFIG");
+  static constexpr std::string_view body[] = {
+      "ASM=128,0,0", "REG=0,128,0",         "BIT=0,128,128",  "CPU=0,0,128",  "KEYWORD=0,0,128",
+      "COMMENT=128,128,128", "QUOTE=128,128,0", "CHROMA=1", "CMTSTART1=\";\"", "CMTEND1=",
+      "CMTSTART2=\"if 0\"",  "CMTEND2=\"endif\"", "CASE=0"};
+  for (std::string_view l : body) {
+    add(g, l);
+    endline(g);
+  }
+  g.old = false;
+}
+
+void oldkeywords(Gen& g, std::string_view ASxx, std::string_view cpuv) {
+  g.stats.oldsections++;
+  g.old = true;
+  header(g, ASxx);
+  add(g, ";");
+  add(g, cpuv);
+  add(g, " Using ");
+  add(g, ASxx);
+  add(g, " Version 5.32");
+  endline(g);
+  add(g, ";Internal register definitions for ");
+  add(g, cpuv);
+  add(g, ":");
+  endline(g);
+  for (std::uint64_t i = 0, k = between(g, 20, 120); i < k; i++) {
+    addtext(g, between(g, 1, 7));
+    add(g, chance(g, 700) ? "=REG" : "=BIT");
+    endline(g);
+  }
+  add(g, ";Instruction set for ");
+  add(g, cpuv);
+  add(g, ":");
+  endline(g);
+  for (std::uint64_t i = 0, k = between(g, 35, 160); i < k; i++) {
+    addtext(g, between(g, 2, 6));
+    add(g, "=CPU");
+    endline(g);
+  }
+  add(g, ";Assembler Directives for ");
+  add(g, cpuv);
+  add(g, ":");
+  endline(g);
+  for (std::uint64_t i = 0, k = between(g, 20, 60); i < k; i++) {
+    addtext(g, between(g, 2, 8));
+    add(g, "=ASM");
+    endline(g);
+  }
+  g.old = false;
+}
+
+void nearmiss(Gen& g) {
+  header(g, pick(g, nearmisses));
+  for (std::uint64_t i = 0, k = between(g, 3, 20); i < k; i++) keyvalue(g);
+}
+
+// The "[EXTENSIONS]" section: file types of the editor's languages and the
+// entries of several assemblers, one of them active, the others commented
+// out, with lines that only look like an assembler's.
+void extensionsection(Gen& g) {
+  header(g, "EXTENSIONS");
+  int active = int(below(g, nasm));
+  for (std::uint64_t i = 0, k = between(g, 4, 12); i < k; i++) {
+    add(g, pick(g, extensions));
+    add(g, "=");
+    add(g, pick(g, languages));
+    endline(g);
+  }
+  for (int a = 0; a < nasm; a++) {
+    if (a != active && chance(g, 300)) continue;
+    add(g, ";For ");
+    add(g, assemblers[a]);
+    add(g, " (Quorvel Assembler for ");
+    add(g, processors[a]);
+    add(g, ")");
+    endline(g);
+    static constexpr std::string_view entry[] = {"ASM=", "ASI="};
+    for (std::string_view e : entry) {
+      if (a != active) add(g, ";");
+      add(g, chance(g, 150) ? (e[2] == 'M' ? "asm=" : "Asi=") : e);
+      add(g, assemblers[a]);
+      endline(g);
+    }
+  }
+  static constexpr std::string_view lookalikes[] = {"INCL=AS74", "ASM=AS745", ";ASM=AS10X",
+                                                    "ASMX=AS77", "LST=ASPIC"};
+  for (std::string_view l : lookalikes) {
+    if (chance(g, 500)) continue;
+    add(g, l);
+    endline(g);
+  }
+  for (std::uint64_t i = 0, k = between(g, 2, 10); i < k; i++) {
+    add(g, pick(g, extensions));
+    add(g, "=");
+    add(g, pick(g, languages));
+    endline(g);
+  }
+}
+
+void anysection(Gen& g) {
+  std::uint64_t r = below(g, 1000);
+  if (r < 500) {
+    settings(g);
+  } else if (r < 600) {
+    recent(g);
+  } else if (r < 750) {
+    language(g);
+  } else if (r < 880) {
+    wordlist(g);
+  } else if (r < 940) {
+    templates(g);
+  } else if (r < 960) {
+    nearmiss(g);
+  } else {
+    int a = int(below(g, nasm));
+    if (chance(g, 500))
+      oldcolours(g, assemblers[a]);
+    else
+      oldkeywords(g, assemblers[a], processors[a]);
+  }
+  gap(g);
+}
+
+}  // namespace
+
+GenStats generate(const GenOptions& opt, GenEmit emit, void* ctx) {
+  static Gen g;  // large buffers: not on the stack
+  g.rng = opt.seed;
+  g.crlf = opt.crlf;
+  g.left = opt.size;
+  g.emit = emit;
+  g.ctx = ctx;
+  g.stats = {};
+  g.old = false;
+  g.outn = 0;
+  g.n = 0;
+
+  for (std::uint64_t i = 0, k = between(g, 1, 3); i < k && g.left > 0; i++) {
+    settings(g);
+    emptyline(g);
+  }
+  extensionsection(g);
+  emptyline(g);
+  while (g.left > 0) anysection(g);
+  if (g.outn > 0) emit(ctx, g.out, g.outn);
+  g.outn = 0;
+  return g.stats;
+}
+
+static void tostring(void* ctx, const char* p, std::size_t n) {
+  static_cast<std::string*>(ctx)->append(p, n);
+}
+
+std::string generated(const GenOptions& opt, GenStats* stats) {
+  std::string s;
+  s.reserve(opt.size);
+  GenStats st = generate(opt, tostring, &s);
+  if (stats) *stats = st;
+  return s;
+}

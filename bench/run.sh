@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# Times the four programs against cat on a generated colour file held in the
+# page cache, as whole processes, alternating, in one run, and prints one
+# table per measurement:
+#
+#   merge        cat FILE > OUT, then each program in merge mode < FILE > OUT
+#   instructions cat /dev/null > OUT, then each program < /dev/null > OUT
+#   memory       each program on a 1 MiB file, for the peak RSS beside the
+#                figure of the 256 MiB merge
+#   syscalls     what cat and a program call to move the file
+#
+# Usage: bench/run.sh [--size SIZE] [--runs N] [--crlf] [--micro] [--dir DIR] [--keep]
+#   --size   the merged file's size (default 256M; K, M, G suffixes)
+#   --runs   timed runs of each merge command (default 11; start-up: 10 times as many)
+#   --crlf   also merge the same file with CR LF line ends
+#   --micro  also run the in-memory benchmarks of the core (merge_bench)
+#   --dir    where the files go (default: a new directory under $TMPDIR or /tmp)
+#   --keep   leave the files there
+# The files take about seven times SIZE on disk (twice that with --crlf).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+size=256M runs=11 crlf=0 micro=0 dir= keep=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --size) size=$2; shift ;;
+    --runs) runs=$2; shift ;;
+    --crlf) crlf=1 ;;
+    --micro) micro=1 ;;
+    --dir) dir=$2; shift ;;
+    --keep) keep=1 ;;
+    *) sed -n 's/^# Usage: /Usage: /p; /^#   --/s/^# //p' "$0" >&2; exit 1 ;;
+  esac
+  shift
+done
+
+# What the build and the report need, installed when missing.
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v ninja >/dev/null || need+=(ninja-build)
+command -v g++ >/dev/null || need+=(g++)
+command -v strace >/dev/null || need+=(strace)
+[ $micro = 0 ] || [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "== installing ${need[*]}"
+  sudo=
+  [ "$(id -u)" = 0 ] || sudo=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+
+echo "== building (Release)"
+build=build/bench
+cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTINTLIST_BENCH=ON \
+  -DBUILD_TESTING=OFF >/dev/null
+cmake --build $build >/dev/null
+bin=$PWD/$build
+programs=(tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8)
+
+if [ -z "$dir" ]; then
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/tintlist-bench.XXXXXX")
+else
+  mkdir -p "$dir"
+fi
+dir=$(cd "$dir" && pwd)
+[ $keep = 1 ] || trap 'rm -rf "$dir"' EXIT
+
+echo "== generating in $dir"
+"$bin/bench/gen" --size "$size" --stats -o "$dir/lf.ini"
+"$bin/bench/gen" --size 1M -o "$dir/small.ini"
+[ $crlf = 0 ] || "$bin/bench/gen" --size "$size" --crlf --stats -o "$dir/crlf.ini"
+bytes=$(stat -c %s "$dir/lf.ini")
+mib=$((bytes >> 20))
+
+# Into the page cache; the warm-up rounds then make the outputs, so that
+# every timed run replaces a file of its own size.
+for f in "$dir"/*.ini; do cat "$f" >/dev/null; done
+
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
+echo "== $(uname -sr), $(nproc) cores, ${cpu:-unknown processor}; $(df -T "$dir" | awk 'NR == 2 { print $2 }') in $dir"
+echo "== $(cat --version | head -1)"
+
+# The commands of a merge run on FILE: cat as the reference, a read/write copy
+# for comparison, then the four programs.
+mergecommands() {
+  local file=$1 tag=$2 n
+  n=$(stat -c %s "$file")
+  echo "cat                   -   $n $file $dir/out.$tag.cat cat"
+  echo "dd_bs=64K             cat $n $file $dir/out.$tag.dd dd bs=64K status=none"
+  for p in "${programs[@]}"; do
+    echo "$p cat $n $file $dir/out.$tag.$p $bin/$p"
+  done
+}
+
+echo
+mergecommands "$dir/lf.ini" lf >"$dir/merge.cmds"
+"$bin/bench/timeit" --runs "$runs" --warmup 2 \
+  --title "merge, $mib MiB, LF" "$dir/merge.cmds"
+cmp -s "$dir/lf.ini" "$dir/out.lf.cat" || { echo "cat's copy differs from the file" >&2; exit 2; }
+
+if [ $crlf = 1 ]; then
+  echo
+  mergecommands "$dir/crlf.ini" crlf >"$dir/crlf.cmds"
+  "$bin/bench/timeit" --runs "$runs" --warmup 2 \
+    --title "merge, $mib MiB, CR LF" "$dir/crlf.cmds"
+fi
+
+echo
+{
+  echo "cat_/dev/null - - /dev/null $dir/out.start.cat cat /dev/null"
+  for p in "${programs[@]}"; do
+    echo "$p cat_/dev/null - /dev/null $dir/out.start.$p $bin/$p"
+  done
+} >"$dir/start.cmds"
+"$bin/bench/timeit" --runs $((runs * 10)) --warmup 5 \
+  --title "instruction mode, empty input" "$dir/start.cmds"
+
+echo
+{
+  n=$(stat -c %s "$dir/small.ini")
+  echo "cat - $n $dir/small.ini $dir/out.small.cat cat $dir/small.ini"
+  for p in "${programs[@]}"; do
+    echo "$p cat $n $dir/small.ini $dir/out.small.$p $bin/$p"
+  done
+} >"$dir/small.cmds"
+"$bin/bench/timeit" --runs "$runs" --warmup 1 \
+  --title "merge, 1 MiB, LF (peak RSS against the $mib MiB merge above)" "$dir/small.cmds"
+
+# The system calls that move the bytes, counted by strace.
+echo
+echo "system calls moving $mib MiB (strace -f -c)"
+calls() {
+  strace -f -c -o "$dir/strace.txt" "$@" >"$dir/out.strace" <"$dir/lf.ini" || true
+  awk '$NF ~ /^(read|write|copy_file_range|splice|sendfile|pread64|pwrite64|readv|writev|mmap|brk)$/ {
+         printf "  %s x%s", $NF, $4  # % time, seconds, usecs/call, calls, [errors,] syscall
+       }' "$dir/strace.txt"
+  echo
+}
+printf "%-22s" "cat FILE"
+calls cat "$dir/lf.ini"
+printf "%-22s" "dd bs=64K"
+calls dd bs=64K status=none
+printf "%-22s" "tintlist-m8"
+calls "$bin/tintlist-m8"
+
+if [ $micro = 1 ]; then
+  echo
+  echo "== in-memory benchmarks of the core"
+  "$bin/bench/merge_bench" --benchmark_min_time=0.5
+fi
