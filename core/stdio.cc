@@ -237,6 +237,11 @@ int runstd(const ProcessorProfile& p, int argc, char** argv) {
 #endif
   ioinit(io, src, Sink{fdwrite, &out});
   int status = run(p, argc, argv, io);
+#ifndef _WIN32
+  // As if read: the file's offset stands behind what was looked at, for
+  // whoever reads the same file on.
+  if (io.in.map) lseek(in, off_t(fin.start + io.offset + io.end), SEEK_SET);
+#endif
   if (io.fault != Fault::None)
     complain(progname(p, argc, argv),
              {io.fault == Fault::Read ? "standard input: " : "standard output: ",

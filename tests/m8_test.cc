@@ -229,4 +229,53 @@ TEST(M8, InputFromAPipe) {
   EXPECT_EQ(p.out, runwith(prog, sample).out);
 }
 
+TEST(M8, InputFileIsLeftRead) {
+  // A file on standard input is read to its end, as by any filter, so that
+  // a command after it on the same input finds nothing left; with a Ctrl-Z
+  // it is read up to that mark.
+  for (auto [text, left] : {std::pair{"[EXTENSIONS]\nA=1\n\n[B]\nC=2\n", ""},
+                            {"x=1\n\x1a" "after\n", "\x1a" "after\n"}}) {
+    TempFile f(text);
+    int fd = open(f.path.c_str(), O_RDONLY);
+    Proc p = runfds(prog, {}, fd);
+    EXPECT_EQ(p.status, 0);
+    std::string rest;
+    char buf[256];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) rest.append(buf, std::size_t(n));
+    close(fd);
+    if (getenv("TINTLIST_RUNNER") && *left) continue;  // read in pieces there
+    EXPECT_EQ(rest, left) << text;
+  }
+}
+
+TEST(M8, InputCutShortWhileRead) {
+  if (getenv("TINTLIST_RUNNER")) GTEST_SKIP() << "files are read, not mapped, there";
+  std::string text = "[EXTENSIONS]\n\n";
+  for (int i = 0; i < 200000; i++) {
+    text += 'K';
+    text += std::to_string(i);
+    text.append("=").append(50, 'v').append("\n");
+  }
+  TempFile f(text);
+  int in = open(f.path.c_str(), O_RDONLY);
+  int pipefd[2];
+  ASSERT_EQ(pipe(pipefd), 0);
+  Proc p;
+  std::thread run([&] { p = runfds(prog, {}, in, pipefd[1]); });
+  // Once the output has begun, the program is at work on the file: cut it.
+  pollfd pf{pipefd[0], POLLIN, 0};
+  ASSERT_EQ(poll(&pf, 1, 10000), 1);
+  ASSERT_EQ(truncate(f.path.c_str(), 0), 0);
+  close(pipefd[1]);
+  std::string out;
+  char buf[65536];
+  for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
+  run.join();
+  close(pipefd[0]);
+  close(in);
+  EXPECT_EQ(p.status, 2);
+  EXPECT_EQ(p.err, "tintlist-m8: standard input: the file was cut short while it was read\n");
+  EXPECT_LT(out.size(), text.size());
+}
+
 }  // namespace

@@ -18,8 +18,10 @@ using Script = std::vector<Part>;
 std::uint64_t length(const Script& s);
 
 // The bound on the peak resident memory of one run of a program, in KiB.
-// A program holds its two fixed 64 KiB buffers besides its code and
-// libraries, and needs about 3.5 MiB whatever its input.
+// Besides its code and libraries a program holds its two fixed 64 KiB
+// buffers and, for an input that is a regular file, a window of a
+// mebibyte of it: under 2 MiB in all when it is linked statically, about
+// 3.5 MiB with shared libraries, whatever its input.
 inline constexpr long peakbound = 6 << 10;
 
 // Writes the whole text to `fd`; false when the reader went away first.
