@@ -29,6 +29,7 @@ struct FdIn {
   std::uint64_t start;  // where the input starts in the file
   char* base;
   std::size_t maplen;
+  std::uint64_t size;  // the file's size when last asked
 };
 
 #ifdef _WIN32
@@ -112,9 +113,14 @@ const char* fdmap(void* ctx, std::uint64_t off, std::size_t want, std::size_t* l
   FdIn& f = *static_cast<FdIn*>(ctx);
   if (f.base) munmap(f.base, f.maplen);
   f.base = nullptr;
-  struct stat st;
-  if (fstat(f.fd, &st) != 0) return nullptr;
-  std::uint64_t size = std::uint64_t(st.st_size), pos = f.start + off;
+  std::uint64_t pos = f.start + off;
+  // The size is asked again only near its end, where the file may have grown.
+  if (pos + want > f.size) {
+    struct stat st;
+    if (fstat(f.fd, &st) != 0) return nullptr;
+    f.size = std::uint64_t(st.st_size);
+  }
+  std::uint64_t size = f.size;
   std::uint64_t n = pos < size ? std::min<std::uint64_t>(want, size - pos) : 0;
   *len = std::size_t(n);
   *last = pos + n >= size;
@@ -218,7 +224,7 @@ int runstd(const ProcessorProfile& p, int argc, char** argv) {
               "write the result to another file"});
     return exitfault;
   }
-  FdIn fin{in, 0, nullptr, 0};
+  FdIn fin{in, 0, nullptr, 0, 0};
   Source src{fdread, nullptr, &fin, terminal(in)};
 #ifndef _WIN32
   if (!src.terminal && mappable(in, fin.start)) {
