@@ -1,5 +1,7 @@
 #include "core/io.h"
 
+#include "core/letters.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -305,7 +307,7 @@ void putupper(Io& io, std::string_view s) {
   writepass(io);
   for (char c : s) {
     if (io.outn == bufsize) drain(io);
-    io.lineout[io.outn++] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    io.lineout[io.outn++] = upper(c);
   }
 }
 

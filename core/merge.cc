@@ -4,6 +4,7 @@
 
 #include "core/copyto.h"
 #include "core/keywords.h"
+#include "core/letters.h"
 
 // Formats `a` followed by `b` into the fixed buffer `buf`.
 static std::string_view join(char (&buf)[32], std::string_view a, std::string_view b) {
@@ -50,10 +51,10 @@ void instructions(Io& io, const Settled& s) {
   puteol(io);
 }
 
+// Whether a line begins with "ASM" or "ASI", in any letter case.
 static bool isasmorasi(std::string_view line) {
-  if (line.size() < 3) return false;
-  auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-  return up(line[0]) == 'A' && up(line[1]) == 'S' && (up(line[2]) == 'M' || up(line[2]) == 'I');
+  std::string_view first = line.substr(0, 3);
+  return sameletters(first, "ASM") || sameletters(first, "ASI");
 }
 
 static bool namechar(char c) {

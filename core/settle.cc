@@ -1,13 +1,6 @@
 #include "core/settle.h"
 
-static char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-static bool sameletters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); i++)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
+#include "core/letters.h"
 
 std::span<const regdef> regsfor(const ProcessorProfile& p, std::int16_t Cpu) {
   for (const CpuRegisters& r : p.cpuregs)

@@ -178,10 +178,10 @@ std::string_view progname(const ProcessorProfile& p, int argc, char** argv) {
 
 const char* const cutshort = "the file was cut short while it was read";
 
-// One line on standard error, written at once: the program's name and
-// the parts of the message.
-void complain(std::string_view name, std::initializer_list<std::string_view> parts) {
-  char line[512];
+// One line for standard error in `line`, cut to fit: the program's name
+// and the parts of the message. Returns its length.
+std::size_t message(char (&line)[512], std::string_view name,
+                    std::initializer_list<std::string_view> parts) {
   std::size_t n = 0;
   auto add = [&](std::string_view t) {
     std::size_t k = t.size() < sizeof line - 1 - n ? t.size() : sizeof line - 1 - n;
@@ -192,13 +192,19 @@ void complain(std::string_view name, std::initializer_list<std::string_view> par
   add(": ");
   for (std::string_view t : parts) add(t);
   line[n++] = '\n';
-  errout({line, n});
+  return n;
+}
+
+void complain(std::string_view name, std::initializer_list<std::string_view> parts) {
+  char line[512];
+  errout({line, message(line, name, parts)});
 }
 
 #ifndef _WIN32
 // A mapped file that another program cuts short while it is read: the
-// missing bytes cannot be had, so the run fails.
-char busmsg[600];
+// missing bytes cannot be had, so the run fails. The message is made
+// beforehand, as a signal handler can only write it.
+char busmsg[512];
 std::size_t buslen;
 
 void onbus(int) {
@@ -213,14 +219,14 @@ Io io;
 
 int runstd(const ProcessorProfile& p, int argc, char** argv) {
   int in = 0, out = 1;
+  std::string_view name = progname(p, argc, argv);
 #ifdef _WIN32
   // Line ends and Ctrl-Z are the core's to handle, byte for byte.
   _setmode(in, _O_BINARY);
   _setmode(out, _O_BINARY);
 #endif
   if (samefile(in, out)) {
-    complain(progname(p, argc, argv),
-             {"standard input and standard output are the same file; "
+    complain(name, {"standard input and standard output are the same file; "
               "write the result to another file"});
     return exitfault;
   }
@@ -229,15 +235,7 @@ int runstd(const ProcessorProfile& p, int argc, char** argv) {
 #ifndef _WIN32
   if (!src.terminal && mappable(in, fin.start)) {
     src.map = fdmap;
-    std::string_view name = progname(p, argc, argv);
-    std::string_view why = ": standard input: ";
-    name = name.substr(0, 400);
-    std::memcpy(busmsg, name.data(), name.size());
-    std::memcpy(busmsg + name.size(), why.data(), why.size());
-    buslen = name.size() + why.size();
-    std::memcpy(busmsg + buslen, cutshort, std::strlen(cutshort));
-    buslen += std::strlen(cutshort);
-    busmsg[buslen++] = '\n';
+    buslen = message(busmsg, name, {"standard input: ", cutshort});
     signal(SIGBUS, onbus);
   }
 #endif
@@ -249,8 +247,7 @@ int runstd(const ProcessorProfile& p, int argc, char** argv) {
   if (io.in.map) lseek(in, off_t(fin.start + io.offset + io.end), SEEK_SET);
 #endif
   if (io.fault != Fault::None)
-    complain(progname(p, argc, argv),
-             {io.fault == Fault::Read ? "standard input: " : "standard output: ",
+    complain(name, {io.fault == Fault::Read ? "standard input: " : "standard output: ",
               io.fault == Fault::Read && io.error == EFAULT ? cutshort : std::strerror(io.error)});
   return status;
 }
