@@ -18,8 +18,7 @@ void ioinit(Io& io, Source in, Sink out) {
   io.next = 0;
   io.passbeg = io.passend = 0;
   io.outn = 0;
-  io.crlf = io.eolseen = false;
-  io.bol = true;
+  io.crlf = io.eolseen = io.eolset = false;
   io.fault = Fault::None;
   io.error = 0;
 }
@@ -101,35 +100,45 @@ static std::size_t findlf(Io& io) {
   return io.scan;
 }
 
-// The content of a line ends at its line feed `lf`, or one before it when
-// a carriage return stands there. The first line end decides the output's.
-static std::size_t contentend(Io& io, std::size_t lf) {
-  bool cr = lf > io.beg && io.buf[lf - 1] == '\r';
+// Whether the line that ends at `stop` (its line feed, or the end of
+// input, which ends a line as a line feed does) has a carriage return in
+// front of its end. The first line end read decides the line ends until
+// the output has its first line.
+static bool crat(Io& io, std::size_t stop) {
+  bool cr = stop > io.beg && io.buf[stop - 1] == '\r';
   if (!io.eolseen) {
     io.eolseen = true;
     io.crlf = cr;
   }
-  return cr ? lf - 1 : lf;
+  return cr;
+}
+
+// Where the content of a line that ends at `stop` ends: in front of a
+// carriage return that belongs to a CR LF line end.
+static std::size_t contentend(Io& io, std::size_t stop) {
+  return crat(io, stop) && io.crlf ? stop - 1 : stop;
+}
+
+// The first line end the output gets from the input, `cr` telling its
+// kind, sets the line ends of the whole output.
+static void settleeol(Io& io, bool cr) {
+  if (io.eolset) return;
+  io.eolset = true;
+  io.crlf = cr;
 }
 
 bool linenext(Io& io) {
   for (;;) {
     if (io.fault != Fault::None) return false;
     std::size_t lf = findlf(io);
-    if (lf < io.end) {
+    if (lf < io.end || (io.ended && io.beg < io.end)) {
       io.head = contentend(io, lf) - io.beg;
-      io.whole = io.eol = true;
-      io.next = lf + 1;
-      return true;
-    }
-    if (io.ended) {
-      if (io.beg == io.end) return false;
-      io.head = io.end - io.beg;
       io.whole = true;
-      io.eol = false;
-      io.next = io.end;
+      io.eol = lf < io.end;
+      io.next = io.eol ? lf + 1 : lf;
       return true;
     }
+    if (io.ended) return false;
     if (!fill(io)) {
       // Longer than the buffer: hand on its beginning, and keep back a
       // final carriage return, which may stand in front of the line feed.
@@ -146,17 +155,15 @@ static void linerest(Io& io, bool copy) {
   io.scan = io.beg;
   for (;;) {
     std::size_t lf = findlf(io);
-    if (lf < io.end) {
-      std::size_t e = contentend(io, lf);
-      if (copy) put(io, {io.buf + io.beg, e - io.beg});
-      io.beg = io.scan = lf + 1;
-      io.eol = true;
-      return;
-    }
-    if (io.ended) {
-      if (copy) put(io, {io.buf + io.beg, io.end - io.beg});
-      io.beg = io.scan = io.end;
-      io.eol = false;
+    if (lf < io.end || io.ended) {
+      if (copy) {
+        settleeol(io, crat(io, lf));
+        put(io, {io.buf + io.beg, contentend(io, lf) - io.beg});
+      } else {
+        crat(io, lf);
+      }
+      io.eol = lf < io.end;
+      io.beg = io.scan = io.eol ? lf + 1 : lf;
       return;
     }
     std::size_t n = io.end - io.beg;
@@ -169,10 +176,15 @@ static void linerest(Io& io, bool copy) {
 }
 
 void linecopy(Io& io) {
+  if (!io.eolset && io.whole) {
+    std::size_t stop = io.eol ? io.next - 1 : io.next;
+    bool cr = stop > io.beg && io.buf[stop - 1] == '\r';
+    settleeol(io, cr);
+    io.head = stop - io.beg - (cr && io.crlf);
+  }
   if (io.whole && io.eol && io.next - io.beg - io.head == (io.crlf ? 2u : 1u)) {
     // Its line end is the one to write: the line goes on as it stands.
     put(io, {io.buf + io.beg, io.next - io.beg});
-    io.bol = true;
     io.beg = io.scan = io.next;
     return;
   }
@@ -182,7 +194,7 @@ void linecopy(Io& io) {
   } else {
     linerest(io, true);
   }
-  if (io.eol) puteol(io);
+  puteol(io);
 }
 
 void linedrop(Io& io) {
@@ -194,7 +206,7 @@ void linedrop(Io& io) {
 }
 
 void linepass(Io& io, std::string_view prefix) {
-  if (!io.eolseen || io.fault != Fault::None || prefix.empty()) return;
+  if (!io.eolset || io.fault != Fault::None || prefix.empty()) return;
   const char* b = io.buf + io.beg;
   const char* e = io.buf + io.end;
   // The first line that begins with the prefix, or may: its beginning is
@@ -209,11 +221,9 @@ void linepass(Io& io, std::string_view prefix) {
       break;
     }
   }
-  // Or the first byte that a copy would change.
-  if (!io.crlf) {
-    if (const void* r = std::memchr(b, '\r', std::size_t(stop - b)))
-      stop = static_cast<const char*>(r);
-  } else {
+  // Or the first line end that a copy would change: a bare line feed
+  // where line ends are CR LF.
+  if (io.crlf) {
     for (const char* p = b; p < stop; p++) {
       p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(stop - p)));
       if (!p) break;
@@ -231,7 +241,6 @@ void linepass(Io& io, std::string_view prefix) {
     stop -= n;
   if (stop == b) return;
   put(io, {b, std::size_t(stop - b)});
-  io.bol = true;
   io.beg = io.scan = std::size_t(stop - io.buf);
 }
 
@@ -269,7 +278,6 @@ static void drain(Io& io) {
 
 void put(Io& io, std::string_view s) {
   if (s.empty()) return;
-  io.bol = false;
   if (io.fault != Fault::None) return;
   if (io.passend > io.passbeg) {
     // The same bytes as those next in the buffer: the run goes on.
@@ -302,7 +310,6 @@ void put(Io& io, std::string_view s) {
 
 void putupper(Io& io, std::string_view s) {
   if (s.empty()) return;
-  io.bol = false;
   if (io.fault != Fault::None) return;
   writepass(io);
   for (char c : s) {
@@ -312,12 +319,8 @@ void putupper(Io& io, std::string_view s) {
 }
 
 void puteol(Io& io) {
+  io.eolset = true;
   put(io, io.crlf ? std::string_view("\r\n") : std::string_view("\n"));
-  io.bol = true;
-}
-
-void freshline(Io& io) {
-  if (!io.bol) puteol(io);
 }
 
 bool ioflush(Io& io) {

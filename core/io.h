@@ -4,10 +4,16 @@
 //
 // A line is whole whatever its length: the reader looks at its beginning,
 // and the caller then copies or drops it as one, while a line longer than
-// the buffer streams through in pieces. Input ends at the first Ctrl-Z; a
-// carriage return directly in front of a line feed is dropped; every other
-// byte is data. Every line end written is CR LF when the first line end of
-// the input was, LF otherwise.
+// the buffer streams through in pieces. Input ends at the first Ctrl-Z, and
+// the end of input ends a last line as a line feed would. A line's end is
+// its line feed; it is CR LF when a carriage return stands in front of it.
+//
+// The line ends of the output are those of the first line that it takes
+// from the input (of the input's first line end, when it takes none, and
+// LF for input without any). Where they are LF, a carriage return is data
+// like any other byte; where they are CR LF, a carriage return in front of
+// a line feed belongs to the line end, and a bare line feed is written as
+// CR LF. Every line copied is written with a line end.
 #ifndef TINTLIST_CORE_IO_H
 #define TINTLIST_CORE_IO_H
 
@@ -71,7 +77,7 @@ struct Io {
   // The line in hand: its first `head` bytes of content are at buf + beg.
   std::size_t head;
   bool whole;        // head is all of the line's content
-  bool eol;          // whole, and it ended with a line end
+  bool eol;          // whole, and it ended with a line feed
   std::size_t next;  // whole: where the line after it starts
 
   // Output waiting to be written: buf[passbeg, passend), text that is the
@@ -79,9 +85,9 @@ struct Io {
   std::size_t passbeg, passend;
   char lineout[bufsize];
   std::size_t outn;
-  bool crlf;     // line ends are written as CR LF
-  bool eolseen;  // the first line end of the input has been seen
-  bool bol;      // the output so far ends with a line end (or is empty)
+  bool crlf;     // line ends are CR LF
+  bool eolseen;  // the first line end of the input has been read
+  bool eolset;   // the output's line ends are settled: it has a line end
 
   Fault fault;  // the first failure; after it nothing more is read or written
   int error;    // its errno
@@ -102,7 +108,7 @@ inline std::string_view linehead(const Io& io) { return {io.buf + io.beg, io.hea
 // An empty line holds nothing but its line end.
 inline bool lineempty(const Io& io) { return io.head == 0; }
 
-// Writes the line in hand whole, with a line end if it had one.
+// Writes the line in hand whole, with a line end.
 void linecopy(Io& io);
 
 // Reads past the line in hand without writing it.
@@ -110,11 +116,11 @@ void linedrop(Io& io);
 
 // The fast way through plain text, with no line in hand: writes, as
 // linecopy would, the whole lines in the buffer up to the first line that
-// begins with `prefix`, or whose line end is not the one written (a carriage
-// return anywhere where line ends are LF, a bare LF where they are CR LF),
+// begins with `prefix`, or whose line end is not the one written (a bare
+// line feed where line ends are CR LF),
 // and leaves out the empty lines in front of that line or at the end of
 // what is in the buffer: the caller reads those one by one. Does nothing
-// before the first line end.
+// before the output's line ends are settled.
 void linepass(Io& io, std::string_view prefix);
 
 // Writes text; every line end it ends with must come from puteol.
@@ -123,9 +129,6 @@ void put(Io& io, std::string_view s);
 void putupper(Io& io, std::string_view s);
 // Writes one line end.
 void puteol(Io& io);
-// Writes one line end if the output does not end with one, so that text
-// of the program's own starts on a line of its own.
-void freshline(Io& io);
 
 // Writes the concatenation of `parts` and a line end.
 template <class... Parts>

@@ -1,6 +1,7 @@
 #include "core/merge.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/copyto.h"
 #include "core/keywords.h"
@@ -38,7 +39,6 @@ int run(const ProcessorProfile& p, int argc, const char* const* argv, Io& io) {
 }
 
 void instructions(Io& io, const Settled& s) {
-  freshline(io);
   putline(io, ";Cut and paste these sections into VELDRIMA.INI to add syntax highlighting");
   putline(io, ";support for various Quorvel Assemblers. Change the [EXTENSIONS] section");
   putline(io, ";to switch between assemblers.");
@@ -75,29 +75,28 @@ bool namesthis(std::string_view line, std::string_view ASxx) {
 
 bool entries(Io& io, const Settled& s, std::string_view ASxx) {
   linecopy(io);
-  freshline(io);
   putline(io, ";For ", ASxx, " (Quorvel Assembler for ", s.cpuv, ")");
   putline(io, "ASM=", ASxx);
   putline(io, "ASI=", ASxx);
+  // The section runs to the next header. Empty lines in it are written in
+  // front of the next entry that is kept; those at its end become one.
+  std::uint64_t newlines = 0;
   bool header = false;
   while (linenext(io)) {
     std::string_view line = linehead(io);
-    if (lineempty(io)) {
-      linecopy(io);
-      return false;
+    if (lineempty(io) || namesthis(line, ASxx)) {
+      newlines += lineempty(io);
+      linedrop(io);
+      continue;
     }
     if (line[0] == '[') {
       header = true;
       break;
     }
-    if (namesthis(line, ASxx)) {
-      linedrop(io);
-      continue;
-    }
+    for (; newlines > 0; newlines--) puteol(io);
     if (isasmorasi(line)) put(io, ";");
     linecopy(io);
   }
-  freshline(io);
   puteol(io);
   return header;
 }
@@ -120,22 +119,14 @@ void colours(Io& io, std::string_view ASxx) {
   puteol(io);
 }
 
-// Drops the old section whose header is in hand, up to and with the empty
-// lines that close it. Returns true when a line is left in hand for the
-// copier: the first line after those empty lines, or a header that follows
-// the body directly.
+// Drops the old section whose header is in hand: every line up to the next
+// header, or to the end of input. Returns true when a header is left in hand
+// for the copier.
 static bool skipsection(Io& io) {
-  linedrop(io);
-  for (;;) {
-    if (!linenext(io)) return false;
-    if (lineempty(io)) break;
-    if (linehead(io)[0] == '[') return true;
-    linedrop(io);
-  }
   do {
     linedrop(io);
     if (!linenext(io)) return false;
-  } while (lineempty(io));
+  } while (lineempty(io) || linehead(io)[0] != '[');
   return true;
 }
 

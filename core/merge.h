@@ -27,10 +27,10 @@ int run(const ProcessorProfile& p, int argc, const char* const* argv, Io& io);
 void instructions(Io& io, const Settled& s);
 
 // Merge mode: writes the "[EXTENSIONS]" line in hand and this assembler's
-// three entries, then filters the rest of the section: this assembler's old
-// entries are dropped and other assemblers' entries are commented out. The
-// section is closed with an empty line. Returns true when it ended at a
-// header, which is left in hand.
+// three entries, then filters the rest of the section, up to the next
+// header: this assembler's old entries are dropped and other assemblers'
+// entries are commented out. The section is closed with one empty line.
+// Returns true when it ended at a header, which is left in hand.
 bool entries(Io& io, const Settled& s, std::string_view ASxx);
 
 // Whether an "[EXTENSIONS]" line names assembler `ASxx`.
@@ -39,7 +39,9 @@ bool namesthis(std::string_view line, std::string_view ASxx);
 void colours(Io& io, std::string_view ASxx);
 
 // Merge mode: copies the rest of the input without the colour and keyword
-// sections of assembler `ASxx`. With `handed`, the line in hand comes first.
+// sections of assembler `ASxx`, each from its header to the next header or
+// the end of input, and without the empty lines in front of them. With
+// `handed`, the line in hand comes first.
 void removeold(Io& io, std::string_view ASxx, bool handed);
 
 #endif

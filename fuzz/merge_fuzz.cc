@@ -30,10 +30,6 @@ namespace {
 
 constexpr std::string_view asxx = TINTLIST_FUZZ_ASXX;
 
-// An input with a line that ends in more carriage returns than this is not
-// merged again and again until it settles (see check below).
-constexpr int maxcr = 6;
-
 [[noreturn]] void broken(const char* what, std::string_view detail = {}) {
   std::fprintf(stderr, "property broken: %s\n", what);
   if (!detail.empty()) std::fprintf(stderr, "%.*s\n", int(detail.size()), detail.data());
@@ -67,38 +63,37 @@ Result run(std::string_view input, std::size_t chunk = 0, bool mapped = false) {
 
 // The input as the rules see it.
 
-struct Line {
-  std::string_view text;  // without its line end
-  bool eol;               // it had a line feed
+struct Text {
+  std::vector<std::string_view> lines;  // without their line ends
+  bool crlf = false;  // the output's line ends are CR LF
 };
 
-struct Text {
-  std::vector<Line> lines;
-  bool crlf = false;      // the first line end is CR LF
-  bool endseol = false;   // the last line has a line end
-  int trailingcr = 0;     // most carriage returns at the end of one line's text
-};
+bool endscr(std::string_view l) { return !l.empty() && l.back() == '\r'; }
 
 Text split(std::string_view data) {
-  Text t;
   data = data.substr(0, data.find('\x1a'));  // nothing behind a Ctrl-Z is read
-  bool first = true;
+  // Each line with what ends it: its line feed, or the end of input.
+  std::vector<std::string_view> raw;
   while (!data.empty()) {
     std::size_t lf = data.find('\n');
-    Line l{data.substr(0, lf), lf != std::string_view::npos};
-    if (l.eol) {
-      bool cr = l.text.ends_with('\r');
-      if (first) t.crlf = cr;
-      first = false;
-      if (cr) l.text.remove_suffix(1);
-    }
-    int n = 0;
-    while (n < int(l.text.size()) && l.text[l.text.size() - 1 - n] == '\r') n++;
-    if (n > t.trailingcr) t.trailingcr = n;
-    t.lines.push_back(l);
-    data.remove_prefix(l.eol ? lf + 1 : data.size());
+    raw.push_back(data.substr(0, lf));
+    data.remove_prefix(lf == std::string_view::npos ? data.size() : lf + 1);
   }
-  t.endseol = !t.lines.empty() && t.lines.back().eol;
+  Text t;
+  if (raw.empty()) return t;
+  // The first line end decides whether a line is empty; the first line
+  // the output keeps decides its line ends. That is the first line, unless
+  // the empty lines in front of an "[EXTENSIONS]" line are dropped.
+  bool first = endscr(raw[0]);
+  std::size_t f = 0;
+  while (f < raw.size() && (raw[f].empty() || (first && raw[f] == "\r"))) f++;
+  t.crlf = first;
+  if (f > 0 && f < raw.size() && raw[f].starts_with("[EXTENSIONS]")) t.crlf = endscr(raw[f]);
+  for (std::size_t i = 0; i < raw.size(); i++) {
+    std::string_view l = i < f ? std::string_view() : raw[i];
+    if (t.crlf && endscr(l)) l.remove_suffix(1);
+    t.lines.push_back(l);
+  }
   return t;
 }
 
@@ -131,40 +126,32 @@ bool ownheader(std::string_view l) {
 }
 
 bool hasextensions(const Text& t) {
-  for (const Line& l : t.lines)
-    if (l.text.starts_with("[EXTENSIONS]")) return true;
+  for (std::string_view l : t.lines)
+    if (l.starts_with("[EXTENSIONS]")) return true;
   return false;
 }
 
-// The non-empty lines that must come through, in order.
+// The non-empty lines that must come through, in order. A section runs
+// from its header to the next one.
 std::vector<std::string_view> kept(const Text& t) {
   enum { before, extensions, rest } where = before;
   bool old = false;  // in one of this assembler's old sections
   std::vector<std::string_view> k;
-  for (const Line& l : t.lines) {
-    std::string_view s = l.text;
+  for (std::string_view s : t.lines) {
     if (where == before) {
       if (s.starts_with("[EXTENSIONS]")) where = extensions;
       if (!s.empty()) k.push_back(s);
       continue;
     }
     if (where == extensions) {
-      if (s.empty()) {
-        where = rest;
-        continue;
-      }
-      if (s[0] != '[') {
-        if (!ownentry(s)) k.push_back(s);
+      if (!s.starts_with("[")) {
+        if (!s.empty() && !ownentry(s)) k.push_back(s);
         continue;
       }
       where = rest;  // the header that ends the section opens the rest
     }
-    if (s.empty()) {
-      old = false;
-      continue;
-    }
-    if (s[0] == '[') old = ownheader(s);
-    if (!old) k.push_back(s);
+    if (s.starts_with("[")) old = ownheader(s);
+    if (!old && !s.empty()) k.push_back(s);
   }
   return k;
 }
@@ -235,32 +222,8 @@ void check(std::string_view data) {
   Result m = run(data, 0, true);
   if (m.status != r.status || m.out != r.out) broken("a mapped input gives another output");
 
-  if (!hasextensions(t)) return;
-  // A merge settles: merged again, its output comes back unchanged after
-  // at most one more run, and at once for a tidy file, one that ends with
-  // a line end and holds no two empty lines in a row. (The first merge of
-  // an untidy file leaves work for the second: a last line without a line
-  // end stands right above the keyword section, which a second merge sets
-  // off by an empty line; empty lines after an "[EXTENSIONS]" section
-  // follow the fresh colour section, and go with it in the second merge.)
-  //
-  // One thing takes more runs. In a file whose first line end is LF, a
-  // line whose text ends with a carriage return is written with an LF
-  // behind it, and the next run reads that carriage return as part of a
-  // CR LF line end and drops it. A line that ends in k carriage returns
-  // loses one per run, so the k runs that take them off come first here.
-  int cr = t.crlf ? 0 : t.trailingcr;
-  if (cr > maxcr) return;
-  std::string prev = r.out;
-  for (int i = 0; i < cr + 1; i++) prev = run(prev).out;  // the output of run cr + 2
-  std::string next = run(prev).out;
-  if (next != prev) broken("a merge does not settle within two runs");
-  if (cr == 0 && t.endseol) {
-    bool twoempty = false;
-    for (std::size_t i = 1; i < t.lines.size(); i++)
-      if (t.lines[i - 1].text.empty() && t.lines[i].text.empty()) twoempty = true;
-    if (!twoempty && prev != r.out) broken("a tidy file does not merge to itself");
-  }
+  // One merge is enough: merged again, its output comes back unchanged.
+  if (hasextensions(t) && run(r.out).out != r.out) broken("a second merge changes the output");
 }
 
 }  // namespace

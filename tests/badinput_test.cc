@@ -57,17 +57,16 @@ testing::AssertionResult samebytes(const std::string& got, const std::string& wa
                                      << shown(got.substr(at, 40));
 }
 
-// Lines of random bytes that the rules copy as they are: no Ctrl-Z, no
-// carriage return in front of a line feed, no empty line and no line that
-// begins with "[".
+// Lines of random bytes that the rules copy as they are in an LF file: no
+// Ctrl-Z, no empty line and no line that begins with "[".
 std::string garbagelines(std::size_t n, unsigned seed) {
   std::mt19937 rng(seed);
   std::string s;
   while (s.size() < n) {
     char c = char(rng() % 256);
     if (c == '\x1a' || c == '{') c = 'z';
-    if (c == '\n' && (s.empty() || s.back() == '\n' || s.back() == '\r')) c = 'n';
-    if ((c == '[' || c == '\r') && (s.empty() || s.back() == '\n')) c = 'b';
+    if (c == '\n' && (s.empty() || s.back() == '\n')) c = 'n';
+    if (c == '[' && (s.empty() || s.back() == '\n')) c = 'b';
     s += c;
   }
   if (s.back() == '\r' || s.back() == '\n') s.back() = 'r';
@@ -91,19 +90,19 @@ std::vector<Case> cases() {
       {"NUL bytes", "\0[EXTENSIONS]\n[EXTENSIONS]\nA=\0\0x\n\0\nASM=\0{A}\n\n[\0{A}]\nB\0=1\n"s,
        "\0[EXTENSIONS]\n[EXTENSIONS]\n{E}A=\0\0x\n\0\n;ASM=\0{A}\n\n{C}[\0{A}]\nB\0=1\n{K}"s},
       {"lone carriage returns", "[EXTENSIONS]\rASM={O}\nA=1\rB=2\n\r\n\n\rX\nY\r",
-       "[EXTENSIONS]\rASM={O}\n{E}A=1\rB=2\n\n{C}\n\rX\nY\r{K}"},
-      // Only the carriage return in front of the line feed is a line end's;
-      // an LF file keeps the one before it as data, and writes LF behind it.
-      {"CR CR LF in an LF file", "[EXTENSIONS]\nA=1\r\r\n\nB\r\r\n",
-       "[EXTENSIONS]\n{E}A=1\r\n\n{C}B\r\n{K}"},
+       "[EXTENSIONS]\rASM={O}\n{E}A=1\rB=2\n\r\n\n\rX\nY\r\n\n{C}{K}"},
+      // In an LF file every carriage return is data.
+      {"CR CR LF in an LF file", "[EXTENSIONS]\nA=1\r\r\n\n[B]\r\r\n",
+       "[EXTENSIONS]\n{E}A=1\r\r\n\n{C}[B]\r\r\n{K}"},
       {"CR LF file",
        "[Colors]\r\nText=0,0,0\r\n\r\n[EXTENSIONS]\r\nC=CPP\r\nASM={O}\r\nasm={A}\r\n"
        ";For {A} (old)\r\nASI={A}\r\n\r\n[{A}CONFIG]\r\nASM=1,2,3\r\n\r\n[Other]\r\nY=1\r\n"
        "\r\n[{A}]\r\nOLD=REG\r\n",
        "[Colors]\nText=0,0,0\n[EXTENSIONS]\n{E}C=CPP\n;ASM={O}\n\n{C}[Other]\nY=1\n{K}", true},
-      {"CR LF first, then LF", "[EXTENSIONS]\r\nA=1\nB=2\r\n\nC\r\n",
-       "[EXTENSIONS]\n{E}A=1\nB=2\n\n{C}C\n{K}", true},
-      {"LF first, then CR LF", "[EXTENSIONS]\nA=1\r\n\r\nC\r\n", "[EXTENSIONS]\n{E}A=1\n\n{C}C\n{K}"},
+      {"CR LF first, then LF", "[EXTENSIONS]\r\nA=1\nB=2\r\n\n[C]\r\n",
+       "[EXTENSIONS]\n{E}A=1\nB=2\n\n{C}[C]\n{K}", true},
+      {"LF first, then CR LF", "[EXTENSIONS]\nA=1\r\n\r\n[C]\r\n",
+       "[EXTENSIONS]\n{E}A=1\r\n\r\n\n{C}[C]\r\n{K}"},
       {"CR LF across two reads", "X=" + pad + "\r\n[EXTENSIONS]\r\nA=1\r\n",
        "X=" + pad + "\n[EXTENSIONS]\n{E}A=1\n\n{C}{K}", true},
       {"Ctrl-Z at the end", "[EXTENSIONS]\r\nA=1\r\n\x1a", "[EXTENSIONS]\n{E}A=1\n\n{C}{K}", true},
@@ -112,8 +111,9 @@ std::vector<Case> cases() {
       {"Ctrl-Z in front of the [EXTENSIONS] line", "X=1\n\x1a[EXTENSIONS]\nASM={O}\n",
        "X=1\n{B}{C}{K}"},
       {"Ctrl-Z behind a carriage return", "[EXTENSIONS]\r\nA=1\r\x1a\n",
-       "[EXTENSIONS]\n{E}A=1\r\n\n{C}{K}", true},
-      {"no line end at the end", "[EXTENSIONS]\nA=1\n\nB=2", "[EXTENSIONS]\n{E}A=1\n\n{C}B=2{K}"},
+       "[EXTENSIONS]\n{E}A=1\n\n{C}{K}", true},
+      {"no line end at the end", "[EXTENSIONS]\nA=1\n\n[B]\nB=2",
+       "[EXTENSIONS]\n{E}A=1\n\n{C}[B]\nB=2\n{K}"},
       {"[EXTENSIONS] last, without a line end", "X=1\r\n[EXTENSIONS]",
        "X=1\n[EXTENSIONS]\n{E}\n{C}{K}", true},
       {"no [EXTENSIONS], no line end at the end", "X=1", "X=1\n{B}{C}{K}"},
@@ -127,9 +127,10 @@ std::vector<Case> cases() {
        "[EXTENSIONS]\n{E}TXT=\xe4\xf6\xfc\xff\n\xc1SM={O}\n;ASM={A}_2\n\n{C}[\xc4{A}]\nNEW=\x80\n{K}"},
       {"lines of a mebibyte",
        "L=" + mib + "\n[EXTENSIONS]\nASM={O}" + mib + "\nASM={A} " + mib + "\nX=" + mib +
-           "\n\n[{A}]" + mib + "\nOLD=" + mib + "\n\nY=" + mib,
-       "L=" + mib + "\n[EXTENSIONS]\n{E};ASM={O}" + mib + "\nX=" + mib + "\n\n{C}Y=" + mib + "{K}"},
-      {"lines of binary garbage", "[EXTENSIONS]\n\n" + garbage, "[EXTENSIONS]\n{E}\n{C}" + garbage + "{K}"},
+           "\n\n[{A}]" + mib + "\nOLD=" + mib + "\n\n[Y]" + mib,
+       "L=" + mib + "\n[EXTENSIONS]\n{E};ASM={O}" + mib + "\nX=" + mib + "\n\n{C}[Y]" + mib + "\n{K}"},
+      {"lines of binary garbage", "[EXTENSIONS]\n\n[G]\n" + garbage,
+       "[EXTENSIONS]\n{E}\n{C}[G]\n" + garbage + "{K}"},
   };
 }
 
@@ -330,7 +331,7 @@ TEST(BadInput, HundredMebibyteLinesInFixedMemory) {
                          {line, n},
                          {"\n\n" + x.colour + "[Other]\nZ="},
                          {line, n},
-                         {x.keywords}};
+                         {"\n" + x.keywords}};
     Streamed s = stream(p.name, in, want);
     EXPECT_EQ(s.proc.status, 0);
     EXPECT_EQ(s.proc.err, "");
@@ -361,12 +362,13 @@ TEST(BadInput, GibibyteThroughAPipe) {
     }
     std::string longline;
     for (int k = 0; k < 4; k++) longline += filler(char('a' + k));
-    const std::string in = "P=1\n\n[" + a + "CONFIG]\nOLD=1\n\nQ=" + longline + "\n" +
+    const std::string in = "P=1\n\n[" + a + "CONFIG]\nOLD=1\n\n[Q]\nQ=" + longline + "\n" +
                            shortlines + "\n\n[Sec]\nR=2\n";
-    const std::string out = "P=1\nQ=" + longline + "\n" + shortlines + "\n\n[Sec]\nR=2\n";
+    const std::string out = "P=1\n[Q]\nQ=" + longline + "\n" + shortlines + "\n\n[Sec]\nR=2\n";
     const std::uint64_t n = ((mibs << 20) + in.size() - 1) / in.size();
-    const Script input = {{"[Colors]\nText=0\n\n[EXTENSIONS]\nASM=" + o + "\n\n"}, {in, n}};
-    const Script want = {{"[Colors]\nText=0\n[EXTENSIONS]\n" + x.entries + ";ASM=" + o + "\n\n" + x.colour},
+    const Script input = {{"[Colors]\nText=0\n\n[EXTENSIONS]\nASM=" + o + "\n\n[Top]\n"}, {in, n}};
+    const Script want = {{"[Colors]\nText=0\n[EXTENSIONS]\n" + x.entries + ";ASM=" + o + "\n\n" +
+                          x.colour + "[Top]\n"},
                          {out, n},
                          {x.keywords}};
     Streamed s = stream(p.name, input, want);

@@ -55,7 +55,7 @@ TEST(Copyto, CopiesUpToThePattern) {
       {"letter case counts", "[extensions]\n", "[extensions]\n", std::nullopt, ""},
       {"anchored at the start", " [EXTENSIONS]\n", " [EXTENSIONS]\n", std::nullopt, ""},
       {"a line that goes on is found", "[EXTENSIONS] old\n", "", "[EXTENSIONS] old", ""},
-      {"last line without line end", "a\nb", "a\nb", std::nullopt, ""},
+      {"last line without line end", "a\nb", "a\nb\n", std::nullopt, ""},
       {"found line without line end", "a\n[EXTENSIONS]", "a\n", "[EXTENSIONS]", ""},
   };
   for (const Case& c : cases) {

@@ -34,19 +34,24 @@ TEST(Io, LinesComeThroughWhole) {
   std::string edge(bufsize - 1, 'y');  // the CR of its CR LF is the buffer's last byte
   const Case cases[] = {
       {"plain lines", "a\nb\n\nc\n", "a\nb\n\nc\n"},
-      {"last line without line end", "a\nb", "a\nb"},
+      {"last line without line end gets one", "a\nb", "a\nb\n"},
       {"CR LF kept", "a\r\n\r\nb\r\n", "a\r\n\r\nb\r\n"},
-      {"first line end decides: CR LF", "a\r\nb\nc", "a\r\nb\r\nc"},
-      {"first line end decides: LF", "a\nb\r\nc\r\n", "a\nb\nc\n"},
-      {"lone CR is data", "a\rb\n\r\n", "a\rb\n\n"},
-      {"CR at the very end is data", "a\nb\r", "a\nb\r"},
+      {"first line end decides: CR LF", "a\r\nb\nc", "a\r\nb\r\nc\r\n"},
+      {"first line end decides: LF, where CR is data", "a\nb\r\nc\r\r\n", "a\nb\r\nc\r\r\n"},
+      {"lone CR is data", "a\rb\n\r\n", "a\rb\n\r\n"},
+      {"CR CR LF in a CR LF file keeps one CR", "a\r\nb\r\r\nc\r", "a\r\nb\r\r\nc\r\n"},
+      {"CR at the very end of an LF file is data", "a\nb\r", "a\nb\r\n"},
+      {"no line feed, CR at the end: a CR LF line end", "a\r", "a\r\n"},
       {"CR CR LF keeps one CR", "a\r\r\n", "a\r\r\n"},
       {"NUL bytes are data", std::string("a\0b\n\0\n", 6), std::string("a\0b\n\0\n", 6)},
       {"bytes above 127", "\xe4\xff\x80\n", "\xe4\xff\x80\n"},
-      {"Ctrl-Z ends input", "a\nb\x1a" "c\nd\n", "a\nb"},
+      {"Ctrl-Z ends input", "a\nb\x1a" "c\nd\n", "a\nb\n"},
+      {"Ctrl-Z behind a CR", "a\r\nb\r\x1a", "a\r\nb\r\n"},
       {"Ctrl-Z first", "\x1a" "a\n", ""},
       {"empty input", "", ""},
-      {"long line", big + "\n" + big, big + "\n" + big},
+      {"long line", big + "\n" + big, big + "\n" + big + "\n"},
+      {"long last line, CR at the end", "a\r\n" + big + "\r", "a\r\n" + big + "\r\n"},
+      {"long first line without a line feed", big + "\r", big + "\r\n"},
       {"long line, CR LF", big + "\r\nz\n", big + "\r\nz\r\n"},
       {"CR LF across the buffer's end", edge + "\r\n" + edge + "\r\n", edge + "\r\n" + edge + "\r\n"},
       {"long line, lone CR at the buffer's end", edge + "\rq\n", edge + "\rq\n"},
@@ -94,7 +99,7 @@ TEST(Io, LongLineHeadIsItsBeginning) {
 }
 
 TEST(Io, OwnLineEndsFollowTheInput) {
-  for (auto [input, eol] : {std::pair{"x\r\n", "\r\n"}, {"x\n", "\n"}, {"x", "\n"}, {"", "\n"}}) {
+  for (auto [input, eol] : {std::pair{"x\r\n", "\r\n"}, {"x\n", "\n"}, {"x", "\n"}, {"x\r", "\r\n"}, {"", "\n"}}) {
     MemIn in{input};
     std::string text;
     MemOut out{&text};
@@ -105,21 +110,6 @@ TEST(Io, OwnLineEndsFollowTheInput) {
     ASSERT_TRUE(ioflush(*io));
     EXPECT_EQ(text, std::string("own") + eol) << input;
   }
-}
-
-TEST(Io, FreshLineEndsAnUnfinishedLine) {
-  MemIn in{"a"};
-  std::string text;
-  MemOut out{&text};
-  auto io = std::make_unique<Io>();
-  ioinit(*io, memsource(in), memsink(out));
-  freshline(*io);  // nothing written yet: nothing to end
-  ASSERT_TRUE(linenext(*io));
-  linecopy(*io);
-  freshline(*io);
-  freshline(*io);
-  ioflush(*io);
-  EXPECT_EQ(text, "a\n");
 }
 
 TEST(Io, FailuresStopTheRunAndAreKept) {

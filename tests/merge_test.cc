@@ -103,16 +103,78 @@ TEST(Merge, ExtensionEntries) {
   }
 }
 
-TEST(Merge, FreshLineBeforeOwnText) {
+TEST(Merge, LastLineGetsALineEnd) {
   std::string kw = keywordsection();
   // The "[EXTENSIONS]" line last, without a line end.
   EXPECT_EQ(merged("a\n[EXTENSIONS]"), "a\n[EXTENSIONS]\n" + entries + "\n" + colour + kw);
   // The section's last line without a line end.
   EXPECT_EQ(merged("[EXTENSIONS]\nB=1"), "[EXTENSIONS]\n" + entries + "B=1\n\n" + colour + kw);
-  // A last line without a line end after the section: the keyword section's
-  // own line end ends it.
-  EXPECT_EQ(merged("[EXTENSIONS]\n\n[Z]\nq=1"),
-            "[EXTENSIONS]\n" + entries + "\n" + colour + "[Z]\nq=1" + kw);
+  // A last line after the section: as if it had ended with a line end.
+  for (const char* end : {"", "\x1a", "\x1a" "after\n"})
+    EXPECT_EQ(merged(std::string("[EXTENSIONS]\n\n[Z]\nq=1") + end),
+              merged("[EXTENSIONS]\n\n[Z]\nq=1\n")) << end;
+}
+
+// DOS text: every line end CR LF.
+std::string dos(std::string_view lf) {
+  std::string s;
+  for (char c : lf) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return s;
+}
+
+TEST(Merge, SectionsRunToTheNextHeader) {
+  std::string kw = keywordsection();
+  const std::string ext = "[EXTENSIONS]\n" + entries;
+  struct Case {
+    const char* what;
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"empty line inside [EXTENSIONS]",
+       "[EXTENSIONS]\nC=CPP\n\nASM=AS77\nASI=AS77\nINC=AS77\n\n[CPP]\nK=1\n",
+       ext + "C=CPP\n\n;ASM=AS77\n;ASI=AS77\nINC=AS77\n\n" + colour + "[CPP]\nK=1\n" + kw},
+      {"empty lines right after the header", "[EXTENSIONS]\n\n\nA=1\n",
+       ext + "\n\nA=1\n\n" + colour + kw},
+      {"several empty lines at its end", "[EXTENSIONS]\nC=CPP\n\n\n[CPP]\nK=1\n",
+       ext + "C=CPP\n\n" + colour + "[CPP]\nK=1\n" + kw},
+      {"empty lines around an entry that is dropped", "[EXTENSIONS]\nA=1\n\nASM=AS74\n\nB=1\n\nASI=AS74\n\n[Z]\n",
+       ext + "A=1\n\n\nB=1\n\n" + colour + "[Z]\n" + kw},
+      {"no entries at all", "[EXTENSIONS]\n\n\n", ext + "\n" + colour + kw},
+      {"empty line inside an old section",
+       "[EXTENSIONS]\nC=CPP\n\n[AS74]\nA=REG\n\nB=REG\n[X]\nx=1\n",
+       ext + "C=CPP\n\n" + colour + "[X]\nx=1\n" + kw},
+      {"old section at the start of the rest", "[EXTENSIONS]\n[AS74CONFIG]\n\nx\n\n[A]\n",
+       ext + "\n" + colour + "[A]\n" + kw},
+      {"old section in the middle", "[EXTENSIONS]\n\n[A]\n1\n\n[AS74]\nx\n\ny\n\n\n[B]\n2\n",
+       ext + "\n" + colour + "[A]\n1\n[B]\n2\n" + kw},
+      {"old section at the end", "[EXTENSIONS]\n\n[A]\n1\n\n[AS74]\n\nx\n\n",
+       ext + "\n" + colour + "[A]\n1\n" + kw},
+      {"empty lines in front of [EXTENSIONS] dropped", "a\n\n\n[EXTENSIONS]\n",
+       "a\n" + ext + "\n" + colour + kw},
+      {"sections in front of [EXTENSIONS] and in other letter case stay",
+       "[AS74]\nx\n\n[as74]\ny\n\n[EXTENSIONS]\n\n[as74CONFIG]\nz\n",
+       "[AS74]\nx\n\n[as74]\ny\n" + ext + "\n" + colour + "[as74CONFIG]\nz\n" + kw},
+      {"last line without line end", "[EXTENSIONS]\nA=1\n[Z]\nlast",
+       ext + "A=1\n\n" + colour + "[Z]\nlast\n" + kw},
+      {"last line ended by Ctrl-Z", "[EXTENSIONS]\nA=1\n[Z]\nlast\x1a\n[AS74]\n",
+       ext + "A=1\n\n" + colour + "[Z]\nlast\n" + kw},
+      {"CR in an LF file is data", "[EXTENSIONS]\nA=1\n\n[Z]\nK=1\r\r\nM=\r2\nlast\r",
+       ext + "A=1\n\n" + colour + "[Z]\nK=1\r\r\nM=\r2\nlast\r\n" + kw},
+      {"bare LF lines in a CR LF file", "[EXTENSIONS]\r\nA=1\nB=2\r\r\n\n[Z]\r\nz\n",
+       dos(ext + "A=1\nB=2\r\n\n" + colour + "[Z]\nz\n" + kw)},
+      {"the first line kept decides the line ends", "\n\n[EXTENSIONS]\r\nA=1\n",
+       dos(ext + "A=1\n\n" + colour + kw)},
+      {"...and an empty one kept decides too", "\nq\r\n[EXTENSIONS]\r\nA=1\n",
+       "\nq\r\n[EXTENSIONS]\r\n" + entries + "A=1\n\n" + colour + kw},
+      {"no line feed, a CR at the end", "[EXTENSIONS]\r", dos(ext + "\n" + colour + kw)},
+  };
+  for (const Case& c : cases) {
+    std::string got = merged(c.in);
+    EXPECT_EQ(got, c.out) << c.what;
+    EXPECT_EQ(merged(got), got) << c.what << ": a second run changes it";
+    EXPECT_EQ(runmem(profilem8, c.in, {.chunk = 1}).out, got) << c.what;
+    EXPECT_EQ(runmem(profilem8, c.in, {.mapped = true}).out, got) << c.what;
+  }
 }
 
 TEST(Merge, ExtensionsSectionIsClosed) {
@@ -145,13 +207,13 @@ TEST(Merge, OldSectionsRemoved) {
     std::string rest, out;
   };
   const Case cases[] = {
-      // The empty lines in front of an old section go with it, and so do
-      // those after it.
+      // An old section runs to the next header; the empty lines in front of
+      // it go with it.
       {"with the empty lines around it", "[A]\n1\n\n[AS74]\nx\n\n\n[B]\n2\n", "[A]\n1\n[B]\n2\n"},
       {"one right after the other", "[AS74CONFIG]\nx\n[AS74]\ny\n\n[B]\n", "[B]\n"},
       {"a header of another right after the body", "[AS74]\nx\n[B]\n2\n", "[B]\n2\n"},
       {"at the end of the file", "[A]\n1\n\n[AS74]\nx\ny", "[A]\n1\n"},
-      {"last line is a header without line end", "[AS74]\nx\n[B", "[B"},
+      {"last line is a header without line end", "[AS74]\nx\n[B", "[B\n"},
       {"whole names only", "[AS745]\nx\n\n[AS74CONFIGX]\ny\n\n[AS7]\nz\n",
        "[AS745]\nx\n\n[AS74CONFIGX]\ny\n\n[AS7]\nz\n"},
       {"a section that only begins like one", "[AS74] old\nx\n\n[B]\n", "[B]\n"},
@@ -170,9 +232,7 @@ TEST(Merge, DosLineEndsComeBackAsDosLineEnds) {
   EXPECT_EQ(got.find("\n"), got.find("\r\n") + 1);
   std::string lf = merged(lines({"[Colors]", "Text=0", "", "[EXTENSIONS]", "ASM=AS10", "",
                                  "[AS74]", "x", "", "[Other]", "X=1"}));
-  std::string crlf;
-  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  EXPECT_EQ(got, crlf);
+  EXPECT_EQ(got, dos(lf));
   EXPECT_EQ(merged(got), got);
 }
 
