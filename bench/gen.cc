@@ -1,9 +1,12 @@
 // gen: writes a synthetic editor colour file of a chosen size.
 //
-//   gen [--size N[K|M|G]] [--seed N] [--crlf] [--stats] [-o FILE]
+//   gen [--shape NAME] [--size N[K|M|G]] [--seed N] [--crlf] [--stats] [-o FILE]
+//   gen --shapes
 //
 // The file goes to standard output unless -o names one; --stats tells on
-// standard error what it holds.
+// standard error what it holds. --shape chooses the shape of the file
+// (default: realistic); --shapes lists the shapes, one a line, its name
+// first.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -36,7 +39,9 @@ static void tofile(void* ctx, const char* p, std::size_t n) {
 }
 
 static int usage() {
-  std::fputs("Usage: gen [--size N[K|M|G]] [--seed N] [--crlf] [--stats] [-o FILE]\n", stderr);
+  std::fputs("Usage: gen [--shape NAME] [--size N[K|M|G]] [--seed N] [--crlf] [--stats] [-o FILE]\n"
+             "       gen --shapes\n",
+             stderr);
   return 1;
 }
 
@@ -48,6 +53,14 @@ int main(int argc, char** argv) {
     const char* a = argv[i];
     if (std::strcmp(a, "--crlf") == 0) {
       opt.crlf = true;
+    } else if (std::strcmp(a, "--shapes") == 0) {
+      for (const ShapeName& s : shapes) std::printf("%-12s %s\n", s.name, s.what);
+      return 0;
+    } else if (std::strcmp(a, "--shape") == 0 && i + 1 < argc) {
+      if (!shapenamed(argv[++i], &opt.shape)) {
+        std::fprintf(stderr, "gen: no shape named %s; gen --shapes lists them\n", argv[i]);
+        return 1;
+      }
     } else if (std::strcmp(a, "--stats") == 0) {
       stats = true;
     } else if (std::strcmp(a, "--size") == 0 && i + 1 < argc) {

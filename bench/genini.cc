@@ -41,6 +41,7 @@ constexpr std::size_t maxline = 8192;
 struct Gen {
   std::uint64_t rng;
   bool crlf;
+  unsigned flip;  // per mille of lines after the first that take the other line end
   std::uint64_t left;  // bytes still to write
   GenEmit emit;
   void* ctx;
@@ -89,6 +90,7 @@ void emitbytes(Gen& g, const char* p, std::size_t n) {
 
 void add(Gen& g, std::string_view s) {
   std::size_t k = s.size() < maxline - g.n ? s.size() : maxline - g.n;
+  if (k == 0) return;  // an empty view may have no data to copy from
   std::memcpy(g.line + g.n, s.data(), k);
   g.n += k;
 }
@@ -116,16 +118,18 @@ void endline(Gen& g) {
   std::size_t n = g.n;
   g.n = 0;
   if (g.left == 0) return;
-  std::size_t e = g.crlf ? 2 : 1;
-  if (g.left < e) {  // only a one-byte file with CR LF ends: no room for a line end
+  bool crlf = g.crlf;
+  if (g.flip > 0 && g.stats.lines > 0 && chance(g, g.flip)) crlf = !crlf;
+  std::size_t usual = g.crlf ? 2 : 1, e = crlf ? 2 : 1;
+  if (g.left < e) {  // a last byte: no room for a CR LF
     emitbytes(g, "\n", 1);
     g.left = 0;
     return;
   }
   if (n + e > g.left) n = g.left - e;
-  if (g.left - n - e < e) n = g.left - e;  // no room behind it for another line
+  if (g.left - n - e < usual) n = g.left - e;  // no room behind it for another line
   emitbytes(g, g.line, n);
-  emitbytes(g, g.crlf ? "\r\n" : "\n", e);
+  emitbytes(g, crlf ? "\r\n" : "\n", e);
   g.left -= n + e;
   GenStats& s = g.stats;
   s.bytes += n + e;
@@ -396,12 +400,173 @@ void anysection(Gen& g) {
   gap(g);
 }
 
+// The shapes besides the realistic file. Each begins with an
+// "[EXTENSIONS]" section as the realistic file has it.
+
+// The assemblers of the four programs.
+constexpr std::string_view served[] = {"AS74", "AS77", "AS10", "ASPIC"};
+
+void line(Gen& g, std::string_view a, std::string_view b = {}) {
+  add(g, a);
+  add(g, b);
+  endline(g);
+}
+
+// For each program, a short section of the editor's that names its
+// assembler, then its two old sections, each a line long: every program
+// removes two sections out of every twelve.
+void removalblock(Gen& g) {
+  for (std::string_view a : served) {
+    header(g, "S");
+    line(g, "A=1");
+    line(g, "ASM=", a);
+    emptyline(g);
+    g.old = true;
+    g.stats.oldsections += 2;
+    header(g, a);
+    line(g, "Z=REG");
+    emptyline(g);
+    header(g, a, "CONFIG");
+    line(g, "A=1");
+    emptyline(g);
+    g.old = false;
+  }
+}
+
+// Headers only, of sections that are no assembler's: for each program, one
+// whose name its assembler's begins with, one whose name begins with its
+// assembler's, and another.
+void headerblock(Gen& g) {
+  for (std::string_view a : served) {
+    header(g, a.substr(0, a.size() - 1));
+    header(g, a, "X");
+    header(g, "B");
+  }
+}
+
+// An "[EXTENSIONS]" section that fills nearly all of the file with the
+// entries of other assemblers, commented out or not, and file types; then
+// the file goes on as the realistic one does.
+void extensionsbody(Gen& g) {
+  extensionsection(g);
+  std::uint64_t tail = g.left / 16;
+  while (g.left > tail) {
+    if (chance(g, 700)) {
+      add(g, pick(g, extensions));
+      add(g, "=");
+      add(g, pick(g, languages));
+      endline(g);
+      continue;
+    }
+    std::uint64_t n = between(g, 11, 99);
+    if (n == 74 || n == 77) n++;
+    add(g, ";For AS");
+    addnum(g, n);
+    add(g, " (Quorvel Assembler for ");
+    add(g, pick(g, processors));
+    add(g, ")");
+    endline(g);
+    bool active = chance(g, 100);
+    for (std::string_view e : {"ASM=AS", "ASI=AS"}) {
+      if (!active) add(g, ";");
+      add(g, e);
+      addnum(g, n);
+      endline(g);
+    }
+  }
+  emptyline(g);
+  while (g.left > 0) anysection(g);
+}
+
+// The realistic file, also with CR LF or mixed line ends.
+void realisticbody(Gen& g) {
+  for (std::uint64_t i = 0, k = between(g, 1, 3); i < k && g.left > 0; i++) {
+    settings(g);
+    emptyline(g);
+  }
+  extensionsection(g);
+  emptyline(g);
+  while (g.left > 0) anysection(g);
+}
+
+void removalbody(Gen& g) {
+  extensionsection(g);
+  emptyline(g);
+  while (g.left > 0) removalblock(g);
+}
+
+void headersbody(Gen& g) {
+  extensionsection(g);
+  emptyline(g);
+  while (g.left > 0) headerblock(g);
+}
+
+void onebytebody(Gen& g) {
+  extensionsection(g);
+  emptyline(g);
+  while (g.left > 0) {
+    g.line[g.n++] = valuechars[below(g, 64)];
+    endline(g);
+  }
+}
+
+void emptyrunsbody(Gen& g) {
+  extensionsection(g);
+  emptyline(g);
+  while (g.left > 0) {
+    settings(g);
+    for (std::uint64_t i = 0, k = between(g, 100, 5000); i < k; i++) emptyline(g);
+  }
+}
+
+// How each shape is made, in the order of Shape: its body, its line ends, and how many lines in
+// a thousand take the other line end.
+struct ShapeMaker {
+  void (*body)(Gen&);
+  bool crlf;  // CR LF whatever the options say
+  bool lf;    // LF whatever the options say
+  unsigned flip;
+};
+
+constexpr ShapeMaker makers[] = {
+    {realisticbody, false, false, 0}, {realisticbody, true, false, 0},
+    {removalbody, false, false, 0},   {headersbody, false, false, 0},
+    {extensionsbody, false, false, 0}, {realisticbody, true, false, 20},
+    {realisticbody, false, true, 20}, {onebytebody, false, false, 0},
+    {emptyrunsbody, false, false, 0},
+};
+
 }  // namespace
+
+const ShapeName shapes[9] = {
+    {Shape::realistic, "realistic", "a much grown colour file with sections of every kind"},
+    {Shape::crlf, "crlf", "the realistic file with CR LF line ends"},
+    {Shape::removal, "removal", "short old sections of all four assemblers, over and over"},
+    {Shape::headers, "headers", "every line a header, many beginning like an assembler's"},
+    {Shape::extensions, "extensions", "a huge [EXTENSIONS] section of other assemblers' entries"},
+    {Shape::mixedcrlf, "mixed-crlf", "the realistic file with CR LF line ends, 2% bare LF"},
+    {Shape::mixedlf, "mixed-lf", "the realistic file with LF line ends, 2% CR LF"},
+    {Shape::onebyte, "one-byte", "lines of one byte each"},
+    {Shape::emptyruns, "empty-runs", "sections with runs of 100 to 5000 empty lines between"},
+};
+static_assert(sizeof makers / sizeof makers[0] == sizeof shapes / sizeof shapes[0]);
+
+bool shapenamed(const char* name, Shape* shape) {
+  for (const ShapeName& s : shapes) {
+    if (std::strcmp(s.name, name) == 0) {
+      *shape = s.shape;
+      return true;
+    }
+  }
+  return false;
+}
 
 GenStats generate(const GenOptions& opt, GenEmit emit, void* ctx) {
   static Gen g;  // large buffers: not on the stack
+  const ShapeMaker& m = makers[int(opt.shape)];
   g.rng = opt.seed;
-  g.crlf = opt.crlf;
+  g.crlf = m.crlf || (opt.crlf && !m.lf);
+  g.flip = m.flip;
   g.left = opt.size;
   g.emit = emit;
   g.ctx = ctx;
@@ -410,13 +575,7 @@ GenStats generate(const GenOptions& opt, GenEmit emit, void* ctx) {
   g.outn = 0;
   g.n = 0;
 
-  for (std::uint64_t i = 0, k = between(g, 1, 3); i < k && g.left > 0; i++) {
-    settings(g);
-    emptyline(g);
-  }
-  extensionsection(g);
-  emptyline(g);
-  while (g.left > 0) anysection(g);
+  m.body(g);
   if (g.outn > 0) emit(ctx, g.out, g.outn);
   g.outn = 0;
   return g.stats;

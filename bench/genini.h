@@ -6,6 +6,11 @@
 // keyword sections of each assembler the programs serve, spread through the
 // file. Lines run from empty to a few kilobytes. The same seed gives the
 // same bytes.
+//
+// Besides that realistic file, the generator makes files of other shapes,
+// each one hard in its own way for a copier that passes lines through
+// untouched: see `shapes` below. Every shape holds an "[EXTENSIONS]"
+// section, so that the programs merge it.
 #ifndef TINTLIST_BENCH_GENINI_H
 #define TINTLIST_BENCH_GENINI_H
 
@@ -13,10 +18,35 @@
 #include <cstdint>
 #include <string>
 
+enum class Shape {
+  realistic,   // as described above
+  crlf,        // the realistic file with CR LF line ends
+  removal,     // the short old sections of all four assemblers, over and over
+  headers,     // every line a header, many beginning like an assembler's
+  extensions,  // a huge "[EXTENSIONS]" section of other assemblers' entries
+  mixedcrlf,   // the realistic file with CR LF line ends, a few bare LF
+  mixedlf,     // the realistic file with LF line ends, a few CR LF
+  onebyte,     // lines of one byte each
+  emptyruns,   // sections with long runs of empty lines between them
+};
+
+struct ShapeName {
+  Shape shape;
+  const char* name;  // as gen --shape takes it
+  const char* what;
+};
+
+// Every shape, in the order the benchmark reports them.
+extern const ShapeName shapes[9];
+
+// The shape called `name`; false when there is none.
+bool shapenamed(const char* name, Shape* shape);
+
 struct GenOptions {
   std::uint64_t size = 1 << 20;  // bytes to write, exactly
   std::uint64_t seed = 1;
-  bool crlf = false;             // CR LF line ends instead of LF
+  bool crlf = false;             // CR LF line ends instead of LF (not for the mixed shapes)
+  Shape shape = Shape::realistic;
 };
 
 // What a run wrote.

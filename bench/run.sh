@@ -9,22 +9,35 @@
 #                figure of the 256 MiB merge
 #   syscalls     what cat and a program call to move the file
 #
-# Usage: bench/run.sh [--size SIZE] [--runs N] [--crlf] [--micro] [--dir DIR] [--keep]
-#   --size   the merged file's size (default 256M; K, M, G suffixes)
+# With --shapes it instead merges a file of each shape that bench/gen makes
+# (gen --shapes lists them), one after the other, each against cat on the
+# same file, and prints one table of them all: per shape and command the
+# median wall time, its ratio to cat's, the throughput, the number of
+# calls that write standard output (write, writev, pwrite64, pwritev) in
+# one run under strace, and the peak RSS.
+#
+# Usage: bench/run.sh [--shapes] [--size SIZE] [--runs N] [--limit S] [--crlf] [--micro] [--dir DIR] [--keep]
+#   --shapes the table of shapes instead of the measurements above
+#   --size   the merged file's size (default 256M, 64M with --shapes; K, M, G suffixes)
 #   --runs   timed runs of each merge command (default 11; start-up: 10 times as many)
+#   --limit  with --shapes, the seconds of CPU time a run may take (default 60):
+#            a program that takes longer on a shape is not run on it again
 #   --crlf   also merge the same file with CR LF line ends
 #   --micro  also run the in-memory benchmarks of the core (merge_bench)
 #   --dir    where the files go (default: a new directory under $TMPDIR or /tmp)
 #   --keep   leave the files there
-# The files take about seven times SIZE on disk (twice that with --crlf).
+# The files take about seven times SIZE on disk (twice that with --crlf);
+# with --shapes, six times SIZE, the files of one shape at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-size=256M runs=11 crlf=0 micro=0 dir= keep=0
+size= runs=11 limit=60 shapes=0 crlf=0 micro=0 dir= keep=0
 while [ $# -gt 0 ]; do
   case $1 in
+    --shapes) shapes=1 ;;
     --size) size=$2; shift ;;
     --runs) runs=$2; shift ;;
+    --limit) limit=$2; shift ;;
     --crlf) crlf=1 ;;
     --micro) micro=1 ;;
     --dir) dir=$2; shift ;;
@@ -33,6 +46,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+[ -n "$size" ] || { [ $shapes = 1 ] && size=64M || size=256M; }
 
 # What the build and the report need, installed when missing.
 need=()
@@ -66,6 +80,70 @@ fi
 dir=$(cd "$dir" && pwd)
 [ $keep = 1 ] || trap 'rm -rf "$dir"' EXIT
 
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
+machine="$(uname -sr), $(nproc) cores, ${cpu:-unknown processor}; $(df -T "$dir" | awk 'NR == 2 { print $2 }') in $dir"
+
+# The calls that write standard output in one run of a command on FILE.
+writes() {
+  local file=$1
+  shift
+  if ! strace -f -o "$dir/trace" -e trace=write,writev,pwrite64,pwritev "$@" \
+      <"$file" >"$dir/out.trace" 2>/dev/null; then
+    echo "-"
+    return
+  fi
+  grep -cE '^([0-9]+ +)?(write|writev|pwrite64|pwritev)\(1,' "$dir/trace" || true
+}
+
+if [ $shapes = 1 ]; then
+  table=$dir/shapes.table
+  : >"$table"
+  for shape in $("$bin/bench/gen" --shapes | awk '{ print $1 }'); do
+    echo "== $shape" >&2
+    file=$dir/$shape.ini
+    "$bin/bench/gen" --shape "$shape" --size "$size" -o "$file"
+    cat "$file" >/dev/null
+    n=$(stat -c %s "$file")
+    {
+      echo "cat - $n $file $dir/out.cat cat"
+      for p in "${programs[@]}"; do
+        echo "$p cat $n $file $dir/out.$p $bin/$p"
+      done
+    } >"$dir/shape.cmds"
+    "$bin/bench/timeit" --runs "$runs" --warmup 1 --limit "$limit" "$dir/shape.cmds" \
+      >"$dir/shape.times"
+    cmp -s "$file" "$dir/out.cat" || { echo "cat's copy differs from the file" >&2; exit 2; }
+    # The rows of timeit: NAME WALL USER SYS CPU WALLX CPUX MIB/S RSS MiB, or
+    # NAME over the limit...
+    catms=$(awk '$1 == "cat" { print $2 }' "$dir/shape.times")
+    for c in cat "${programs[@]}"; do
+      row=$(awk -v c="$c" '$1 == c' "$dir/shape.times")
+      set -- $row
+      if [ "$2" = over ]; then
+        w=-
+        row=$(awk -v s="$shape" -v c="$c" -v l="$limit" -v cat="$catms" 'BEGIN {
+          printf "%-11s %-15s %9s %7s %8s", s, c, "> " l * 1000, sprintf("> %.0f", l * 1000 / cat), "-" }')
+        rss=-
+      else
+        if [ "$c" = cat ]; then w=$(writes "$file" cat "$file"); else w=$(writes "$file" "$bin/$c"); fi
+        row=$(printf "%-11s %-15s %9s %7s %8s" "$shape" "$c" "$2" "$([ "$6" = ref ] && echo 1 || echo "$6")" "$8")
+        rss="$9 ${10}"
+        if grep -q "^$c .*FAILED" "$dir/shape.times"; then rss="$rss FAILED"; fi
+      fi
+      printf "%s %8s %12s\n" "$row" "$w" "$rss" >>"$table"
+    done
+    rm -f "$file" "$dir"/out.*
+  done
+  echo
+  echo "== $machine"
+  echo "== $(cat --version | head -1)"
+  echo "merge of each shape, $size: $runs alternating runs each after 1 warm-up, medians;" \
+    "writes: calls writing standard output in one run"
+  printf "%-11s %-15s %9s %7s %8s %8s %12s\n" shape command "wall ms" "x cat" "MiB/s" writes "peak RSS"
+  cat "$table"
+  exit
+fi
+
 echo "== generating in $dir"
 "$bin/bench/gen" --size "$size" --stats -o "$dir/lf.ini"
 "$bin/bench/gen" --size 1M -o "$dir/small.ini"
@@ -77,8 +155,7 @@ mib=$((bytes >> 20))
 # every timed run replaces a file of its own size.
 for f in "$dir"/*.ini; do cat "$f" >/dev/null; done
 
-cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
-echo "== $(uname -sr), $(nproc) cores, ${cpu:-unknown processor}; $(df -T "$dir" | awk 'NR == 2 { print $2 }') in $dir"
+echo "== $machine"
 echo "== $(cat --version | head -1)"
 
 # The commands of a merge run on FILE: cat as the reference, a read/write copy

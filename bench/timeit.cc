@@ -1,6 +1,6 @@
 // timeit: times whole processes, alternating, and prints medians.
 //
-//   timeit [--runs N] [--warmup N] [--title TEXT] COMMANDS
+//   timeit [--runs N] [--warmup N] [--limit SECONDS] [--title TEXT] COMMANDS
 //
 // Each line of COMMANDS is one command (blank lines and lines starting with
 // '#' are skipped), its fields separated by blanks:
@@ -26,6 +26,11 @@
 // medians, the throughput at the median wall time and the highest peak
 // resident memory of all runs.
 //
+// With --limit, a run may take that many seconds of CPU time at most: a
+// command whose run goes over is stopped and not run again, and its row
+// says so instead of giving times. (A benchmark of many files then ends
+// in bounded time even when one command is very slow on one of them.)
+//
 // The peak resident memory that the kernel reports for a child starts from
 // what the forking process had resident when it forked, so this program
 // keeps itself small (and is linked statically where it can be); its own
@@ -41,6 +46,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 
@@ -63,11 +69,13 @@ struct Cmd {
   double wall[maxruns], user[maxruns], sys[maxruns], cpu[maxruns];
   long maxrss;  // KiB
   int failed;   // runs that did not exit with status 0
+  bool overlimit;  // a run went over the CPU time limit
   int laststatus;
 };
 
 Cmd cmds[maxcmds];
 int ncmds;
+int limit;  // seconds of CPU time a run may take, or 0
 
 double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; }
 
@@ -139,6 +147,7 @@ bool readcommands(const char* path) {
 
 // Runs the command once; records the run unless `warmup`.
 void runonce(Cmd& c, bool warmup) {
+  if (c.overlimit) return;
   struct stat st;
   if (lstat(c.out, &st) == 0 && S_ISREG(st.st_mode)) unlink(c.out);
   double t0 = now();
@@ -149,6 +158,10 @@ void runonce(Cmd& c, bool warmup) {
     if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(126);
     close(in);
     close(out);
+    if (limit > 0) {
+      rlimit rl = {rlim_t(limit), rlim_t(limit) + 1};  // then SIGXCPU, a second later SIGKILL
+      setrlimit(RLIMIT_CPU, &rl);
+    }
     execvp(c.argv[0], c.argv);
     _exit(127);
   }
@@ -165,6 +178,12 @@ void runonce(Cmd& c, bool warmup) {
     }
   }
   double t1 = now();
+  if (limit > 0 && WIFSIGNALED(status) &&
+      (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL) &&
+      seconds(ru.ru_utime) + seconds(ru.ru_stime) >= limit) {
+    c.overlimit = true;
+    return;
+  }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     c.failed++;
     c.laststatus = status;
@@ -196,6 +215,8 @@ int main(int argc, char** argv) {
       runs = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--warmup") == 0 && i + 1 < argc) {
       warmup = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--limit") == 0 && i + 1 < argc) {
+      limit = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--title") == 0 && i + 1 < argc) {
       title = argv[++i];
     } else if (!list && argv[i][0] != '-') {
@@ -205,8 +226,9 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  if (!list || runs < 1 || runs > maxruns || warmup < 0) {
-    std::fputs("Usage: timeit [--runs N] [--warmup N] [--title TEXT] COMMANDS\n", stderr);
+  if (!list || runs < 1 || runs > maxruns || warmup < 0 || limit < 0) {
+    std::fputs("Usage: timeit [--runs N] [--warmup N] [--limit SECONDS] [--title TEXT] COMMANDS\n",
+               stderr);
     return 1;
   }
   if (!readcommands(list)) return 1;
@@ -229,9 +251,13 @@ int main(int argc, char** argv) {
   int status = 0;
   for (int i = 0; i < ncmds; i++) {
     Cmd& c = cmds[i];
+    if (c.overlimit) {
+      std::printf("%-22s over the limit of %d s of CPU time in a run\n", c.name, limit);
+      continue;
+    }
     std::printf("%-22s %8.2f %8.2f %8.2f %8.2f", c.name, wall[i] * 1e3,
                 median(c.user, c.runs) * 1e3, median(c.sys, c.runs) * 1e3, cpu[i] * 1e3);
-    if (c.ref >= 0 && c.ref != i) {
+    if (c.ref >= 0 && c.ref != i && !cmds[c.ref].overlimit) {
       std::printf(" %7.2f", wall[i] / wall[c.ref]);
       if (cpu[c.ref] > 0)
         std::printf(" %7.2f", cpu[i] / cpu[c.ref]);

@@ -68,11 +68,10 @@ std::string readfile(const std::string& path) {
 
 namespace {
 
-// The command line of a run, behind the meter when measured.
+// The command line of a run, behind `front` (such as the meter).
 std::vector<std::string> commandline(std::string_view name, const std::vector<std::string>& args,
-                                     const std::string* meterfile) {
-  std::vector<std::string> cmd;
-  if (meterfile) cmd = {TINTLIST_PEAKRSS, *meterfile};
+                                     std::vector<std::string> front) {
+  std::vector<std::string> cmd = std::move(front);
   for (std::string& c : command(name)) cmd.push_back(std::move(c));
   cmd.insert(cmd.end(), args.begin(), args.end());
   return cmd;
@@ -113,12 +112,16 @@ void finish(pid_t pid, Proc& p, const std::string* meterfile) {
   }
 }
 
-}  // namespace
+// The meter in front of a measured run.
+std::vector<std::string> meter(bool measure, const TempFile& meterfile) {
+  if (!measure) return {};
+  return {TINTLIST_PEAKRSS, meterfile.path};
+}
 
-Proc runfds(std::string_view name, const std::vector<std::string>& args, int in, int out,
-            bool measure) {
-  TempFile outfile, errfile, meter;
-  std::vector<std::string> cmd = commandline(name, args, measure ? &meter.path : nullptr);
+// Runs `cmd` as runfds does; the meter, when it runs in front, reports to
+// `meterfile`.
+Proc run(std::vector<std::string> cmd, int in, int out, const std::string* meterfile) {
+  TempFile outfile, errfile;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   if (in == kClosed)
@@ -134,10 +137,24 @@ Proc runfds(std::string_view name, const std::vector<std::string>& args, int in,
   posix_spawn_file_actions_addopen(&fa, 2, errfile.path.c_str(), O_WRONLY | O_TRUNC, 0);
   pid_t pid = start(cmd, fa);
   Proc p;
-  finish(pid, p, measure ? &meter.path : nullptr);
+  finish(pid, p, meterfile);
   if (out == kCapture) p.out = readfile(outfile.path);
   p.err = readfile(errfile.path);
   return p;
+}
+
+}  // namespace
+
+Proc runfds(std::string_view name, const std::vector<std::string>& args, int in, int out,
+            bool measure) {
+  TempFile meterfile;
+  return run(commandline(name, args, meter(measure, meterfile)), in, out,
+             measure ? &meterfile.path : nullptr);
+}
+
+Proc runbehind(const std::vector<std::string>& front, std::string_view name,
+               const std::vector<std::string>& args, int in, int out) {
+  return run(commandline(name, args, front), in, out, nullptr);
 }
 
 Proc runpiped(std::string_view name, const std::vector<std::string>& args, int in,
@@ -146,8 +163,8 @@ Proc runpiped(std::string_view name, const std::vector<std::string>& args, int i
   // A write to a pipe whose reader has gone fails instead of ending the tests.
   static const bool ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
   (void)ignored;
-  TempFile errfile, meter;
-  std::vector<std::string> cmd = commandline(name, args, measure ? &meter.path : nullptr);
+  TempFile errfile, meterfile;
+  std::vector<std::string> cmd = commandline(name, args, meter(measure, meterfile));
   int inpipe[2] = {-1, -1}, outpipe[2];
   if ((in == kFeed && pipe2(inpipe, O_CLOEXEC) != 0) || pipe2(outpipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe");
@@ -176,7 +193,7 @@ Proc runpiped(std::string_view name, const std::vector<std::string>& args, int i
   close(outpipe[0]);
   if (feeder.joinable()) feeder.join();
   Proc p;
-  finish(pid, p, measure ? &meter.path : nullptr);
+  finish(pid, p, measure ? &meterfile.path : nullptr);
   p.err = readfile(errfile.path);
   return p;
 }

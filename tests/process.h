@@ -39,6 +39,12 @@ inline constexpr int kCapture = -2, kClosed = -1;
 Proc runfds(std::string_view name, const std::vector<std::string>& args, int in, int out = kCapture,
             bool measure = false);
 
+// Runs `name` as runfds does, started by the command `front` (a program
+// and its arguments, such as a tracer's): `front`, then the program's
+// command line.
+Proc runbehind(const std::vector<std::string>& front, std::string_view name,
+               const std::vector<std::string>& args, int in, int out = kCapture);
+
 // Standard input of runpiped: a pipe that the `feed` function writes.
 inline constexpr int kFeed = -3;
 
