@@ -2,14 +2,7 @@
 
 #include <cstdint>
 
-bool matches(std::string_view line, std::string_view pattern, Match type) {
-  // Most lines differ in their first byte: no call to compare them.
-  if (!pattern.empty() && (line.empty() || line[0] != pattern[0])) return false;
-  if (!line.starts_with(pattern)) return false;
-  if (type == Match::Prefix) return true;
-  std::string_view rest = line.substr(pattern.size());
-  return rest.starts_with("]") || rest.starts_with("CONFIG]");
-}
+#include "core/pass.h"
 
 bool copyto(Io& io, std::string_view pattern, Match type, bool handed) {
   std::uint64_t newlines = 0;
@@ -19,7 +12,7 @@ bool copyto(Io& io, std::string_view pattern, Match type, bool handed) {
   }
   if (io.in.terminal || pattern.empty()) return false;
   for (;;) {
-    if (newlines == 0) linepass(io, pattern);
+    if (newlines == 0) linepass(io, pattern, type);
     if (!linenext(io)) break;
     if (matches(linehead(io), pattern, type)) return true;
     if (lineempty(io)) {

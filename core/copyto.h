@@ -5,14 +5,7 @@
 #include <string_view>
 
 #include "core/io.h"
-
-// What a line must begin with to be found.
-enum class Match {
-  Prefix,   // the pattern
-  Section,  // the pattern, then "]" or "CONFIG]": a section of this assembler
-};
-
-bool matches(std::string_view line, std::string_view pattern, Match type);
+#include "core/match.h"
 
 // Copies input to output, line by line, up to the first line that matches
 // `pattern`, and leaves that line in hand unwritten. With `handed`, the line

@@ -1,6 +1,6 @@
 #include "core/io.h"
 
-#include "core/letters.h"
+#include "core/pass.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,14 +23,12 @@ void ioinit(Io& io, Source in, Sink out) {
   io.error = 0;
 }
 
-static void fail(Io& io, Fault f, int error) {
+void iofail(Io& io, Fault f, int error) {
   if (io.fault != Fault::None) return;
   io.fault = f;
   io.error = error;
   io.ended = true;
 }
-
-static void writepass(Io& io);
 
 // Input
 
@@ -47,7 +45,7 @@ static void ctrlz(Io& io, std::size_t from) {
 // Returns false when there is no room for more: the unread input fills the
 // whole buffer.
 static bool fill(Io& io) {
-  writepass(io);
+  endrun(io);
   if (io.in.map) {
     std::size_t had = io.end - io.beg, len;
     bool last;
@@ -59,7 +57,7 @@ static bool fill(Io& io) {
     }
     if (!p || len < had) {
       // Or the file was cut short under our feet.
-      fail(io, Fault::Read, p ? EFAULT : errno);
+      iofail(io, Fault::Read, p ? EFAULT : errno);
       return true;
     }
     io.offset += io.beg;
@@ -82,7 +80,7 @@ static bool fill(Io& io) {
   do n = io.in.read(io.in.ctx, io.linein + io.end, bufsize - io.end);
   while (n < 0 && errno == EINTR);
   if (n < 0) {
-    fail(io, Fault::Read, errno);
+    iofail(io, Fault::Read, errno);
   } else if (n == 0) {
     io.ended = true;
   } else {
@@ -127,7 +125,7 @@ static void settleeol(Io& io, bool cr) {
   io.crlf = cr;
 }
 
-bool linenext(Io& io) {
+bool linenextslow(Io& io) {
   for (;;) {
     if (io.fault != Fault::None) return false;
     std::size_t lf = findlf(io);
@@ -175,7 +173,7 @@ static void linerest(Io& io, bool copy) {
   }
 }
 
-void linecopy(Io& io) {
+void linecopyslow(Io& io) {
   if (!io.eolset && io.whole) {
     std::size_t stop = io.eol ? io.next - 1 : io.next;
     bool cr = stop > io.beg && io.buf[stop - 1] == '\r';
@@ -203,130 +201,4 @@ void linedrop(Io& io) {
   } else {
     linerest(io, false);
   }
-}
-
-void linepass(Io& io, std::string_view prefix) {
-  if (!io.eolset || io.fault != Fault::None || prefix.empty()) return;
-  const char* b = io.buf + io.beg;
-  const char* e = io.buf + io.end;
-  // The first line that begins with the prefix, or may: its beginning is
-  // not all in the buffer.
-  const char* stop = e;
-  for (const char* p = b; p < e; p++) {
-    p = static_cast<const char*>(std::memchr(p, prefix[0], std::size_t(e - p)));
-    if (!p) break;
-    if ((p == b || p[-1] == '\n') &&
-        std::memcmp(p, prefix.data(), std::min(prefix.size(), std::size_t(e - p))) == 0) {
-      stop = p;
-      break;
-    }
-  }
-  // Or the first line end that a copy would change: a bare line feed
-  // where line ends are CR LF.
-  if (io.crlf) {
-    for (const char* p = b; p < stop; p++) {
-      p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(stop - p)));
-      if (!p) break;
-      if (p == b || p[-1] != '\r') {
-        stop = p;
-        break;
-      }
-    }
-  }
-  // Back to the start of that line, and in front of the empty lines.
-  while (stop > b && stop[-1] != '\n') stop--;
-  std::size_t n = io.crlf ? 2 : 1;
-  while (std::size_t(stop - b) >= n && stop[-1] == '\n' && (n == 1 || stop[-2] == '\r') &&
-         (stop - n == b || *(stop - n - 1) == '\n'))
-    stop -= n;
-  if (stop == b) return;
-  put(io, {b, std::size_t(stop - b)});
-  io.beg = io.scan = std::size_t(stop - io.buf);
-}
-
-// Output
-//
-// Most of what a merge writes is input passed on unchanged. Such text is
-// not copied: while what is written is the very bytes that follow in the
-// input buffer, the run of them is written from there in one piece.
-
-static void writeout(Io& io, const char* p, std::size_t n) {
-  while (n > 0 && io.fault != Fault::Write) {
-    long w = io.out.write(io.out.ctx, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      fail(io, Fault::Write, errno);
-      return;
-    }
-    p += w;
-    n -= std::size_t(w);
-  }
-}
-
-static void writepass(Io& io) {
-  writeout(io, io.buf + io.passbeg, io.passend - io.passbeg);
-  // Mapped input bytes that are gone when they are written: the file was
-  // cut short under our feet.
-  if (io.fault == Fault::Write && io.error == EFAULT && io.in.map) io.fault = Fault::Read;
-  io.passbeg = io.passend = 0;
-}
-
-static void drain(Io& io) {
-  writeout(io, io.lineout, io.outn);
-  io.outn = 0;
-}
-
-void put(Io& io, std::string_view s) {
-  if (s.empty()) return;
-  if (io.fault != Fault::None) return;
-  if (io.passend > io.passbeg) {
-    // The same bytes as those next in the buffer: the run goes on.
-    if (s.data() == io.buf + io.passend ||
-        (s.size() <= io.end - io.passend &&
-         std::memcmp(s.data(), io.buf + io.passend, s.size()) == 0)) {
-      io.passend += s.size();
-      return;
-    }
-    writepass(io);
-  }
-  // Input bytes start a run of their own once what is buffered is out, or
-  // has to go out anyway to make room.
-  auto at = reinterpret_cast<std::uintptr_t>(s.data());
-  auto from = reinterpret_cast<std::uintptr_t>(io.buf);
-  bool input = at >= from && at - from + s.size() <= io.end;
-  if (s.size() > bufsize - io.outn) drain(io);
-  if (input && io.outn == 0) {
-    io.passbeg = std::size_t(at - from);
-    io.passend = io.passbeg + s.size();
-    return;
-  }
-  if (s.size() >= bufsize) {
-    writeout(io, s.data(), s.size());
-    return;
-  }
-  std::memcpy(io.lineout + io.outn, s.data(), s.size());
-  io.outn += s.size();
-}
-
-void putupper(Io& io, std::string_view s) {
-  if (s.empty()) return;
-  if (io.fault != Fault::None) return;
-  writepass(io);
-  for (char c : s) {
-    if (io.outn == bufsize) drain(io);
-    io.lineout[io.outn++] = upper(c);
-  }
-}
-
-void puteol(Io& io) {
-  io.eolset = true;
-  put(io, io.crlf ? std::string_view("\r\n") : std::string_view("\n"));
-}
-
-bool ioflush(Io& io) {
-  if (io.fault != Fault::Write) {
-    writepass(io);
-    drain(io);
-  }
-  return io.fault == Fault::None;
 }

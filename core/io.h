@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // A byte source: read returns the number of bytes read, 0 at the end, or
@@ -114,15 +115,6 @@ void linecopy(Io& io);
 // Reads past the line in hand without writing it.
 void linedrop(Io& io);
 
-// The fast way through plain text, with no line in hand: writes, as
-// linecopy would, the whole lines in the buffer up to the first line that
-// begins with `prefix`, or whose line end is not the one written (a bare
-// line feed where line ends are CR LF),
-// and leaves out the empty lines in front of that line or at the end of
-// what is in the buffer: the caller reads those one by one. Does nothing
-// before the output's line ends are settled.
-void linepass(Io& io, std::string_view prefix);
-
 // Writes text; every line end it ends with must come from puteol.
 void put(Io& io, std::string_view s);
 // Writes text with a to z upper-cased.
@@ -135,6 +127,48 @@ template <class... Parts>
 void putline(Io& io, Parts... parts) {
   (put(io, std::string_view(parts)), ...);
   puteol(io);
+}
+
+// Most lines are short, and most of what is written is input passed on
+// unchanged: the common cases of reading a line, copying one and putting
+// input bytes are inline, the rest is in the functions they call.
+bool linenextslow(Io& io);
+void linecopyslow(Io& io);
+void putslow(Io& io, std::string_view s);
+
+inline bool linenext(Io& io) {
+  if (io.eolseen && io.fault == Fault::None) {
+    const void* p = std::memchr(io.buf + io.scan, '\n', io.end - io.scan);
+    if (p) {
+      std::size_t lf = std::size_t(static_cast<const char*>(p) - io.buf);
+      bool cr = lf > io.beg && io.buf[lf - 1] == '\r';
+      io.scan = lf;
+      io.head = lf - io.beg - (cr && io.crlf);
+      io.whole = io.eol = true;
+      io.next = lf + 1;
+      return true;
+    }
+  }
+  return linenextslow(io);
+}
+
+inline void linecopy(Io& io) {
+  if (io.eolset && io.whole && io.eol && io.next - io.beg - io.head == (io.crlf ? 2u : 1u)) {
+    // Its line end is the one to write: the line goes on as it stands.
+    put(io, {io.buf + io.beg, io.next - io.beg});
+    io.beg = io.scan = io.next;
+    return;
+  }
+  linecopyslow(io);
+}
+
+inline void put(Io& io, std::string_view s) {
+  if (s.data() == io.buf + io.passend && io.passend > io.passbeg && io.fault == Fault::None) {
+    // The very bytes that follow the run: it goes on.
+    io.passend += s.size();
+    return;
+  }
+  putslow(io, s);
 }
 
 // Writes out what is buffered. Returns false if anything could not be read
