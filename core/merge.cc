@@ -4,8 +4,10 @@
 #include <cstdint>
 
 #include "core/copyto.h"
+#include "core/entry.h"
 #include "core/keywords.h"
 #include "core/letters.h"
+#include "core/pass.h"
 
 // Formats `a` followed by `b` into the fixed buffer `buf`.
 static std::string_view join(char (&buf)[32], std::string_view a, std::string_view b) {
@@ -51,28 +53,6 @@ void instructions(Io& io, const Settled& s) {
   puteol(io);
 }
 
-// Whether a line begins with "ASM" or "ASI", in any letter case.
-static bool isasmorasi(std::string_view line) {
-  std::string_view first = line.substr(0, 3);
-  return sameletters(first, "ASM") || sameletters(first, "ASI");
-}
-
-static bool namechar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool namesthis(std::string_view line, std::string_view ASxx) {
-  std::string_view rest;
-  if (line.starts_with(";For ")) {
-    rest = line.substr(5);
-  } else {
-    if (line.starts_with(";")) line.remove_prefix(1);
-    if (!isasmorasi(line) || line.size() < 4 || line[3] != '=') return false;
-    rest = line.substr(4);
-  }
-  return rest.starts_with(ASxx) && (rest.size() == ASxx.size() || !namechar(rest[ASxx.size()]));
-}
-
 bool entries(Io& io, const Settled& s, std::string_view ASxx) {
   linecopy(io);
   putline(io, ";For ", ASxx, " (Quorvel Assembler for ", s.cpuv, ")");
@@ -82,7 +62,9 @@ bool entries(Io& io, const Settled& s, std::string_view ASxx) {
   // front of the next entry that is kept; those at its end become one.
   std::uint64_t newlines = 0;
   bool header = false;
-  while (linenext(io)) {
+  for (;;) {
+    entrypass(io, ASxx, newlines);
+    if (!linenext(io)) break;
     std::string_view line = linehead(io);
     if (lineempty(io) || namesthis(line, ASxx)) {
       newlines += lineempty(io);
@@ -125,6 +107,7 @@ void colours(Io& io, std::string_view ASxx) {
 static bool skipsection(Io& io) {
   do {
     linedrop(io);
+    lineskip(io, '[');
     if (!linenext(io)) return false;
   } while (lineempty(io) || linehead(io)[0] != '[');
   return true;

@@ -33,9 +33,6 @@ void instructions(Io& io, const Settled& s);
 // Returns true when it ended at a header, which is left in hand.
 bool entries(Io& io, const Settled& s, std::string_view ASxx);
 
-// Whether an "[EXTENSIONS]" line names assembler `ASxx`.
-bool namesthis(std::string_view line, std::string_view ASxx);
-
 void colours(Io& io, std::string_view ASxx);
 
 // Merge mode: copies the rest of the input without the colour and keyword

@@ -16,9 +16,15 @@
 #include "core/pass.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "core/entry.h"
 #include "core/letters.h"
 
 static void writeout(Io& io, const char* p, std::size_t n) {
@@ -102,67 +108,186 @@ bool ioflush(Io& io) {
   return io.fault == Fault::None;
 }
 
-// The fast way through plain text.
+// The fast ways through plain text.
+//
+// They look for marks, the bytes that may end a pass: the first byte of a
+// line that begins with one of a few bytes (and, for a pattern, has the
+// pattern's byte at `k`, the last of its first eight), and where line ends
+// are CR LF, a line feed without a carriage return in front of it. Every
+// other byte goes on as it stands, sixteen bytes at a look where the
+// processor can.
+
+struct Marks {
+  const char* start;  // a line starts here
+  char first[4];      // what a marked line begins with
+  bool usek;
+  std::size_t k;
+  char ck;
+  bool crlf;
+};
+
+static bool ismark(const Marks& m, const char* q, const char* e) {
+  bool bol = q == m.start || q[-1] == '\n';
+  if (bol && (*q == m.first[0] || *q == m.first[1] || *q == m.first[2] || *q == m.first[3]) &&
+      (!m.usek || q + m.k >= e || q[m.k] == m.ck))
+    return true;
+  return m.crlf && *q == '\n' && (q == m.start || q[-1] != '\r');
+}
+
+// The first mark in [p, e), or e.
+static const char* nextmark(const Marks& m, const char* p, const char* e) {
+#ifdef __SSE2__
+  if (p == m.start && p < e) {
+    if (ismark(m, p, e)) return p;
+    p++;
+  }
+  const __m128i nl = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), ck = _mm_set1_epi8(m.ck);
+  const __m128i f0 = _mm_set1_epi8(m.first[0]), f1 = _mm_set1_epi8(m.first[1]);
+  const __m128i f2 = _mm_set1_epi8(m.first[2]), f3 = _mm_set1_epi8(m.first[3]);
+  while (e - p >= std::ptrdiff_t(16 + m.k)) {
+    __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+    __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i first = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(cur, f0), _mm_cmpeq_epi8(cur, f1)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(cur, f2), _mm_cmpeq_epi8(cur, f3)));
+    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl), first);
+    if (m.usek) {
+      __m128i atk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m.k));
+      hit = _mm_and_si128(hit, _mm_cmpeq_epi8(atk, ck));
+    }
+    if (m.crlf)
+      hit = _mm_or_si128(hit, _mm_andnot_si128(_mm_cmpeq_epi8(prev, cr), _mm_cmpeq_epi8(cur, nl)));
+    if (int bits = _mm_movemask_epi8(hit)) return p + __builtin_ctz(unsigned(bits));
+    p += 16;
+  }
+#endif
+  for (; p < e; p++)
+    if (ismark(m, p, e)) return p;
+  return e;
+}
+
+// Where a pass that reached the end of the buffer stops: at the start of
+// its last line, which is not all in the buffer. A pass reaches the end
+// once before more input comes in, so this looks at that line once.
+static const char* lastline(const char* from, const char* e) {
+  while (e > from && e[-1] != '\n') e--;
+  return e;
+}
+
+// Back in front of the empty lines that stand before `stop`.
+static const char* beforeempty(const Io& io, const char* from, const char* stop) {
+  std::size_t n = io.crlf ? 2 : 1;
+  while (std::size_t(stop - from) >= n && stop[-1] == '\n' && (n == 1 || stop[-2] == '\r') &&
+         (stop - n == from || stop[-n - 1] == '\n'))
+    stop -= std::ptrdiff_t(n);
+  return stop;
+}
+
+// A line feed where line ends are CR LF that has no carriage return in
+// front of it.
+static bool barelf(const Io& io, const char* start, const char* p) {
+  return *p == '\n' && io.crlf && (p == start || p[-1] != '\r');
+}
+
+// The head of the line that starts at p, when its end is in the buffer.
+static bool headat(const Io& io, const char* p, const char* e, std::string_view* head) {
+  const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(e - p)));
+  if (!lf) return false;
+  std::size_t cr = io.crlf && lf > p && lf[-1] == '\r';
+  *head = {p, std::size_t(lf - p) - cr};
+  return true;
+}
 
 void linepass(Io& io, std::string_view pattern, Match type) {
   if (!io.eolset || io.fault != Fault::None || pattern.empty()) return;
   const char* const start = io.buf + io.beg;
   const char* const e = io.buf + io.end;
+  std::size_t k = (pattern.size() < 8 ? pattern.size() : 8) - 1;
+  char c = pattern[0];
+  const Marks marks{start, {c, c, c, c}, true, k, pattern[k], io.crlf};
   const char* from = start;  // what is not yet put starts here
-  const char* stop = e;      // the line the pass stops at
-  if (!io.crlf) {
-    // Every line goes on as it stands: only the lines that begin with the
-    // pattern's first byte need a look.
-    const char* p = start;
-    for (;;) {
-      p = static_cast<const char*>(std::memchr(p, pattern[0], std::size_t(e - p)));
-      if (!p) break;
+  const char* stop;          // the line the pass stops at
+  for (const char* p = start;; p++) {
+    p = nextmark(marks, p, e);
+    if (p == e) {
+      stop = lastline(from, e);
+      break;
+    }
+    if (barelf(io, start, p)) {
+      // Written with CR LF; an empty line is the caller's, who may drop it.
       if (p == start || p[-1] == '\n') {
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(e - p)));
-        if (!lf || matches({p, std::size_t(lf - p)}, pattern, type)) {
-          stop = p;
-          break;
-        }
-        p = lf;
-      }
-      p++;
-    }
-    if (stop == e) {
-      // Up to the last whole line. The pass reaches the end of the buffer
-      // once before more input comes in, so this looks at the last line
-      // once.
-      while (stop > start && stop[-1] != '\n') stop--;
-    }
-    while (stop > start && stop[-1] == '\n' && (stop - 1 == start || stop[-2] == '\n')) stop--;
-  } else {
-    // Line by line: a line that ends in a bare line feed is written with
-    // CR LF.
-    for (const char* p = start;; ) {
-      const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(e - p)));
-      if (!lf) {
         stop = p;
         break;
       }
-      bool cr = lf > p && lf[-1] == '\r';
-      if (*p == pattern[0] && matches({p, std::size_t(lf - p - cr)}, pattern, type)) {
-        stop = p;
-        break;
-      }
-      if (!cr) {
-        if (lf == p) {
-          stop = p;
-          break;
-        }
-        put(io, {from, std::size_t(lf - from)});
-        puteol(io);
-        from = lf + 1;
-      }
-      p = lf + 1;
+      put(io, {from, std::size_t(p - from)});
+      puteol(io);
+      from = p + 1;
+      continue;
     }
-    while (stop - from >= 2 && stop[-1] == '\n' && stop[-2] == '\r' &&
-           (stop - 2 == from || stop[-3] == '\n'))
-      stop -= 2;
+    // A line that begins like the pattern: the pass ends at it if it
+    // matches, or if its end is not in the buffer.
+    std::string_view head;
+    if (!headat(io, p, e, &head) || matches(head, pattern, type)) {
+      stop = p;
+      break;
+    }
   }
+  stop = beforeempty(io, from, stop);
   put(io, {from, std::size_t(stop - from)});
   io.beg = io.scan = std::size_t(stop - io.buf);
+}
+
+void entrypass(Io& io, std::string_view ASxx, std::uint64_t& newlines) {
+  if (!io.eolset || io.fault != Fault::None) return;
+  const char* const start = io.buf + io.beg;
+  const char* const e = io.buf + io.end;
+  const Marks marks{start, {';', 'A', 'a', '['}, false, 0, 0, io.crlf};
+  const char* from = start;
+  const char* stop;
+  // The empty lines left over from before go in front of the first line
+  // that is kept.
+  auto keep = [&](const char* to) {
+    for (; newlines > 0; newlines--) puteol(io);
+    put(io, {from, std::size_t(to - from)});
+  };
+  for (const char* p = start;; p++) {
+    p = nextmark(marks, p, e);
+    if (p == e) {
+      stop = lastline(from, e);
+      break;
+    }
+    if (barelf(io, start, p)) {
+      if (p == start || p[-1] == '\n') {
+        stop = p;
+        break;
+      }
+      keep(p);
+      puteol(io);
+      from = p + 1;
+      continue;
+    }
+    // An entry that may be this assembler's or another's, or a header.
+    std::string_view head;
+    if (!headat(io, p, e, &head) || head[0] == '[' || namesthis(head, ASxx)) {
+      stop = p;
+      break;
+    }
+    if (isasmorasi(head)) {
+      keep(p);
+      put(io, ";");
+      from = p;
+    }
+  }
+  stop = beforeempty(io, from, stop);
+  if (stop > from) keep(stop);
+  io.beg = io.scan = std::size_t(stop - io.buf);
+}
+
+void lineskip(Io& io, char c) {
+  if (io.fault != Fault::None) return;
+  const char* const start = io.buf + io.beg;
+  const char* const e = io.buf + io.end;
+  const Marks marks{start, {c, c, c, c}, false, 0, 0, false};
+  const char* p = nextmark(marks, start, e);
+  if (p == e) p = lastline(start, e);
+  io.beg = io.scan = std::size_t(p - io.buf);
 }
