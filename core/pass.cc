@@ -177,7 +177,7 @@ static const char* lastline(const char* from, const char* e) {
 static const char* beforeempty(const Io& io, const char* from, const char* stop) {
   std::size_t n = io.crlf ? 2 : 1;
   while (std::size_t(stop - from) >= n && stop[-1] == '\n' && (n == 1 || stop[-2] == '\r') &&
-         (stop - n == from || stop[-n - 1] == '\n'))
+         (stop - n == from || *(stop - n - 1) == '\n'))
     stop -= std::ptrdiff_t(n);
   return stop;
 }
