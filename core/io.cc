@@ -93,8 +93,8 @@ static bool fill(Io& io) {
 
 // Finds the next line feed at or after beg; returns its index or end.
 static std::size_t findlf(Io& io) {
-  const void* p = std::memchr(io.buf + io.scan, '\n', io.end - io.scan);
-  io.scan = p ? std::size_t(static_cast<const char*>(p) - io.buf) : io.end;
+  const char* p = findnl(io.buf + io.scan, io.buf + io.end);
+  io.scan = p ? std::size_t(p - io.buf) : io.end;
   return io.scan;
 }
 

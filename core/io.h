@@ -22,6 +22,10 @@
 #include <cstring>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // A byte source: read returns the number of bytes read, 0 at the end, or
 // -1 with errno set. A source whose bytes can be looked at where they are
 // (a file mapped into memory, bytes in memory) also has `map`, which is
@@ -136,11 +140,25 @@ bool linenextslow(Io& io);
 void linecopyslow(Io& io);
 void putslow(Io& io, std::string_view s);
 
+// The first line feed in [p, e), or null. Most lines are short: the first
+// sixteen bytes are looked at here.
+inline const char* findnl(const char* p, const char* e) {
+#ifdef __SSE2__
+  if (e - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))
+      return p + __builtin_ctz(unsigned(bits));
+    p += 16;
+  }
+#endif
+  return static_cast<const char*>(std::memchr(p, '\n', std::size_t(e - p)));
+}
+
 inline bool linenext(Io& io) {
   if (io.eolseen && io.fault == Fault::None) {
-    const void* p = std::memchr(io.buf + io.scan, '\n', io.end - io.scan);
+    const char* p = findnl(io.buf + io.scan, io.buf + io.end);
     if (p) {
-      std::size_t lf = std::size_t(static_cast<const char*>(p) - io.buf);
+      std::size_t lf = std::size_t(p - io.buf);
       bool cr = lf > io.beg && io.buf[lf - 1] == '\r';
       io.scan = lf;
       io.head = lf - io.beg - (cr && io.crlf);

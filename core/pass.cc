@@ -134,36 +134,69 @@ static bool ismark(const Marks& m, const char* q, const char* e) {
   return m.crlf && *q == '\n' && (q == m.start || q[-1] != '\r');
 }
 
-// The first mark in [p, e), or e.
-static const char* nextmark(const Marks& m, const char* p, const char* e) {
+// Finds the marks of a buffer in order. It looks at sixteen bytes at a
+// time and keeps the marks of the last block it looked at, as marks come
+// close together where they come often.
+class Scanner {
+ public:
+  Scanner(const Marks& m, const char* e) : m_(m), e_(e) {
 #ifdef __SSE2__
-  if (p == m.start && p < e) {
-    if (ismark(m, p, e)) return p;
-    p++;
+    nl_ = _mm_set1_epi8('\n');
+    cr_ = _mm_set1_epi8('\r');
+    ck_ = _mm_set1_epi8(m.ck);
+    for (int i = 0; i < 4; i++) f_[i] = _mm_set1_epi8(m.first[i]);
+#endif
   }
-  const __m128i nl = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), ck = _mm_set1_epi8(m.ck);
-  const __m128i f0 = _mm_set1_epi8(m.first[0]), f1 = _mm_set1_epi8(m.first[1]);
-  const __m128i f2 = _mm_set1_epi8(m.first[2]), f3 = _mm_set1_epi8(m.first[3]);
-  while (e - p >= std::ptrdiff_t(16 + m.k)) {
+
+  // The first mark in [p, e), or e.
+  const char* next(const char* p) {
+#ifdef __SSE2__
+    if (p == m_.start && p < e_) {
+      if (ismark(m_, p, e_)) return p;
+      p++;
+    }
+    if (p >= block_ && p < block_ + 16) {
+      // The marks of this block at p and after.
+      unsigned left = bits_ & (~0u << (p - block_));
+      if (left) return block_ + __builtin_ctz(left);
+      p = block_ + 16;
+    }
+    while (e_ - p >= std::ptrdiff_t(16 + m_.k)) {
+      block_ = p;
+      bits_ = look(p);
+      if (bits_) return p + __builtin_ctz(bits_);
+      p += 16;
+    }
+    block_ = nullptr;
+#endif
+    for (; p < e_; p++)
+      if (ismark(m_, p, e_)) return p;
+    return e_;
+  }
+
+ private:
+#ifdef __SSE2__
+  unsigned look(const char* p) const {
     __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
     __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i first = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(cur, f0), _mm_cmpeq_epi8(cur, f1)),
-                                 _mm_or_si128(_mm_cmpeq_epi8(cur, f2), _mm_cmpeq_epi8(cur, f3)));
-    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl), first);
-    if (m.usek) {
-      __m128i atk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m.k));
-      hit = _mm_and_si128(hit, _mm_cmpeq_epi8(atk, ck));
+    __m128i first = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(cur, f_[0]), _mm_cmpeq_epi8(cur, f_[1])),
+                                 _mm_or_si128(_mm_cmpeq_epi8(cur, f_[2]), _mm_cmpeq_epi8(cur, f_[3])));
+    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), first);
+    if (m_.usek) {
+      __m128i atk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m_.k));
+      hit = _mm_and_si128(hit, _mm_cmpeq_epi8(atk, ck_));
     }
-    if (m.crlf)
-      hit = _mm_or_si128(hit, _mm_andnot_si128(_mm_cmpeq_epi8(prev, cr), _mm_cmpeq_epi8(cur, nl)));
-    if (int bits = _mm_movemask_epi8(hit)) return p + __builtin_ctz(unsigned(bits));
-    p += 16;
+    if (m_.crlf)
+      hit = _mm_or_si128(hit, _mm_andnot_si128(_mm_cmpeq_epi8(prev, cr_), _mm_cmpeq_epi8(cur, nl_)));
+    return unsigned(_mm_movemask_epi8(hit));
   }
+  __m128i nl_, cr_, ck_, f_[4];
+  const char* block_ = nullptr;
+  unsigned bits_ = 0;
 #endif
-  for (; p < e; p++)
-    if (ismark(m, p, e)) return p;
-  return e;
-}
+  Marks m_;
+  const char* e_;
+};
 
 // Where a pass that reached the end of the buffer stops: at the start of
 // its last line, which is not all in the buffer. A pass reaches the end
@@ -190,7 +223,7 @@ static bool barelf(const Io& io, const char* start, const char* p) {
 
 // The head of the line that starts at p, when its end is in the buffer.
 static bool headat(const Io& io, const char* p, const char* e, std::string_view* head) {
-  const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(e - p)));
+  const char* lf = findnl(p, e);
   if (!lf) return false;
   std::size_t cr = io.crlf && lf > p && lf[-1] == '\r';
   *head = {p, std::size_t(lf - p) - cr};
@@ -203,11 +236,11 @@ void linepass(Io& io, std::string_view pattern, Match type) {
   const char* const e = io.buf + io.end;
   std::size_t k = (pattern.size() < 8 ? pattern.size() : 8) - 1;
   char c = pattern[0];
-  const Marks marks{start, {c, c, c, c}, true, k, pattern[k], io.crlf};
+  Scanner marks({start, {c, c, c, c}, true, k, pattern[k], io.crlf}, e);
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
   for (const char* p = start;; p++) {
-    p = nextmark(marks, p, e);
+    p = marks.next(p);
     if (p == e) {
       stop = lastline(from, e);
       break;
@@ -240,7 +273,7 @@ void entrypass(Io& io, std::string_view ASxx, std::uint64_t& newlines) {
   if (!io.eolset || io.fault != Fault::None) return;
   const char* const start = io.buf + io.beg;
   const char* const e = io.buf + io.end;
-  const Marks marks{start, {';', 'A', 'a', '['}, false, 0, 0, io.crlf};
+  Scanner marks({start, {';', 'A', 'a', '['}, false, 0, 0, io.crlf}, e);
   const char* from = start;
   const char* stop;
   // The empty lines left over from before go in front of the first line
@@ -250,7 +283,7 @@ void entrypass(Io& io, std::string_view ASxx, std::uint64_t& newlines) {
     put(io, {from, std::size_t(to - from)});
   };
   for (const char* p = start;; p++) {
-    p = nextmark(marks, p, e);
+    p = marks.next(p);
     if (p == e) {
       stop = lastline(from, e);
       break;
@@ -286,8 +319,7 @@ void lineskip(Io& io, char c) {
   if (io.fault != Fault::None) return;
   const char* const start = io.buf + io.beg;
   const char* const e = io.buf + io.end;
-  const Marks marks{start, {c, c, c, c}, false, 0, 0, false};
-  const char* p = nextmark(marks, start, e);
+  const char* p = Scanner({start, {c, c, c, c}, false, 0, 0, false}, e).next(start);
   if (p == e) p = lastline(start, e);
   io.beg = io.scan = std::size_t(p - io.buf);
 }
