@@ -140,6 +140,25 @@ Proc runfds(std::string_view name, const std::vector<std::string>& args, int in,
   return p;
 }
 
+Proc runaround(std::string_view name, const std::vector<std::string>& args, int in,
+               const std::vector<std::string>& wrapper, const std::function<void(int pid)>& during) {
+  TempFile outfile, errfile;
+  std::vector<std::string> cmd = wrapper;
+  for (std::string& c : commandline(name, args, nullptr)) cmd.push_back(std::move(c));
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, outfile.path.c_str(), O_WRONLY | O_TRUNC, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, errfile.path.c_str(), O_WRONLY | O_TRUNC, 0);
+  pid_t pid = start(cmd, fa);
+  if (during) during(int(pid));
+  Proc p;
+  finish(pid, p, nullptr);
+  p.out = readfile(outfile.path);
+  p.err = readfile(errfile.path);
+  return p;
+}
+
 Proc runpiped(std::string_view name, const std::vector<std::string>& args, int in,
               const std::function<void(int fd)>& feed,
               const std::function<void(std::string_view piece)>& take, bool measure) {

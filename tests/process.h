@@ -19,8 +19,7 @@ struct Proc {
 // $TINTLIST_RUNNER when set (for programs run under an emulator).
 std::vector<std::string> command(std::string_view name);
 
-// The file name of program `name` as it is run, with $TINTLIST_EXE_SUFFIX:
-// the name that its messages give.
+// The file name of program `name` as it is run, with $TINTLIST_EXE_SUFFIX.
 std::string exename(std::string_view name);
 
 // `text` as one line on standard error. Programs built for Windows (whose
@@ -38,6 +37,14 @@ inline constexpr int kCapture = -2, kClosed = -1;
 // straight from the tests would be charged with the memory of the tests.
 Proc runfds(std::string_view name, const std::vector<std::string>& args, int in, int out = kCapture,
             bool measure = false);
+
+// Runs `name` with `args` as runfds does, on standard input `in`, with
+// standard output and error captured, behind the command `wrapper` (such
+// as a program that changes a limit and then starts the rest of its
+// command line). While it runs, `during` is called with its process id.
+Proc runaround(std::string_view name, const std::vector<std::string>& args, int in,
+               const std::vector<std::string>& wrapper,
+               const std::function<void(int pid)>& during = {});
 
 // Standard input of runpiped: a pipe that the `feed` function writes.
 inline constexpr int kFeed = -3;
