@@ -47,7 +47,8 @@ fi
 
 echo "== install of the Windows programs"
 cmake -DBUILD="$win" -DPREFIX="$win/install-test" -DSOURCE="$root" -DSUFFIX=.exe \
-  -DRUNNER=wine -P tests/install.cmake
+  -DRUNNER=wine -DVERSION="$(sed -n 's/^project(tintlist VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" \
+  -P tests/install.cmake
 
 echo "== end-to-end tests under Wine"
 TINTLIST_RUNNER=wine TINTLIST_BIN=$win TINTLIST_EXE_SUFFIX=.exe \

@@ -73,13 +73,13 @@ void counters(benchmark::State& state, const std::string& data) {
 void merge(benchmark::State& state, const ProcessorProfile* p) {
   const std::string& data = input(state.range(0) != 0);
   bool mapped = state.range(1) != 0;
-  const char* argv[] = {"tintlist"};
+  const Settled s = {p->cpuv, p->cpu, p->mask, p->registers};
   std::size_t written = 0;
   for (auto _ : state) {
     MemIn in{data};
     MemOut out;
     ioinit(io, memsource(in, false, mapped), memsink(out));
-    if (run(*p, 1, argv, io) != exitok) state.SkipWithError("the merge failed");
+    if (run(*p, s, io) != exitok) state.SkipWithError("the merge failed");
     written = out.written;
   }
   counters(state, data);

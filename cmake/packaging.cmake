@@ -59,6 +59,7 @@ if(BUILD_TESTING)
                    -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-test
                    -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}
                    -DSUFFIX=${CMAKE_EXECUTABLE_SUFFIX}
+                   -DVERSION=${PROJECT_VERSION}
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/install.cmake)
 
   # The manual page is clean for both formatters that read it.

@@ -14,7 +14,12 @@ bool copyto(Io& io, std::string_view pattern, Match type, bool handed) {
   for (;;) {
     if (newlines == 0) linepass(io, pattern, type);
     if (!linenext(io)) break;
-    if (matches(linehead(io), pattern, type)) return true;
+    std::string_view head = linehead(io);
+    // A byte-order mark in front of the first line is copied with it, but
+    // does not hide what the line begins with.
+    if (io.fresh && head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+    io.fresh = false;
+    if (matches(head, pattern, type)) return true;
     if (lineempty(io)) {
       newlines++;
       linedrop(io);

@@ -21,6 +21,8 @@ void ioinit(Io& io, Source in, Sink out) {
   io.crlf = io.eolseen = io.eolset = false;
   io.fault = Fault::None;
   io.error = 0;
+  io.fresh = true;
+  io.merged = false;
 }
 
 void iofail(Io& io, Fault f, int error) {

@@ -96,6 +96,9 @@ struct Io {
 
   Fault fault;  // the first failure; after it nothing more is read or written
   int error;    // its errno
+
+  bool fresh;   // no line has been read yet: the copier looks past a byte-order mark
+  bool merged;  // set by the run: the input held an "[EXTENSIONS]" line
 };
 
 // Makes `io` ready to run on `in` and `out`.

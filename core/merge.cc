@@ -17,18 +17,14 @@ static std::string_view join(char (&buf)[32], std::string_view a, std::string_vi
   return {buf, n};
 }
 
-int run(const ProcessorProfile& p, int argc, const char* const* argv, Io& io) {
-  Settled s;
-  if (!settle(p, argc, argv, s)) {
-    usage(io, p, argc, argv);
-    return ioflush(io) ? exitusage : exitfault;
-  }
+int run(const ProcessorProfile& p, const Settled& s, Io& io) {
   // The assembler name, and in merge mode the section pattern made from it.
   char ASxx[32];
   static_assert(2 + maxcpu <= sizeof ASxx);
   std::string_view name = join(ASxx, "AS", s.cpu.substr(0, maxcpu));
 
   bool parsing = copyto(io, "[EXTENSIONS]", Match::Prefix);
+  io.merged = parsing;
   bool handed = false;
   if (parsing)
     handed = entries(io, s, name);

@@ -12,14 +12,15 @@
 // Exit statuses.
 inline constexpr int exitok = 0, exitusage = 1, exitfault = 2;
 
-// Runs the program of profile `p` on the command line and `io`. In merge
+// Runs the program of profile `p`, settled as `s`, on `io`. In merge
 // mode (the input holds an "[EXTENSIONS]" line) the configuration file is
 // copied through with that section rewritten for this assembler, a fresh
 // colour section behind it and this assembler's old sections removed; in
 // instruction mode the input is copied as it is and instructions for the
 // user follow. Both end with the keyword section. Returns the exit status;
-// on exitfault, io.fault and io.error tell what failed.
-int run(const ProcessorProfile& p, int argc, const char* const* argv, Io& io);
+// on exitfault, io.fault and io.error tell what failed. Sets io.merged in
+// merge mode.
+int run(const ProcessorProfile& p, const Settled& s, Io& io);
 
 // The steps of a run, in order.
 

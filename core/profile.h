@@ -44,7 +44,7 @@ struct CpuRegisters {
 };
 
 struct ProcessorProfile {
-  std::string_view name;  // the program's name, used when argument zero is missing
+  std::string_view name;  // the program's name, in its usage, help and messages
   std::string_view cpuv;  // processor text of the comment lines
   std::string_view cpu;   // assembler suffix: the assembler is "AS" + cpu
   std::int16_t mask = 0;  // 0: every instruction row is listed
@@ -57,6 +57,7 @@ struct ProcessorProfile {
   std::span<const ProcessorVariant> variants = {};  // tried in order; the first is the default
   std::span<const CpuRegisters> cpuregs = {};       // register tables by processor code
   std::string_view varlist = {};                    // the variant list of the usage text
+  std::string_view varword = {};                    // what the argument names, as in "PIC variant"
 };
 
 // Longest assembler suffix the core's fixed name buffers take.

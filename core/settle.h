@@ -1,4 +1,4 @@
-// Settling the profile from the command line.
+// The command line: what the run serves and how.
 #ifndef TINTLIST_CORE_SETTLE_H
 #define TINTLIST_CORE_SETTLE_H
 
@@ -17,17 +17,40 @@ struct Settled {
   std::span<const regdef> registers;
 };
 
-// A profile without variants takes no argument. With variants, exactly one
-// argument names the variant, compared over its whole length with a to z
-// equal to A to Z, and is shown as typed; with none, or more than one, the
-// default variant serves. False when the command line names nothing.
-bool settle(const ProcessorProfile& p, int argc, const char* const* argv, Settled& s);
+enum class Action {
+  Filter,   // standard input to standard output
+  InPlace,  // into `file` itself
+  Help,
+  Version,
+  Wrong,    // a wrong command line: `wrong` says what is wrong
+};
+
+struct Command {
+  Action action = Action::Filter;
+  Settled settled = {};
+  const char* file = nullptr;  // InPlace: the file to update
+  bool backup = false;         // InPlace: keep its old content as FILE.bak
+  // Wrong: the parts of one message line, such as "unknown option '",
+  // "--bogus", "'".
+  std::string_view wrong[5] = {};
+};
+
+// Reads the command line. Options (-i FILE, --in-place FILE, --in-place=FILE,
+// -b, --backup, -h, --help, --version) may stand anywhere, and "--" ends
+// them; --help and --version act as soon as they are met. A profile without
+// variants takes no other argument. With variants, at most one argument
+// names the variant, compared over its whole length with a to z equal to
+// A to Z, and is shown as typed; without one the default variant serves.
+void settle(const ProcessorProfile& p, int argc, const char* const* argv, Command& c);
 
 // The register table of processor code `Cpu`: the profile's own for any
 // code it lists no table for.
 std::span<const regdef> regsfor(const ProcessorProfile& p, std::int16_t Cpu);
 
-// Writes the usage text, with argument zero as the program's name.
-void usage(Io& io, const ProcessorProfile& p, int argc, const char* const* argv);
+// The usage text, the help and the version line, each naming the program by
+// the profile's name.
+void usage(Io& io, const ProcessorProfile& p);
+void help(Io& io, const ProcessorProfile& p);
+void version(Io& io, const ProcessorProfile& p);
 
 #endif

@@ -1,12 +1,15 @@
-// Running a program on the process's own standard streams.
+// Running a program on the process's command line and standard streams.
 #ifndef TINTLIST_CORE_STDIO_H
 #define TINTLIST_CORE_STDIO_H
 
 #include "core/profile.h"
 
-// The whole program: refuses to run when standard input and standard output
-// are one file, runs the core on the standard streams, and reports a
-// failure to read or write once on standard error. Returns the exit status.
+// The whole program: reads the command line; writes the usage text on
+// standard error after one line that says what is wrong, or the help or
+// the version on standard output; or updates a file in place; or runs the
+// core as a filter, refusing to when standard input and standard output
+// are one file. A failure is reported once on standard error. Returns the
+// exit status.
 int runstd(const ProcessorProfile& p, int argc, char** argv);
 
 #endif

@@ -23,6 +23,7 @@
 #include "core/memio.h"
 #include "core/merge.h"
 #include "core/profile.h"
+#include "core/settle.h"
 
 extern const ProcessorProfile TINTLIST_FUZZ_PROFILE;
 
@@ -57,7 +58,10 @@ Result run(std::string_view input, std::size_t chunk = 0, bool mapped = false) {
 #else
   const char* argv[] = {"tintlist", nullptr};
 #endif
-  r.status = ::run(TINTLIST_FUZZ_PROFILE, int(std::size(argv)) - 1, argv, *io);
+  Command c;
+  settle(TINTLIST_FUZZ_PROFILE, int(std::size(argv)) - 1, argv, c);
+  if (c.action != Action::Filter) broken("the command line of the target is wrong");
+  r.status = ::run(TINTLIST_FUZZ_PROFILE, c.settled, *io);
   return r;
 }
 

@@ -73,6 +73,13 @@ std::string garbagelines(std::size_t n, unsigned seed) {
   return s + "\n";
 }
 
+// The warning of a filter run that merged nothing.
+std::string nomerge(const char* name) {
+  return errline(std::string(name) +
+                 ": standard input: no [EXTENSIONS] line (it must begin the line, in capitals): "
+                 "instructions written instead of a merge");
+}
+
 struct Case {
   const char* what;
   std::string in;
@@ -119,8 +126,13 @@ std::vector<Case> cases() {
       {"no [EXTENSIONS], no line end at the end", "X=1", "X=1\n{B}{C}{K}"},
       {"only empty lines", "\n\n\n\n", "{B}{C}{K}"},
       {"only empty CR LF lines", "\r\n\r\n", "{B}{C}{K}", true},
-      {"a byte order mark hides the [EXTENSIONS] line", "\xef\xbb\xbf[EXTENSIONS]\nASM={O}\n",
-       "\xef\xbb\xbf[EXTENSIONS]\nASM={O}\n{B}{C}{K}"},
+      {"a byte-order mark in front of the [EXTENSIONS] line", "\xef\xbb\xbf[EXTENSIONS]\nASM={O}\n",
+       "\xef\xbb\xbf[EXTENSIONS]\n{E};ASM={O}\n\n{C}{K}"},
+      {"a byte-order mark on a line of its own", "\xef\xbb\xbf\n[EXTENSIONS]\nASM={O}\n",
+       "\xef\xbb\xbf\n[EXTENSIONS]\n{E};ASM={O}\n\n{C}{K}"},
+      {"a byte-order mark that is not the first", "X=1\n\xef\xbb\xbf[EXTENSIONS]\n",
+       "X=1\n\xef\xbb\xbf[EXTENSIONS]\n{B}{C}{K}"},
+      {"a blank in front of [EXTENSIONS]", " [EXTENSIONS]\n", " [EXTENSIONS]\n{B}{C}{K}"},
       {"bytes above 127",
        "[EXTENSIONS]\nTXT=\xe4\xf6\xfc\xff\nASM={A}\xe9\n\xc1SM={O}\nASM={A}_2\n\n[{A}]\xff\nOLD=1\n"
        "\n[\xc4{A}]\nNEW=\x80\n",
@@ -141,7 +153,9 @@ TEST(BadInput, EveryProgramKeepsWhatTheRulesKeep) {
     for (const Case& c : all) {
       Proc r = runwith(p.name, expand(c.in, p, x));
       EXPECT_EQ(r.status, 0) << p.name << ": " << c.what;
-      EXPECT_EQ(r.err, "") << p.name << ": " << c.what;
+      // Input with no "[EXTENSIONS]" line, merged into nothing, is said.
+      EXPECT_EQ(r.err, c.want.find("{B}") == std::string::npos ? "" : nomerge(p.name))
+          << p.name << ": " << c.what;
       EXPECT_TRUE(samebytes(r.out, expand(c.want, p, x, c.crlf))) << p.name << ": " << c.what;
     }
   }
@@ -162,7 +176,8 @@ TEST(BadInput, RandomBytesEndWithTheKeywordSection) {
       bool crlf = lf != std::string::npos && lf > 0 && text[lf - 1] == '\r';
       Proc r = runwith(p.name, in);
       EXPECT_EQ(r.status, 0) << p.name;
-      EXPECT_EQ(r.err, "") << p.name;
+      // Random bytes rarely hold an "[EXTENSIONS]" line: that is said.
+      EXPECT_EQ(r.err, r.out.find(x.block) == std::string::npos ? "" : nomerge(p.name)) << p.name;
       EXPECT_TRUE(r.out.ends_with(crlf ? dos(x.keywords) : x.keywords)) << p.name;
     }
   }
@@ -223,7 +238,7 @@ TEST(BadInput, FailuresAreReported) {
         EXPECT_LT(taken, std::size_t(1) << 20) << p.name << ": " << c.what << ": read on";
       }
       EXPECT_EQ(r.status, 2) << p.name << ": " << c.what;
-      const std::string head = exename(p.name) + c.err;
+      const std::string head = std::string(p.name) + c.err;
       if (emulated && c.systemsown) {
         EXPECT_TRUE(r.err.starts_with(head)) << p.name << ": " << c.what << ": " << r.err;
       } else {
@@ -264,7 +279,7 @@ TEST(BadInput, SameFileBothWays) {
       if (out != in) close(out);
       if (c.link) unlink(link.c_str());
       EXPECT_EQ(r.status, 2) << p.name << ": " << c.what;
-      EXPECT_EQ(r.err, errline(exename(p.name) +
+      EXPECT_EQ(r.err, errline(std::string(p.name) +
                                ": standard input and standard output are the same file; "
                                "write the result to another file"))
           << p.name << ": " << c.what;

@@ -11,6 +11,7 @@
 #include "core/memio.h"
 #include "core/merge.h"
 #include "core/profile.h"
+#include "core/settle.h"
 #include "lines.h"
 
 struct Ran {
@@ -41,7 +42,13 @@ inline Ran runmem(const ProcessorProfile& p, std::string_view input, const RunOp
   std::vector<const char*> argv{"prog"};
   argv.insert(argv.end(), o.args.begin(), o.args.end());
   argv.push_back(nullptr);
-  r.status = run(p, int(argv.size()) - 1, argv.data(), *io);
+  Command c;
+  settle(p, int(argv.size()) - 1, argv.data(), c);
+  if (c.action != Action::Filter) {
+    r.status = exitusage;
+    return r;
+  }
+  r.status = run(p, c.settled, *io);
   r.fault = io->fault;
   r.error = io->error;
   return r;

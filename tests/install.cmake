@@ -1,7 +1,8 @@
 # Installs the build BUILD into a fresh prefix PREFIX and runs the
 # installed programs there. SOURCE is the source folder, SUFFIX the file
 # name suffix of programs (".exe" on Windows), RUNNER the command that runs
-# them when they are built for another system (such as wine), if any.
+# them when they are built for another system (such as wine), if any,
+# VERSION the project's version.
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${PREFIX})
@@ -59,9 +60,13 @@ if(NOT status EQUAL 0 OR ext LESS 0 OR kw LESS 0)
   message(FATAL_ERROR "installed tintlist-pic 16c84: status ${status}:\n${out}")
 endif()
 
-# A wrong command line.
+# The version, and the help.
+run(tintlist-78c10 ${empty} --version)
+if(NOT status EQUAL 0 OR NOT out STREQUAL "tintlist-78c10 ${VERSION}\n")
+  message(FATAL_ERROR "installed tintlist-78c10 --version: status ${status}: ${out}")
+endif()
 run(tintlist-78c10 ${empty} -h)
-if(NOT status EQUAL 1 OR NOT out MATCHES "^Usage: .*tintlist-78c10")
+if(NOT status EQUAL 0 OR NOT out MATCHES "^tintlist-78c10 writes .*\nUsage: tintlist-78c10 ")
   message(FATAL_ERROR "installed tintlist-78c10 -h: status ${status}: ${out}")
 endif()
 

@@ -35,8 +35,9 @@ TEST(M16, InstructionMode) {
 TEST(M16, ArgumentsGiveUsage) {
   Proc p = runwith(prog, "", {"x"});
   EXPECT_EQ(p.status, 1);
-  EXPECT_TRUE(p.out.ends_with(exename(prog) + " [<VELDRIMA.INI] [>file]\n")) << p.out;
-  EXPECT_EQ(count(p.out, ""), 1);
+  EXPECT_EQ(p.out, "");
+  EXPECT_TRUE(p.err.starts_with(errline("tintlist-m16: unexpected argument 'x'"))) << p.err;
+  EXPECT_EQ(count(p.err, ""), 4) << p.err;
 }
 
 TEST(M16, MergeBesideTheEightBitAssembler) {

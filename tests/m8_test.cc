@@ -67,9 +67,11 @@ TEST(M8, ArgumentsGiveUsage) {
     int fd = open(f.path.c_str(), O_RDONLY);
     Proc p = runfds(prog, args, fd);
     EXPECT_EQ(p.status, 1);
-    EXPECT_TRUE(p.out.starts_with("Usage: ")) << p.out;
-    EXPECT_TRUE(p.out.ends_with(exename(prog) + " [<VELDRIMA.INI] [>file]\n")) << p.out;
-    EXPECT_EQ(count(p.out, ""), 1);
+    EXPECT_EQ(p.out, "");
+    EXPECT_TRUE(p.err.starts_with(errline(std::string(prog) + ": unexpected argument '" + args[0] + "'") +
+                                  "Usage: "))
+        << p.err;
+    EXPECT_TRUE(p.err.ends_with(errline("       tintlist-m8 -h | --help | --version"))) << p.err;
     EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0) << "standard input was read";
     close(fd);
   }
@@ -128,7 +130,7 @@ TEST(M8, SameFileBothWays) {
     close(in);
     close(out);
     EXPECT_EQ(p.status, 2);
-    EXPECT_EQ(p.err, errline(exename(prog) +
+    EXPECT_EQ(p.err, errline(std::string(prog) +
                              ": standard input and standard output are the same file; "
                              "write the result to another file"));
     EXPECT_EQ(readfile(f.path), (mode & O_TRUNC) ? "" : text);
@@ -159,7 +161,7 @@ TEST(M8, ReadAndWriteFailures) {
     close(in);
     close(out);
     EXPECT_EQ(p.status, 2) << c.what;
-    const std::string head = exename(prog) + ": " + c.err;
+    const std::string head = std::string(prog) + ": " + c.err;
     if (emulated && c.systemsown) {
       EXPECT_TRUE(p.err.starts_with(head)) << c.what << ": " << p.err;
       EXPECT_EQ(count(p.err, ""), 1) << c.what << ": " << p.err;

@@ -237,11 +237,7 @@ TEST(Merge, DosLineEndsComeBackAsDosLineEnds) {
 }
 
 TEST(Merge, Failures) {
-  Ran r = runmem(profilem8, "[EXTENSIONS]\nA=1\n", {.args = {"x"}});
-  EXPECT_EQ(r.status, exitusage);
-  EXPECT_EQ(r.out, "Usage: prog [<VELDRIMA.INI] [>file]\n");
-
-  r = runmem(profilem8, "[EXTENSIONS]\nA=1\n\n[B]\n", {.readfail = 16});
+  Ran r = runmem(profilem8, "[EXTENSIONS]\nA=1\n\n[B]\n", {.readfail = 16});
   EXPECT_EQ(r.status, exitfault);
   EXPECT_EQ(r.fault, Fault::Read);
   EXPECT_EQ(r.out.find("[AS74]"), std::string::npos);  // nothing written after the failure
@@ -250,9 +246,6 @@ TEST(Merge, Failures) {
   EXPECT_EQ(r.status, exitfault);
   EXPECT_EQ(r.fault, Fault::Write);
   EXPECT_EQ(r.error, ENOSPC);
-
-  r = runmem(profilem8, "", {.args = {"x"}, .writefail = 0});
-  EXPECT_EQ(r.status, exitfault);
 }
 
 }  // namespace

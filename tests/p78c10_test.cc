@@ -52,12 +52,13 @@ TEST(P78c10, InstructionMode) {
 }
 
 TEST(P78c10, ArgumentsGiveUsage) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"78c10"}, {"-h"}, {"a", "b"}}) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"78c10"}, {"-x"}, {"a", "b"}}) {
     Proc p = runwith(prog, "[EXTENSIONS]\n", args);
     EXPECT_EQ(p.status, 1);
-    EXPECT_TRUE(p.out.starts_with("Usage: "));
-    EXPECT_TRUE(p.out.ends_with(exename(prog) + " [<VELDRIMA.INI] [>file]\n")) << p.out;
-    EXPECT_EQ(count(p.out, ""), 1);
+    EXPECT_EQ(p.out, "");
+    EXPECT_TRUE(p.err.starts_with("tintlist-78c10: ")) << p.err;
+    EXPECT_TRUE(p.err.ends_with(errline("       tintlist-78c10 -h | --help | --version"))) << p.err;
+    EXPECT_EQ(count(p.err, ""), 4);
   }
 }
 

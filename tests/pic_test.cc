@@ -60,8 +60,7 @@ TEST(Pic, ArgumentsAsTyped) {
       {{"16c5x"}, ";For ASPIC (Quorvel Assembler for 16c5x)"},
       {{"16C84"}, ";For ASPIC8X (Quorvel Assembler for 16C84)"},
       {{"17C42"}, ";For ASPIC42 (Quorvel Assembler for 17C42)"},
-      {{"17c42", "x"}, ";For ASPIC (Quorvel Assembler for 16C5X)"},
-      {{"a", "b", "c"}, ";For ASPIC (Quorvel Assembler for 16C5X)"},
+      {{}, ";For ASPIC (Quorvel Assembler for 16C5X)"},
   };
   for (const Case& c : cases) {
     Proc p = runwith(prog, ext, c.args);
@@ -79,10 +78,18 @@ TEST(Pic, ArgumentsThatNameNoVariant) {
   for (const char* arg : {"16c74", "16c7", "16c711", "17C4", "16c55", "", " 16c71"}) {
     Proc p = runwith(prog, "[EXTENSIONS]\n", {arg});
     EXPECT_EQ(p.status, 1) << arg;
-    EXPECT_TRUE(p.out.starts_with("Usage: ")) << arg;
-    EXPECT_TRUE(p.out.ends_with(exename(prog) + " [16c5X|16c71|16c84|17c42] [<VELDRIMA.INI] [>file]\n"))
-        << p.out;
-    EXPECT_EQ(count(p.out, ""), 1) << arg;
+    EXPECT_EQ(p.out, "") << arg;
+    EXPECT_TRUE(p.err.starts_with(errline("tintlist-pic: unknown PIC variant '" + std::string(arg) + "'") +
+                                  "Usage: tintlist-pic [16c5X|16c71|16c84|17c42] -i FILE [-b]"))
+        << p.err;
+  }
+  // Two variants are one too many, not the default.
+  for (std::vector<std::string> args : {std::vector<std::string>{"17c42", "x"}, {"a", "b", "c"}}) {
+    Proc p = runwith(prog, "[EXTENSIONS]\n", args);
+    EXPECT_EQ(p.status, 1);
+    EXPECT_EQ(p.out, "");
+    EXPECT_TRUE(p.err.starts_with(errline("tintlist-pic: unexpected argument '" + args[1] + "'")))
+        << p.err;
   }
 }
 

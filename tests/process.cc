@@ -119,8 +119,9 @@ std::vector<std::string> meter(bool measure, const TempFile& meterfile) {
 }
 
 // Runs `cmd` as runfds does; the meter, when it runs in front, reports to
-// `meterfile`.
-Proc run(std::vector<std::string> cmd, int in, int out, const std::string* meterfile) {
+// `meterfile`. While it runs, `during` is called with its process id.
+Proc run(std::vector<std::string> cmd, int in, int out, const std::string* meterfile,
+         const std::function<void(int pid)>& during = {}) {
   TempFile outfile, errfile;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -136,6 +137,7 @@ Proc run(std::vector<std::string> cmd, int in, int out, const std::string* meter
     posix_spawn_file_actions_adddup2(&fa, out, 1);
   posix_spawn_file_actions_addopen(&fa, 2, errfile.path.c_str(), O_WRONLY | O_TRUNC, 0);
   pid_t pid = start(cmd, fa);
+  if (during) during(int(pid));
   Proc p;
   finish(pid, p, meterfile);
   if (out == kCapture) p.out = readfile(outfile.path);
@@ -153,8 +155,9 @@ Proc runfds(std::string_view name, const std::vector<std::string>& args, int in,
 }
 
 Proc runbehind(const std::vector<std::string>& front, std::string_view name,
-               const std::vector<std::string>& args, int in, int out) {
-  return run(commandline(name, args, front), in, out, nullptr);
+               const std::vector<std::string>& args, int in, int out,
+               const std::function<void(int pid)>& during) {
+  return run(commandline(name, args, front), in, out, nullptr, during);
 }
 
 Proc runpiped(std::string_view name, const std::vector<std::string>& args, int in,

@@ -19,8 +19,7 @@ struct Proc {
 // $TINTLIST_RUNNER when set (for programs run under an emulator).
 std::vector<std::string> command(std::string_view name);
 
-// The file name of program `name` as it is run, with $TINTLIST_EXE_SUFFIX:
-// the name that its messages give.
+// The file name of program `name` as it is run, with $TINTLIST_EXE_SUFFIX.
 std::string exename(std::string_view name);
 
 // `text` as one line on standard error. Programs built for Windows (whose
@@ -40,10 +39,12 @@ Proc runfds(std::string_view name, const std::vector<std::string>& args, int in,
             bool measure = false);
 
 // Runs `name` as runfds does, started by the command `front` (a program
-// and its arguments, such as a tracer's): `front`, then the program's
-// command line.
+// and its arguments, such as a tracer, or one that changes a limit and then
+// starts the rest of its command line): `front`, then the program's command
+// line. While it runs, `during` is called with its process id.
 Proc runbehind(const std::vector<std::string>& front, std::string_view name,
-               const std::vector<std::string>& args, int in, int out = kCapture);
+               const std::vector<std::string>& args, int in, int out = kCapture,
+               const std::function<void(int pid)>& during = {});
 
 // Standard input of runpiped: a pipe that the `feed` function writes.
 inline constexpr int kFeed = -3;

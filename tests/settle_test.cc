@@ -30,6 +30,7 @@ const ProcessorProfile withvariants = {
     .variants = variants,
     .cpuregs = cpuregs,
     .varlist = "16c5X|16c71|17c42",
+    .varword = "PIC variant",
 };
 
 const ProcessorProfile plain = {
@@ -47,9 +48,17 @@ const ProcessorProfile plain = {
     .varlist = {},
 };
 
-bool settlewith(const ProcessorProfile& p, std::vector<const char*> args, Settled& s) {
+Command settlewith(const ProcessorProfile& p, std::vector<const char*> args) {
   args.insert(args.begin(), "prog");
-  return settle(p, int(args.size()), args.data(), s);
+  Command c;
+  settle(p, int(args.size()), args.data(), c);
+  return c;
+}
+
+std::string wrongline(const Command& c) {
+  std::string s;
+  for (std::string_view w : c.wrong) s += w;
+  return s;
 }
 
 TEST(Settle, VariantNamedByTheOneArgument) {
@@ -66,36 +75,85 @@ TEST(Settle, VariantNamedByTheOneArgument) {
       {{"16C71"}, "16C71", "PIC7X", 2, regsb},  // shown as typed
       {{"16c5x"}, "16c5x", "PIC", 1, regsa},
       {{"17C42"}, "17C42", "PIC42", 4, regsc},
-      {{"17c42", "x"}, "16C5X", "PIC", 1, regsa},  // two arguments: both ignored
-      {{"bad", "worse", "worst"}, "16C5X", "PIC", 1, regsa},
+      {{"--", "17c42"}, "17c42", "PIC42", 4, regsc},
   };
   for (const Case& c : cases) {
-    Settled s;
-    ASSERT_TRUE(settlewith(withvariants, c.args, s)) << c.cpuv;
-    EXPECT_EQ(s.cpuv, c.cpuv);
-    EXPECT_EQ(s.cpu, c.cpu);
-    EXPECT_EQ(s.mask, c.mask);
-    EXPECT_EQ(s.registers.data(), c.regs) << c.cpuv;
+    Command got = settlewith(withvariants, c.args);
+    ASSERT_EQ(got.action, Action::Filter) << c.cpuv << ": " << wrongline(got);
+    EXPECT_EQ(got.settled.cpuv, c.cpuv);
+    EXPECT_EQ(got.settled.cpu, c.cpu);
+    EXPECT_EQ(got.settled.mask, c.mask);
+    EXPECT_EQ(got.settled.registers.data(), c.regs) << c.cpuv;
+  }
+}
+
+TEST(Settle, CommandLines) {
+  struct Case {
+    const ProcessorProfile* p;
+    std::vector<const char*> args;
+    Action action;
+    const char* file;  // InPlace: the file; Wrong: the message
+    bool backup;
+  };
+  const ProcessorProfile* v = &withvariants;
+  const ProcessorProfile* n = &plain;
+  const Case cases[] = {
+      {n, {}, Action::Filter, nullptr, false},
+      {n, {"-i", "F.INI"}, Action::InPlace, "F.INI", false},
+      {n, {"--in-place", "F.INI", "-b"}, Action::InPlace, "F.INI", true},
+      {n, {"--backup", "--in-place=F.INI"}, Action::InPlace, "F.INI", true},
+      {n, {"-i", "-b"}, Action::InPlace, "-b", false},  // the file named -b
+      {n, {"-i", "--", "--", "-i"}, Action::Wrong, "unexpected argument '-i'", false},
+      {v, {"-i", "F", "16c71"}, Action::InPlace, "F", false},
+      {v, {"16c71", "-i", "F"}, Action::InPlace, "F", false},
+      {n, {"-h"}, Action::Help, nullptr, false},
+      {n, {"x", "--help"}, Action::Help, nullptr, false},  // acts when met
+      {n, {"--version", "--bogus"}, Action::Version, nullptr, false},
+      {n, {"--bogus", "--help"}, Action::Wrong, "unknown option '--bogus'", false},
+      {n, {"-"}, Action::Wrong, "unexpected argument '-'", false},
+      {n, {"x"}, Action::Wrong, "unexpected argument 'x'", false},
+      {n, {""}, Action::Wrong, "unexpected argument ''", false},
+      {n, {"-ib"}, Action::Wrong, "unknown option '-ib'", false},
+      {n, {"--in-place"}, Action::Wrong, "option '--in-place' needs a file name", false},
+      {n, {"--in-place="}, Action::Wrong, "option '--in-place' needs a file name", false},
+      {n, {"-i", ""}, Action::Wrong, "option '-i' needs a file name", false},
+      {n, {"-i", "A", "-i", "B"}, Action::Wrong, "option '-i' given twice", false},
+      {n, {"-b"}, Action::Wrong, "option '-b' needs '-i FILE'", false},
+      {v, {"16c7l"}, Action::Wrong, "unknown PIC variant '16c7l'", false},
+      {v, {"16c84", "F.INI"}, Action::Wrong, "unexpected argument 'F.INI'", false},
+      {v, {"-i", "F", "a", "b", "c"}, Action::Wrong, "unexpected argument 'b'", false},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    Command got = settlewith(*c.p, c.args);
+    EXPECT_EQ(got.action, c.action) << line;
+    if (c.action == Action::Wrong) {
+      EXPECT_EQ(wrongline(got), c.file) << line;
+      continue;
+    }
+    EXPECT_EQ(got.file ? std::string(got.file) : "", c.file ? c.file : "") << line;
+    EXPECT_EQ(got.backup, c.backup) << line;
   }
 }
 
 TEST(Settle, ArgumentsThatNameNoVariant) {
   for (const char* arg : {"16c74", "16c7", "16c711", "17C4", "", "16C5X ", "16\xc3" "5X"}) {
-    Settled s;
-    EXPECT_FALSE(settlewith(withvariants, {arg}, s)) << arg;
+    Command c = settlewith(withvariants, {arg});
+    EXPECT_EQ(c.action, Action::Wrong) << arg;
+    EXPECT_EQ(wrongline(c), "unknown PIC variant '" + std::string(arg) + "'");
   }
 }
 
 TEST(Settle, NoArgumentWithoutVariants) {
-  Settled s;
-  ASSERT_TRUE(settlewith(plain, {}, s));
-  EXPECT_EQ(s.cpuv, "Y");
-  EXPECT_EQ(s.cpu, "99");
-  EXPECT_EQ(s.mask, 0);
-  EXPECT_FALSE(settlewith(plain, {"x"}, s));
-  EXPECT_FALSE(settlewith(plain, {""}, s));
+  Command c = settlewith(plain, {});
+  ASSERT_EQ(c.action, Action::Filter);
+  EXPECT_EQ(c.settled.cpuv, "Y");
+  EXPECT_EQ(c.settled.cpu, "99");
+  EXPECT_EQ(c.settled.mask, 0);
   // No argument zero at all is still no argument.
-  EXPECT_TRUE(settle(plain, 0, nullptr, s));
+  settle(plain, 0, nullptr, c);
+  EXPECT_EQ(c.action, Action::Filter);
 }
 
 TEST(Settle, RegistersByProcessorCode) {
@@ -105,22 +163,38 @@ TEST(Settle, RegistersByProcessorCode) {
   EXPECT_EQ(regsfor(withvariants, 12).data(), regsa);  // any other code
 }
 
+std::string text(void (*write)(Io&, const ProcessorProfile&), const ProcessorProfile& p) {
+  MemIn in{""};
+  std::string t;
+  MemOut out{&t};
+  auto io = std::make_unique<Io>();
+  ioinit(*io, memsource(in), memsink(out));
+  write(*io, p);
+  ioflush(*io);
+  return t;
+}
+
 TEST(Settle, UsageTexts) {
-  auto text = [](const ProcessorProfile& p, int argc, const char* const* argv) {
-    MemIn in{""};
-    std::string t;
-    MemOut out{&t};
-    auto io = std::make_unique<Io>();
-    ioinit(*io, memsource(in), memsink(out));
-    usage(*io, p, argc, argv);
-    ioflush(*io);
-    return t;
-  };
-  const char* argv[] = {"C:\\BIN\\TOOL.EXE", nullptr};
-  EXPECT_EQ(text(withvariants, 1, argv),
-            "Usage: C:\\BIN\\TOOL.EXE [16c5X|16c71|17c42] [<VELDRIMA.INI] [>file]\n");
-  EXPECT_EQ(text(plain, 1, argv), "Usage: C:\\BIN\\TOOL.EXE [<VELDRIMA.INI] [>file]\n");
-  EXPECT_EQ(text(plain, 0, nullptr), "Usage: tintlist-y [<VELDRIMA.INI] [>file]\n");
+  EXPECT_EQ(text(usage, withvariants),
+            "Usage: tintlist-x [16c5X|16c71|17c42] -i FILE [-b]\n"
+            "       tintlist-x [16c5X|16c71|17c42] [<VELDRIMA.INI] [>file]\n"
+            "       tintlist-x -h | --help | --version\n");
+  EXPECT_EQ(text(usage, plain),
+            "Usage: tintlist-y -i FILE [-b]\n"
+            "       tintlist-y [<VELDRIMA.INI] [>file]\n"
+            "       tintlist-y -h | --help | --version\n");
+  EXPECT_EQ(text(version, plain), "tintlist-y " TINTLIST_VERSION "\n");
+  // The help: the usage, the variants with their assemblers, one example
+  // of each mode.
+  std::string h = text(help, withvariants);
+  EXPECT_NE(h.find(text(usage, withvariants)), std::string::npos);
+  EXPECT_NE(h.find("\n  16c71  ASPIC7X\n"), std::string::npos) << h;
+  EXPECT_NE(h.find("\n  tintlist-x 17c42 -i VELDRIMA.INI\n"), std::string::npos) << h;
+  EXPECT_NE(h.find("\n  tintlist-x 17c42 < VELDRIMA.INI > NEW.INI\n"), std::string::npos) << h;
+  h = text(help, plain);
+  EXPECT_NE(h.find("assembler AS99 (Y)"), std::string::npos) << h;
+  EXPECT_NE(h.find("\n  tintlist-y -i VELDRIMA.INI\n"), std::string::npos) << h;
+  EXPECT_EQ(h.find("variant"), std::string::npos) << h;
 }
 
 }  // namespace

@@ -330,4 +330,5 @@ const ProcessorProfile profilepic = {
     .variants = variants,
     .cpuregs = cpuregs,
     .varlist = "16c5X|16c71|16c84|17c42",
+    .varword = "PIC variant",
 };

@@ -1,0 +1,18 @@
+// Updating a file in place: the step around a run that opens the file,
+// runs the core on it into a temporary file, compares, and replaces.
+#ifndef TINTLIST_CORE_INPLACE_H
+#define TINTLIST_CORE_INPLACE_H
+
+#include "core/io.h"
+#include "core/profile.h"
+#include "core/settle.h"
+
+// Merges into c.file itself. The file is replaced whole by the merged text,
+// atomically, or left as it was: when the text is the same, and on any
+// failure, which one line on standard error reports. A file without an
+// "[EXTENSIONS]" line is left as it was, as a failure. With c.backup the
+// old content is kept as c.file with ".bak" behind it. Returns the exit
+// status.
+int inplace(const ProcessorProfile& p, const Command& c, Io& io);
+
+#endif

@@ -1,0 +1,23 @@
+// Messages: one line on standard error, "program: what: why".
+#ifndef TINTLIST_CORE_MESSAGE_H
+#define TINTLIST_CORE_MESSAGE_H
+
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+// The longest message line.
+inline constexpr std::size_t msgsize = 1024;
+
+// Forms in `line` the program's name, ": " and the parts, and a line end;
+// returns its length. A control character becomes '?', so that the
+// message stays one line whatever a name holds. When it does not fit, the
+// parts in front of the last are cut short, marked "...": the reason at
+// the end is always there.
+std::size_t message(char (&line)[msgsize], std::string_view name,
+                    std::initializer_list<std::string_view> parts);
+
+// Writes such a line on standard error.
+void complain(std::string_view name, std::initializer_list<std::string_view> parts);
+
+#endif

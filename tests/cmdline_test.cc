@@ -1,0 +1,171 @@
+// The command lines of the four programs as processes: what goes to
+// standard output and to standard error, and the status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "lines.h"
+#include "process.h"
+#include "programs.h"
+
+namespace {
+
+std::string usagetext(const Program& p) {
+  std::string n = p.name;
+  std::string var = n == "tintlist-pic" ? " [16c5X|16c71|16c84|17c42]" : "";
+  return errline("Usage: " + n + var + " -i FILE [-b]") +
+         errline("       " + n + var + " [<VELDRIMA.INI] [>file]") +
+         errline("       " + n + " -h | --help | --version");
+}
+
+TEST(CommandLine, EveryOptionAndBadArgument) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* out;  // standard output begins with this ("": is empty)
+    const char* err;  // the line in front of the usage text; null: no usage text
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "{P} writes the sections", nullptr},
+      {{"-h"}, 0, "{P} writes the sections", nullptr},
+      {{"--version"}, 0, "{P} " TINTLIST_VERSION "\n", nullptr},
+      {{"--bogus"}, 1, "", "{P}: unknown option '--bogus'"},
+      {{"-x", "--help"}, 1, "", "{P}: unknown option '-x'"},
+      {{"F.INI", "--help"}, 0, "{P} writes the sections", nullptr},
+      {{"-i"}, 1, "", "{P}: option '-i' needs a file name"},
+      {{"--in-place="}, 1, "", "{P}: option '--in-place' needs a file name"},
+      {{"-i", "A", "--in-place", "B"}, 1, "", "{P}: option '--in-place' given twice"},
+      {{"-b"}, 1, "", "{P}: option '-b' needs '-i FILE'"},
+      {{"--backup", "F.INI"}, 1, "", "{P}: option '-b' needs '-i FILE'"},
+      {{"F\nINI", "G"}, 1, "", "{P}: unexpected argument {Q}"},
+  };
+  for (const Program& prog : programs) {
+    const bool pic = std::string(prog.name) == "tintlist-pic";
+    for (const Case& c : cases) {
+      auto fill = [&](std::string s) {
+        for (std::size_t at; (at = s.find("{P}")) != std::string::npos;) s.replace(at, 3, prog.name);
+        // The first argument that is not an option, where it is the one
+        // too many: for tintlist-pic it is a variant and the second one
+        // is unexpected.
+        if (std::size_t at = s.find("{Q}"); at != std::string::npos)
+          s.replace(at, 3, pic ? "'G'" : "'F?INI'");
+        return s;
+      };
+      std::string what = prog.name;
+      for (const std::string& a : c.args) what += " " + a;
+      // The input would be merged: none of it may be read.
+      TempFile f("[EXTENSIONS]\nA=1\n");
+      int fd = open(f.path.c_str(), O_RDONLY);
+      Proc p = runfds(prog.name, c.args, fd);
+      EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0) << what << ": standard input was read";
+      close(fd);
+      EXPECT_EQ(p.status, c.status) << what;
+      EXPECT_TRUE(p.out.starts_with(fill(c.out))) << what << ":\n" << p.out;
+      if (!*c.out) {
+        EXPECT_EQ(p.out, "") << what;
+      }
+      EXPECT_EQ(p.err, c.err ? errline(fill(c.err)) + usagetext(prog) : "") << what;
+    }
+  }
+}
+
+TEST(CommandLine, HelpTellsBothModes) {
+  for (const Program& prog : programs) {
+    Proc p = runwith(prog.name, "", {"--help"});
+    EXPECT_EQ(p.status, 0);
+    const std::string n = prog.name;
+    std::string arg = n == "tintlist-pic" ? " 17c42" : "";
+    for (std::string part : std::vector<std::string>{"\n  -i FILE, --in-place FILE, --in-place=FILE\n", "\n  -b, --backup ",
+                             "\n  --version ", "\nExit status: 0 done, 1 wrong command line, 2 ",
+                             "\n  " + n + arg + " -i VELDRIMA.INI\n",
+                             "\n  " + n + arg + " < VELDRIMA.INI > NEW.INI\n"})
+      EXPECT_NE(p.out.find(part), std::string::npos) << n << ": " << part;
+    EXPECT_EQ(p.out.find("16c84  ASPIC8X") != std::string::npos, n == "tintlist-pic");
+    EXPECT_NE(p.out.find(std::string("AS") + (n == "tintlist-pic" ? "PIC" : prog.asxx + 2)),
+              std::string::npos);
+  }
+}
+
+TEST(CommandLine, VariantsBeforeAndAfterOptions) {
+  TempFile f("[EXTENSIONS]\n");
+  for (std::vector<std::string> args : {std::vector<std::string>{"16C84", "-i", f.path},
+                                        {"-i", f.path, "16C84"}, {"--in-place=" + f.path, "16C84"}}) {
+    ASSERT_EQ(runwith("tintlist-pic", "", {"-i", f.path, "16c71"}).status, 0);
+    Proc p = runwith("tintlist-pic", "", args);
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_TRUE(readfile(f.path).starts_with("[EXTENSIONS]\n;For ASPIC8X (Quorvel Assembler for 16C84)\n"));
+  }
+}
+
+TEST(CommandLine, LongArgumentStaysOneLine) {
+  // Cut short, but with what is wrong, on one line of its own.
+  Proc p = runwith("tintlist-m8", "", {std::string(3000, 'a')});
+  EXPECT_EQ(p.status, 1);
+  std::string first = p.err.substr(0, p.err.find('\n') + 1);
+  EXPECT_TRUE(first.starts_with("tintlist-m8: unexpected argument 'aaa")) << first;
+  EXPECT_NE(first.find("..."), std::string::npos);
+  EXPECT_LE(first.size(), 1025u);
+  EXPECT_TRUE(p.err.ends_with(usagetext(programs[0])));
+}
+
+// The three slips that once replaced a user's file with instructions.
+TEST(CommandLine, ThreeTraps) {
+  const std::string old = "[EXTENSIONS]\nTXT=TEXT\n";
+  // 1. A mistyped file name: with -i the program itself opens the file,
+  //    and one that is not there is an error.
+  {
+    TempFile f(old);
+    Proc p = runwith("tintlist-m8", "", {"-i", f.path + ".IN"});
+    EXPECT_EQ(p.status, 2);
+    EXPECT_TRUE(p.err.starts_with("tintlist-m8: " + f.path + ".IN: ")) << p.err;
+    EXPECT_EQ(readfile(f.path), old);
+  }
+  // 2. A mistyped variant: nothing on standard output for the next
+  //    program to copy, and status 1 for `&&` and `set -o pipefail`.
+  {
+    Proc p = runwith("tintlist-pic", old, {"16c7l"});
+    EXPECT_EQ(p.status, 1);
+    EXPECT_EQ(p.out, "");
+    TempFile f(old);
+    EXPECT_EQ(runwith("tintlist-pic", "", {"16c7l", "-i", f.path}).status, 1);
+    EXPECT_EQ(readfile(f.path), old);
+  }
+  // 3. A file name where a filter takes none: an error, nothing written.
+  {
+    Proc p = runwith("tintlist-pic", old, {"16c84", "F.INI"});
+    EXPECT_EQ(p.status, 1);
+    EXPECT_EQ(p.out, "");
+    EXPECT_TRUE(p.err.starts_with(errline("tintlist-pic: unexpected argument 'F.INI'")));
+  }
+}
+
+TEST(CommandLine, NoExtensionsLineIsSaid) {
+  struct Case {
+    const char* in;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"\x1a[EXTENSIONS]\n", false},  // input ends at once
+      {"\n", true},
+      {"[Colors]\nText=0\n", true},
+      {" [EXTENSIONS]\n", true},
+      {"[extensions]\n", true},
+      {"[EXTENSIONS]\n", false},
+      {"\xEF\xBB\xBF[EXTENSIONS]\n", false},
+  };
+  for (const Case& c : cases) {
+    Proc p = runwith("tintlist-m8", c.in);
+    EXPECT_EQ(p.status, 0) << c.in;
+    EXPECT_EQ(p.err, c.warned ? errline("tintlist-m8: standard input: no [EXTENSIONS] line (it "
+                                        "must begin the line, in capitals): instructions "
+                                        "written instead of a merge")
+                              : "")
+        << c.in;
+  }
+}
+
+}  // namespace

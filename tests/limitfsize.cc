@@ -1,0 +1,25 @@
+// limitfsize BYTES PROGRAM [ARGS...]: runs PROGRAM with its files limited
+// to BYTES, as `ulimit -f` does, and with the signal of a write past the
+// limit ignored, so that the write fails instead of ending the program.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fputs("usage: limitfsize BYTES PROGRAM [ARGS...]\n", stderr);
+    return 127;
+  }
+  rlimit lim;
+  lim.rlim_cur = lim.rlim_max = std::strtoull(argv[1], nullptr, 10);
+  if (setrlimit(RLIMIT_FSIZE, &lim) != 0 || signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
+    std::perror("limitfsize");
+    return 127;
+  }
+  execvp(argv[2], argv + 2);
+  std::perror(argv[2]);
+  return 127;
+}
