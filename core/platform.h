@@ -16,7 +16,7 @@
 void stdbinary();
 // Whether descriptor `fd` is an interactive terminal (a console on Windows).
 bool terminal(int fd);
-// Whether descriptors `a` and `b` are one regular file.
+// Whether descriptors `a` and `b` are one regular file, or one pipe.
 bool samefile(int a, int b);
 // Writes `s` on standard error, all of it if the system lets it.
 void errout(std::string_view s);
@@ -31,11 +31,15 @@ struct FdIn {
   char* base;           // the window that is mapped, if any
   std::size_t maplen;
   std::uint64_t size;   // the file's size when last asked
+  std::uint64_t first;  // its size when the run began
 };
 Source fdsource(FdIn& f, int fd, std::string_view cutshort);
 // After the run: leaves the file's offset behind what the core looked at,
-// as if it had been read, and lets go of the mapping.
-void fdrelease(FdIn& f, const Io& io);
+// as if it had been read, and lets go of the mapping. A regular file that
+// is now shorter than it was when the run began was cut short while it was
+// read, wherever the cut is: that is a read failure of the run, with error
+// EFAULT, unless it failed before.
+void fdrelease(FdIn& f, Io& io);
 // A sink whose context is a pointer to an int descriptor.
 long fdwrite(void* ctx, const char* buf, std::size_t n);
 // Reads up to `n` bytes; 0 at the end, -1 with the reason in reason().

@@ -98,11 +98,16 @@ const char* fdmap(void* ctx, std::uint64_t off, std::size_t want, std::size_t* l
   if (f.base) munmap(f.base, f.maplen);
   f.base = nullptr;
   std::uint64_t pos = f.start + off;
-  // The size is asked again only near its end, where the file may have grown.
+  // The size is asked again only near its end, where the file may have
+  // grown, or been cut short.
   if (pos + want > f.size) {
     struct stat st;
     if (fstat(f.fd, &st) != 0) return nullptr;
     f.size = std::uint64_t(st.st_size);
+    if (f.size < f.first) {
+      errno = EFAULT;
+      return nullptr;
+    }
   }
   std::uint64_t size = f.size;
   std::uint64_t n = pos < size ? std::min<std::uint64_t>(want, size - pos) : 0;
@@ -119,13 +124,14 @@ const char* fdmap(void* ctx, std::uint64_t off, std::size_t want, std::size_t* l
   return f.base + lead;
 }
 
-// Whether `fd` is a file that can be mapped, from `start` on.
-bool mappable(int fd, std::uint64_t& start) {
+// Whether `f.fd` is a file that can be mapped, from its offset on.
+bool mappable(FdIn& f) {
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return false;
-  off_t at = lseek(fd, 0, SEEK_CUR);
+  if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return false;
+  off_t at = lseek(f.fd, 0, SEEK_CUR);
   if (at < 0) return false;
-  start = std::uint64_t(at);
+  f.start = std::uint64_t(at);
+  f.first = std::uint64_t(st.st_size);
   return true;
 }
 
@@ -165,7 +171,10 @@ bool terminal(int fd) { return isatty(fd) != 0; }
 bool samefile(int a, int b) {
   struct stat x, y;
   if (fstat(a, &x) != 0 || fstat(b, &y) != 0) return false;
-  return S_ISREG(x.st_mode) && S_ISREG(y.st_mode) && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+  // A pipe read and written by the same program waits on itself for ever.
+  bool file = S_ISREG(x.st_mode) && S_ISREG(y.st_mode);
+  bool pipe = S_ISFIFO(x.st_mode) && S_ISFIFO(y.st_mode);
+  return (file || pipe) && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 void errout(std::string_view s) {
@@ -178,9 +187,9 @@ void errout(std::string_view s) {
 }
 
 Source fdsource(FdIn& f, int fd, std::string_view cutshort) {
-  f = FdIn{fd, 0, nullptr, 0, 0};
+  f = FdIn{fd, 0, nullptr, 0, 0, 0};
   Source src{sourceread, nullptr, &f, terminal(fd)};
-  if (!src.terminal && mappable(fd, f.start)) {
+  if (!src.terminal && mappable(f)) {
     src.map = fdmap;
     buslen = std::min(cutshort.size(), sizeof busmsg);
     std::memcpy(busmsg, cutshort.data(), buslen);
@@ -189,11 +198,18 @@ Source fdsource(FdIn& f, int fd, std::string_view cutshort) {
   return src;
 }
 
-void fdrelease(FdIn& f, const Io& io) {
+void fdrelease(FdIn& f, Io& io) {
   if (!io.in.map) return;
   lseek(f.fd, off_t(f.start + io.offset + io.end), SEEK_SET);
   if (f.base) munmap(f.base, f.maplen);
   f.base = nullptr;
+  // A cut within the last page of what was mapped reads as zero bytes, and
+  // one behind what was looked at last goes unseen: the size tells.
+  struct stat st;
+  if (io.fault == Fault::None && fstat(f.fd, &st) == 0 && std::uint64_t(st.st_size) < f.first) {
+    io.fault = Fault::Read;
+    io.error = EFAULT;
+  }
 }
 
 long fdwrite(void* ctx, const char* buf, std::size_t n) {

@@ -43,7 +43,9 @@ int filter(const ProcessorProfile& p, const Settled& s) {
     complain(p.name, {io.fault == Fault::Read ? "standard input: " : "standard output: ",
                       io.fault == Fault::Read && io.error == EFAULT ? cutshort
                                                                     : std::strerror(io.error)});
-  } else if (!io.merged && !io.fresh) {
+    return exitfault;
+  }
+  if (!io.merged && !io.fresh) {
     // Input was read, and nothing of it merged: most likely the user meant
     // a merge. Empty input and a terminal ask for the instructions.
     complain(p.name, {"standard input: no [EXTENSIONS] line (it must begin the line, in "

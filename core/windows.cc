@@ -155,11 +155,11 @@ void errout(std::string_view s) {
 }
 
 Source fdsource(FdIn& f, int fd, std::string_view) {
-  f = FdIn{fd, 0, nullptr, 0, 0};
+  f = FdIn{fd, 0, nullptr, 0, 0, 0};
   return Source{sourceread, nullptr, &f, terminal(fd)};
 }
 
-void fdrelease(FdIn&, const Io&) {}
+void fdrelease(FdIn&, Io&) {}
 
 long fdwrite(void* ctx, const char* buf, std::size_t n) {
   return _write(*static_cast<int*>(ctx), buf, unsigned(n > 1u << 30 ? 1u << 30 : n));

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "process.h"
@@ -292,6 +295,46 @@ TEST(BadInput, SameFileBothWays) {
   close(null);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
+}
+
+TEST(BadInput, SamePipeBothWays) {
+  if (getenv("TINTLIST_RUNNER")) GTEST_SKIP() << "pipes of this system only";
+  const std::string same = errline(exename("tintlist-m8") +
+                                   ": standard input and standard output are the same file; "
+                                   "write the result to another file");
+  // A named pipe opened both ways, and the two ends of one pipe: refused at
+  // once, where reading would wait for ever. (timeout ends a run that hangs,
+  // with status 124.)
+  TempFile dir;
+  std::string fifo = dir.path + ".fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int f = open(fifo.c_str(), O_RDWR);
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  for (auto [what, in, out] : {std::tuple{"prog <>fifo >fifo", f, f}, {"pipe both ways", p[0], p[1]}}) {
+    Proc r = runbehind({"timeout", "5"}, "tintlist-m8", {}, in, out);
+    EXPECT_EQ(r.status, 2) << what;
+    EXPECT_EQ(r.err, same) << what;
+  }
+  close(f);
+  close(p[0]);
+  close(p[1]);
+  unlink(fifo.c_str());
+  // A socket read and written both ways is a conversation, and works.
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  const std::string in = "[EXTENSIONS]\nA=1\n";
+  ASSERT_EQ(write(sv[1], in.data(), in.size()), ssize_t(in.size()));
+  shutdown(sv[1], SHUT_WR);
+  Proc r = runbehind({"timeout", "5"}, "tintlist-m8", {}, sv[0], sv[0]);
+  close(sv[0]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = read(sv[1], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
+  close(sv[1]);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(out.starts_with("[EXTENSIONS]\n;For AS74")) << out.substr(0, 40);
 }
 
 // The sanitizers are slow, and under them, as under an emulator, the

@@ -252,32 +252,47 @@ TEST(M8, InputFileIsLeftRead) {
 
 TEST(M8, InputCutShortWhileRead) {
   if (getenv("TINTLIST_RUNNER")) GTEST_SKIP() << "files are read, not mapped, there";
-  std::string text = "[EXTENSIONS]\n\n";
-  for (int i = 0; i < 200000; i++) {
-    text += 'K';
-    text += std::to_string(i);
-    text.append("=").append(50, 'v').append("\n");
+  auto file = [](int lines) {
+    std::string text = "[EXTENSIONS]\n\n";
+    for (int i = 0; i < lines; i++) {
+      text += 'K';
+      text += std::to_string(i);
+      text.append("=").append(50, 'v').append("\n");
+    }
+    return text;
+  };
+  // Files of many mapped windows and of less than one, each cut by so many
+  // bytes at its end while the program is at work on its beginning.
+  struct Case {
+    int lines;
+    std::size_t cut;  // bytes cut off its end; 0: all of them
+  };
+  const Case cases[] = {{200000, 0},     {200000, 1},     {200000, 4096},
+                        {200000, 3 << 20}, {14000, 1}, {14000, 3000}};
+  for (const Case& c : cases) {
+    std::string text = file(c.lines);
+    TempFile f(text);
+    int in = open(f.path.c_str(), O_RDONLY);
+    int pipefd[2];
+    ASSERT_EQ(pipe(pipefd), 0);
+    Proc p;
+    std::thread run([&] { p = runfds(prog, {}, in, pipefd[1]); });
+    // Once the output has begun, the program is at work on the file, and
+    // waits for the pipe to be read: cut the file.
+    pollfd pf{pipefd[0], POLLIN, 0};
+    ASSERT_EQ(poll(&pf, 1, 10000), 1);
+    ASSERT_EQ(truncate(f.path.c_str(), off_t(c.cut ? text.size() - c.cut : 0)), 0);
+    close(pipefd[1]);
+    std::string out;
+    char buf[65536];
+    for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
+    run.join();
+    close(pipefd[0]);
+    close(in);
+    EXPECT_EQ(p.status, 2) << c.lines << " lines, cut by " << c.cut;
+    EXPECT_EQ(p.err, "tintlist-m8: standard input: the file was cut short while it was read\n")
+        << c.lines << " lines, cut by " << c.cut;
   }
-  TempFile f(text);
-  int in = open(f.path.c_str(), O_RDONLY);
-  int pipefd[2];
-  ASSERT_EQ(pipe(pipefd), 0);
-  Proc p;
-  std::thread run([&] { p = runfds(prog, {}, in, pipefd[1]); });
-  // Once the output has begun, the program is at work on the file: cut it.
-  pollfd pf{pipefd[0], POLLIN, 0};
-  ASSERT_EQ(poll(&pf, 1, 10000), 1);
-  ASSERT_EQ(truncate(f.path.c_str(), 0), 0);
-  close(pipefd[1]);
-  std::string out;
-  char buf[65536];
-  for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
-  run.join();
-  close(pipefd[0]);
-  close(in);
-  EXPECT_EQ(p.status, 2);
-  EXPECT_EQ(p.err, "tintlist-m8: standard input: the file was cut short while it was read\n");
-  EXPECT_LT(out.size(), text.size());
 }
 
 }  // namespace
