@@ -155,7 +155,7 @@ class Scanner {
       if (ismark(m_, p, e_)) return p;
       p++;
     }
-    if (p >= block_ && p < block_ + 16) {
+    if (block_ && p >= block_ && p < block_ + 16) {
       // The marks of this block at p and after.
       unsigned left = bits_ & (~0u << (p - block_));
       if (left) return block_ + __builtin_ctz(left);

@@ -129,9 +129,17 @@ bool ownheader(std::string_view l) {
   return rest.starts_with("]") || rest.starts_with("CONFIG]");
 }
 
+// Whether line i is an "[EXTENSIONS]" line: the first is looked at behind
+// a byte-order mark at the start of the input.
+bool isextensions(const Text& t, std::size_t i) {
+  std::string_view l = t.lines[i];
+  if (i == 0 && l.starts_with("\xEF\xBB\xBF")) l.remove_prefix(3);
+  return l.starts_with("[EXTENSIONS]");
+}
+
 bool hasextensions(const Text& t) {
-  for (std::string_view l : t.lines)
-    if (l.starts_with("[EXTENSIONS]")) return true;
+  for (std::size_t i = 0; i < t.lines.size(); i++)
+    if (isextensions(t, i)) return true;
   return false;
 }
 
@@ -141,9 +149,10 @@ std::vector<std::string_view> kept(const Text& t) {
   enum { before, extensions, rest } where = before;
   bool old = false;  // in one of this assembler's old sections
   std::vector<std::string_view> k;
-  for (std::string_view s : t.lines) {
+  for (std::size_t i = 0; i < t.lines.size(); i++) {
+    std::string_view s = t.lines[i];
     if (where == before) {
-      if (s.starts_with("[EXTENSIONS]")) where = extensions;
+      if (isextensions(t, i)) where = extensions;
       if (!s.empty()) k.push_back(s);
       continue;
     }
