@@ -16,27 +16,8 @@ runs=${FUZZ_RUNS:-}
 build=build/fuzz
 targets=(m8 m16 78c10 pic pic-16c71 pic-16c84 pic-17c42)
 
-# clang, and libFuzzer's runtime (on Debian in libclang-rt-NN-dev).
-fuzzer_runtime() {
-  command -v clang++ >/dev/null || return 1
-  local dir
-  dir=$(clang++ -print-resource-dir 2>/dev/null) || return 1
-  compgen -G "$dir/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null ||
-    compgen -G "$dir/lib/*/libclang_rt.fuzzer.a" >/dev/null
-}
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v ninja >/dev/null || need+=(ninja-build)
-command -v clang++ >/dev/null || need+=(clang)
-if [ ${#need[@]} -gt 0 ] || ! fuzzer_runtime; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  [ ${#need[@]} -gt 0 ] && apt-get install -y -qq "${need[@]}"
-  if ! fuzzer_runtime; then
-    major=$(clang++ -dumpversion | cut -d. -f1)
-    apt-get install -y -qq "libclang-rt-$major-dev"
-  fi
-fi
+# clang, and libFuzzer's runtime.
+tools/deps fuzz
 
 echo "== building the fuzz targets"
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -4,7 +4,8 @@
 # table per measurement:
 #
 #   merge        cat FILE > OUT, then each program in merge mode < FILE > OUT
-#   instructions cat /dev/null > OUT, then each program < /dev/null > OUT
+#   instructions cat /dev/null > OUT, then each program < /dev/null > OUT,
+#                linked statically and (deb:) as the .deb links it
 #   memory       each program on a 1 MiB file, for the peak RSS beside the
 #                figure of the 256 MiB merge
 #   syscalls     what cat and a program call to move the file
@@ -49,20 +50,9 @@ done
 [ -n "$size" ] || { [ $shapes = 1 ] && size=64M || size=256M; }
 
 # What the build and the report need, installed when missing.
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v ninja >/dev/null || need+=(ninja-build)
-command -v g++ >/dev/null || need+=(g++)
-command -v strace >/dev/null || need+=(strace)
-[ $micro = 0 ] || [ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "== installing ${need[*]}"
-  sudo=
-  [ "$(id -u)" = 0 ] || sudo=sudo
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+groups=(bench)
+[ $micro = 0 ] || groups+=(micro)
+tools/deps "${groups[@]}"
 
 echo "== building (Release)"
 build=build/bench
@@ -70,6 +60,13 @@ cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTINTLIST_BENCH=ON \
   -DBUILD_TESTING=OFF >/dev/null
 cmake --build $build >/dev/null
 bin=$PWD/$build
+# The programs as the .deb links them: the C library dynamically, the C++
+# runtime statically; timed at start-up beside the static ones.
+debbuild=build/bench-deb
+cmake -S . -B $debbuild -G Ninja -DCMAKE_BUILD_TYPE=Release -DTINTLIST_STATIC=OFF \
+  -DTINTLIST_STATIC_RUNTIME=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build $debbuild >/dev/null
+debbin=$PWD/$debbuild
 programs=(tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8)
 
 if [ -z "$dir" ]; then
@@ -188,6 +185,9 @@ echo
   echo "cat_/dev/null - - /dev/null $dir/out.start.cat cat /dev/null"
   for p in "${programs[@]}"; do
     echo "$p cat_/dev/null - /dev/null $dir/out.start.$p $bin/$p"
+  done
+  for p in "${programs[@]}"; do
+    echo "deb:$p cat_/dev/null - /dev/null $dir/out.start.deb.$p $debbin/$p"
   done
 } >"$dir/start.cmds"
 "$bin/bench/timeit" --runs $((runs * 10)) --warmup 5 \

@@ -1,51 +1,150 @@
 # Installing the programs and their manual, and packing them with CPack:
 #
-#   cmake --install build/default --prefix /usr/local
-#   cpack --config build/default/CPackConfig.cmake   (a .deb and a .tar.gz;
-#                                                   a .zip for Windows)
+#   cmake --install build/default --strip --prefix /usr/local
+#   cd build/default && cpack      the tarball (fully static programs)
+#   cmake --workflow --preset deb  the .deb (C library linked dynamically)
+#   cd build/windows && cpack      the .zip for Windows
+#
+# Which package a build makes follows from how it links its programs: a
+# fully static build the tarball, whose programs run on any Linux; any
+# other Linux build the .deb, which depends on the system's C library.
 
 include(GNUInstallDirs)
 
 set(TINTLIST_PROGRAMS tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8)
 
+# One name and address for the packages' Maintainer field and the
+# changelog's signature.
+set(TINTLIST_MAINTAINER "tintlist developers <tintlist@example.org>" CACHE STRING
+    "Maintainer of the packages, as: Name <address>")
+if(NOT TINTLIST_MAINTAINER MATCHES "^[^<>@]*[^<>@ ] <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "TINTLIST_MAINTAINER must read 'Name <address>', not '${TINTLIST_MAINTAINER}'")
+endif()
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 install(TARGETS ${TINTLIST_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# One manual page serves the four programs; a page under each program's
-# name sources it, so that `man tintlist-m8` finds it as well. Files, not
-# links, so that the .zip for Windows carries them too.
-set(TINTLIST_MANPAGES ${CMAKE_CURRENT_SOURCE_DIR}/doc/tintlist.1)
-foreach(prog IN LISTS TINTLIST_PROGRAMS)
-  set(page ${CMAKE_CURRENT_BINARY_DIR}/man/${prog}.1)
-  file(CONFIGURE OUTPUT ${page} CONTENT ".so man1/tintlist.1\n")
-  list(APPEND TINTLIST_MANPAGES ${page})
-endforeach()
-install(FILES ${TINTLIST_MANPAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md examples/VELDRIMA.INI DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Files of the packages made from the sources at build time (see docfile.cmake).
+set(TINTLIST_DOCFILES)
+function(tintlist_docfile mode tool in out)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DMODE=${mode} -DTOOL=${tool} -DIN=${in} -DOUT=${out}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/docfile.cmake
+    DEPENDS ${in} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/docfile.cmake
+    VERBATIM)
+  set(TINTLIST_DOCFILES ${TINTLIST_DOCFILES} ${out} PARENT_SCOPE)
+endfunction()
+
+set(docs ${CMAKE_CURRENT_BINARY_DIR}/doc)
+file(MAKE_DIRECTORY ${docs})
+if(WIN32)
+  # For Windows users: the text files with CR LF line ends, and the manual
+  # as one HTML page, at the top of the folder; the programs in bin.
+  foreach(pair README.md:README.txt examples/VELDRIMA.INI:VELDRIMA.INI LICENSE:LICENSE.txt)
+    string(REPLACE ":" ";" pair ${pair})
+    list(GET pair 0 in)
+    list(GET pair 1 out)
+    tintlist_docfile(crlf - ${CMAKE_CURRENT_SOURCE_DIR}/${in} ${docs}/${out})
+    install(FILES ${docs}/${out} DESTINATION .)
+  endforeach()
+  find_program(TINTLIST_MANDOC mandoc)
+  if(TINTLIST_MANDOC)
+    tintlist_docfile(html ${TINTLIST_MANDOC} ${CMAKE_CURRENT_SOURCE_DIR}/doc/tintlist.1
+                     ${docs}/tintlist.html)
+    install(FILES ${docs}/tintlist.html DESTINATION .)
+  else()
+    message(WARNING "mandoc was not found: the manual is left out of the Windows install "
+                    "and package (install mandoc and configure again)")
+  endif()
+else()
+  # One manual page, gzipped, serves the four programs: a link under each
+  # program's name leads to it, so that `man tintlist-m8` finds it as well.
+  find_program(TINTLIST_GZIP gzip REQUIRED)
+  tintlist_docfile(gzip ${TINTLIST_GZIP} ${CMAKE_CURRENT_SOURCE_DIR}/doc/tintlist.1
+                   ${docs}/tintlist.1.gz)
+  set(pages ${docs}/tintlist.1.gz)
+  foreach(prog IN LISTS TINTLIST_PROGRAMS)
+    file(CREATE_LINK tintlist.1.gz ${docs}/${prog}.1.gz SYMBOLIC)
+    list(APPEND pages ${docs}/${prog}.1.gz)
+  endforeach()
+  install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  # The changelog and the copyright file in Debian's formats, which the
+  # .deb must have; the licence and the README beside them.
+  configure_file(doc/changelog.in ${docs}/changelog @ONLY)
+  tintlist_docfile(gzip ${TINTLIST_GZIP} ${docs}/changelog ${docs}/changelog.gz)
+  file(READ LICENSE licence)
+  string(REGEX REPLACE "^.*\n\n(Permission is hereby granted)" "\\1" licence "${licence}")
+  string(REGEX REPLACE "\n+$" "" licence "${licence}")
+  string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+  string(REPLACE "\n" "\n " licence " ${licence}")
+  file(CONFIGURE OUTPUT ${docs}/copyright CONTENT "\
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: tintlist
+Comment: The programs carry parts of GCC's C++ runtime (libstdc++, libgcc),
+ linked in statically, which are under the GNU GPL version 3 or later with
+ the GCC Runtime Library Exception; the exception sets no conditions on
+ programs that GCC compiled. The programs of the tarball also carry the GNU
+ C Library, under the GNU LGPL version 2.1 or later.
+
+Files: *
+Copyright: 2026 the tintlist developers
+License: Expat
+${licence}
+")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
+  install(FILES README.md examples/VELDRIMA.INI LICENSE ${docs}/copyright ${docs}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  # Stripped as Debian strips its programs: with the compilers' notes in
+  # .comment and .note too.
+  if(CMAKE_OBJCOPY)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        foreach(prog ${TINTLIST_PROGRAMS})
+          execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${prog}\"
+                          COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()
+      endif()")
+  endif()
+endif()
+add_custom_target(docfiles ALL DEPENDS ${TINTLIST_DOCFILES})
 
 # The packages.
 set(CPACK_PACKAGE_NAME tintlist)
-set(CPACK_PACKAGE_VENDOR "The tintlist developers")
-set(CPACK_PACKAGE_CONTACT "The tintlist developers")
+set(CPACK_PACKAGE_VENDOR "the tintlist developers")
+set(CPACK_PACKAGE_CONTACT "${TINTLIST_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Write and merge the assembler sections of the editor colour file VELDRIMA.INI")
+    "write and merge the assembler sections of the colour file VELDRIMA.INI")
 set(CPACK_PACKAGE_DESCRIPTION
     "Four small command-line filters, tintlist-pic, tintlist-78c10, tintlist-m16 and\n\
 tintlist-m8, that write the colour and keyword sections that a programmer's\n\
 editor needs in its colour file VELDRIMA.INI to highlight the source of one\n\
 cross assembler, and merge them into an existing file.")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
+  set(TINTLIST_PACKAGE ZIP)
+elseif(TINTLIST_STATIC)
+  set(TINTLIST_PACKAGE TGZ)
 else()
-  set(CPACK_GENERATOR DEB TGZ)
+  set(TINTLIST_PACKAGE DEB)
 endif()
+set(CPACK_GENERATOR ${TINTLIST_PACKAGE})
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TINTLIST_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 find_program(TINTLIST_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(TINTLIST_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+elseif(TINTLIST_PACKAGE STREQUAL "DEB")
+  message(WARNING "dpkg-shlibdeps was not found: the .deb will not name the C library it "
+                  "depends on (install dpkg-dev and configure again)")
 endif()
 
 include(CPack)
@@ -61,6 +160,17 @@ if(BUILD_TESTING)
                    -DSUFFIX=${CMAKE_EXECUTABLE_SUFFIX}
                    -DVERSION=${PROJECT_VERSION}
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/install.cmake)
+
+  # The .deb of this build passes lintian with no error and no warning.
+  if(TINTLIST_PACKAGE STREQUAL "DEB")
+    add_test(NAME lintian
+             COMMAND ${CMAKE_COMMAND}
+                     -DBUILD=${CMAKE_BINARY_DIR}
+                     -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}
+                     -DCPACK=${CMAKE_CPACK_COMMAND}
+                     -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/lintian.cmake)
+    set_tests_properties(lintian PROPERTIES SKIP_REGULAR_EXPRESSION "lintian is not installed")
+  endif()
 
   # The manual page is clean for both formatters that read it.
   find_program(TINTLIST_MANDOC mandoc)

@@ -346,6 +346,17 @@ constexpr bool sanitized = false;
 #endif
 const bool measured = !sanitized && !getenv("TINTLIST_RUNNER");
 
+// What the peak memory of a run may grow by from 1 MiB lines to 100 MiB
+// lines. Programs linked with the shared C library count the pages of it
+// that they touch, mapped in blocks of several pages at a time, and a run
+// of longer lines touches a few more: up to 288 KiB more was seen under a
+// parallel test run. A buffer that grew with the line would add megabytes.
+#ifdef TINTLIST_SHARED_LIBC
+constexpr long kLineGrowthKiB = 512;
+#else
+constexpr long kLineGrowthKiB = 256;
+#endif
+
 // A program run on a script streamed through a pipe, its output matched
 // against another script as it comes.
 struct Streamed {
@@ -400,7 +411,7 @@ TEST(BadInput, HundredMebibyteLinesInFixedMemory) {
   if (!measured) GTEST_SKIP() << "peak memory is not the program's own here";
   EXPECT_LE(peak[0], peakbound);
   EXPECT_LE(peak[1], peakbound);
-  EXPECT_LE(peak[1], peak[0] + 256) << "memory grows with the line length";
+  EXPECT_LE(peak[1], peak[0] + kLineGrowthKiB) << "memory grows with the line length";
 }
 
 TEST(BadInput, GibibyteThroughAPipe) {
