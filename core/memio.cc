@@ -36,6 +36,7 @@ static const char* memmap(void* ctx, std::uint64_t off, std::size_t want, std::s
 
 static long memwrite(void* ctx, const char* buf, std::size_t n) {
   MemOut& out = *static_cast<MemOut*>(ctx);
+  out.writes++;
   if (out.written >= out.failat) {
     errno = ENOSPC;
     return -1;

@@ -23,6 +23,7 @@ struct MemIn {
 struct MemOut {
   std::string* text = nullptr;    // receives the output; null discards it
   std::size_t written = 0;
+  std::size_t writes = 0;         // calls of write
   std::size_t failat = MemIn::npos;  // a write past this many bytes fails with ENOSPC
 };
 
