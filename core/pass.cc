@@ -230,15 +230,30 @@ static bool headat(const Io& io, const char* p, const char* e, std::string_view*
   return true;
 }
 
-void linepass(Io& io, std::string_view pattern, Match type) {
-  if (!io.eolset || io.fault != Fault::None || pattern.empty()) return;
+// What a pass does with a marked line that begins with one of the bytes
+// looked for.
+enum class Verdict {
+  Pass,     // it goes on as it stands
+  Comment,  // it goes on behind a ";"
+  Stop,     // the pass ends in front of it
+};
+
+// The pass of linepass and entrypass: whole lines up to the first that
+// `decide` stops at (or that is not all in the buffer, or is an empty line
+// that ends in a bare line feed where line ends are CR LF), without the
+// empty lines in front of it. The `newlines` empty lines pending from
+// before are written in front of the first line it writes.
+template <class Decide>
+static void pass(Io& io, const Marks& m, std::uint64_t& newlines, Decide decide) {
   const char* const start = io.buf + io.beg;
   const char* const e = io.buf + io.end;
-  std::size_t k = (pattern.size() < 8 ? pattern.size() : 8) - 1;
-  char c = pattern[0];
-  Scanner marks({start, {c, c, c, c}, true, k, pattern[k], io.crlf}, e);
+  Scanner marks(m, e);
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
+  auto keep = [&](const char* to) {
+    for (; newlines > 0; newlines--) puteol(io);
+    put(io, {from, std::size_t(to - from)});
+  };
   for (const char* p = start;; p++) {
     p = marks.next(p);
     if (p == e) {
@@ -251,60 +266,18 @@ void linepass(Io& io, std::string_view pattern, Match type) {
         stop = p;
         break;
       }
-      put(io, {from, std::size_t(p - from)});
-      puteol(io);
-      from = p + 1;
-      continue;
-    }
-    // A line that begins like the pattern: the pass ends at it if it
-    // matches, or if its end is not in the buffer.
-    std::string_view head;
-    if (!headat(io, p, e, &head) || matches(head, pattern, type)) {
-      stop = p;
-      break;
-    }
-  }
-  stop = beforeempty(io, from, stop);
-  put(io, {from, std::size_t(stop - from)});
-  io.beg = io.scan = std::size_t(stop - io.buf);
-}
-
-void entrypass(Io& io, std::string_view ASxx, std::uint64_t& newlines) {
-  if (!io.eolset || io.fault != Fault::None) return;
-  const char* const start = io.buf + io.beg;
-  const char* const e = io.buf + io.end;
-  Scanner marks({start, {';', 'A', 'a', '['}, false, 0, 0, io.crlf}, e);
-  const char* from = start;
-  const char* stop;
-  // The empty lines left over from before go in front of the first line
-  // that is kept.
-  auto keep = [&](const char* to) {
-    for (; newlines > 0; newlines--) puteol(io);
-    put(io, {from, std::size_t(to - from)});
-  };
-  for (const char* p = start;; p++) {
-    p = marks.next(p);
-    if (p == e) {
-      stop = lastline(from, e);
-      break;
-    }
-    if (barelf(io, start, p)) {
-      if (p == start || p[-1] == '\n') {
-        stop = p;
-        break;
-      }
       keep(p);
       puteol(io);
       from = p + 1;
       continue;
     }
-    // An entry that may be this assembler's or another's, or a header.
     std::string_view head;
-    if (!headat(io, p, e, &head) || head[0] == '[' || namesthis(head, ASxx)) {
+    Verdict v = headat(io, p, e, &head) ? decide(head) : Verdict::Stop;
+    if (v == Verdict::Stop) {
       stop = p;
       break;
     }
-    if (isasmorasi(head)) {
+    if (v == Verdict::Comment) {
       keep(p);
       put(io, ";");
       from = p;
@@ -313,6 +286,28 @@ void entrypass(Io& io, std::string_view ASxx, std::uint64_t& newlines) {
   stop = beforeempty(io, from, stop);
   if (stop > from) keep(stop);
   io.beg = io.scan = std::size_t(stop - io.buf);
+}
+
+void linepass(Io& io, std::string_view pattern, Match type) {
+  if (!io.eolset || io.fault != Fault::None || pattern.empty()) return;
+  // Lines that begin like the pattern: its first byte, and its byte at k.
+  std::size_t k = (pattern.size() < 8 ? pattern.size() : 8) - 1;
+  char c = pattern[0];
+  std::uint64_t none = 0;
+  pass(io, {io.buf + io.beg, {c, c, c, c}, true, k, pattern[k], io.crlf}, none,
+       [&](std::string_view head) {
+         return matches(head, pattern, type) ? Verdict::Stop : Verdict::Pass;
+       });
+}
+
+void entrypass(Io& io, std::string_view ASxx, std::uint64_t& newlines) {
+  if (!io.eolset || io.fault != Fault::None) return;
+  // Lines that may be an assembler's entry, or a header.
+  pass(io, {io.buf + io.beg, {';', 'A', 'a', '['}, false, 0, 0, io.crlf}, newlines,
+       [&](std::string_view head) {
+         if (head[0] == '[' || namesthis(head, ASxx)) return Verdict::Stop;
+         return isasmorasi(head) ? Verdict::Comment : Verdict::Pass;
+       });
 }
 
 void lineskip(Io& io, char c) {
