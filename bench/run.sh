@@ -92,6 +92,18 @@ writes() {
   grep -cE '^([0-9]+ +)?(write|writev|pwrite64|pwritev)\(1,' "$dir/trace" || true
 }
 
+# The commands of a merge run on FILE: cat as the reference, with "dd" a
+# read/write copy for comparison, then the four programs.
+mergecommands() {
+  local file=$1 tag=$2 dd=${3:-} n
+  n=$(stat -c %s "$file")
+  echo "cat                   -   $n $file $dir/out.$tag.cat cat"
+  [ -z "$dd" ] || echo "dd_bs=64K             cat $n $file $dir/out.$tag.dd dd bs=64K status=none"
+  for p in "${programs[@]}"; do
+    echo "$p cat $n $file $dir/out.$tag.$p $bin/$p"
+  done
+}
+
 if [ $shapes = 1 ]; then
   table=$dir/shapes.table
   : >"$table"
@@ -100,16 +112,10 @@ if [ $shapes = 1 ]; then
     file=$dir/$shape.ini
     "$bin/bench/gen" --shape "$shape" --size "$size" -o "$file"
     cat "$file" >/dev/null
-    n=$(stat -c %s "$file")
-    {
-      echo "cat - $n $file $dir/out.cat cat"
-      for p in "${programs[@]}"; do
-        echo "$p cat $n $file $dir/out.$p $bin/$p"
-      done
-    } >"$dir/shape.cmds"
+    mergecommands "$file" shape >"$dir/shape.cmds"
     "$bin/bench/timeit" --runs "$runs" --warmup 1 --limit "$limit" "$dir/shape.cmds" \
       >"$dir/shape.times"
-    cmp -s "$file" "$dir/out.cat" || { echo "cat's copy differs from the file" >&2; exit 2; }
+    cmp -s "$file" "$dir/out.shape.cat" || { echo "cat's copy differs from the file" >&2; exit 2; }
     # The rows of timeit: NAME WALL USER SYS CPU WALLX CPUX MIB/S RSS MiB, or
     # NAME over the limit...
     catms=$(awk '$1 == "cat" { print $2 }' "$dir/shape.times")
@@ -155,27 +161,15 @@ for f in "$dir"/*.ini; do cat "$f" >/dev/null; done
 echo "== $machine"
 echo "== $(cat --version | head -1)"
 
-# The commands of a merge run on FILE: cat as the reference, a read/write copy
-# for comparison, then the four programs.
-mergecommands() {
-  local file=$1 tag=$2 n
-  n=$(stat -c %s "$file")
-  echo "cat                   -   $n $file $dir/out.$tag.cat cat"
-  echo "dd_bs=64K             cat $n $file $dir/out.$tag.dd dd bs=64K status=none"
-  for p in "${programs[@]}"; do
-    echo "$p cat $n $file $dir/out.$tag.$p $bin/$p"
-  done
-}
-
 echo
-mergecommands "$dir/lf.ini" lf >"$dir/merge.cmds"
+mergecommands "$dir/lf.ini" lf dd >"$dir/merge.cmds"
 "$bin/bench/timeit" --runs "$runs" --warmup 2 \
   --title "merge, $mib MiB, LF" "$dir/merge.cmds"
 cmp -s "$dir/lf.ini" "$dir/out.lf.cat" || { echo "cat's copy differs from the file" >&2; exit 2; }
 
 if [ $crlf = 1 ]; then
   echo
-  mergecommands "$dir/crlf.ini" crlf >"$dir/crlf.cmds"
+  mergecommands "$dir/crlf.ini" crlf dd >"$dir/crlf.cmds"
   "$bin/bench/timeit" --runs "$runs" --warmup 2 \
     --title "merge, $mib MiB, CR LF" "$dir/crlf.cmds"
 fi
@@ -194,13 +188,7 @@ echo
   --title "instruction mode, empty input" "$dir/start.cmds"
 
 echo
-{
-  n=$(stat -c %s "$dir/small.ini")
-  echo "cat - $n $dir/small.ini $dir/out.small.cat cat $dir/small.ini"
-  for p in "${programs[@]}"; do
-    echo "$p cat $n $dir/small.ini $dir/out.small.$p $bin/$p"
-  done
-} >"$dir/small.cmds"
+mergecommands "$dir/small.ini" small >"$dir/small.cmds"
 "$bin/bench/timeit" --runs "$runs" --warmup 1 \
   --title "merge, 1 MiB, LF (peak RSS against the $mib MiB merge above)" "$dir/small.cmds"
 
