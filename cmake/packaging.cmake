@@ -175,7 +175,12 @@ if(BUILD_TESTING)
   # The manual page is clean for both formatters that read it.
   find_program(TINTLIST_MANDOC mandoc)
   if(TINTLIST_MANDOC)
-    add_test(NAME manual_mandoc COMMAND ${TINTLIST_MANDOC} -Tlint ${CMAKE_CURRENT_SOURCE_DIR}/doc/tintlist.1)
+    # The footer names the project and its version (.Os), as a page that
+    # is not part of a BSD system's base should; mandoc's style note on
+    # that one line is expected, any other message fails.
+    add_test(NAME manual_mandoc
+             COMMAND sh -c "\"$0\" -Tlint \"$1\" 2>&1 | grep -v ': STYLE: operating system explicitly specified: Os tintlist ' || true"
+                     ${TINTLIST_MANDOC} ${CMAKE_CURRENT_SOURCE_DIR}/doc/tintlist.1)
     set_tests_properties(manual_mandoc PROPERTIES FAIL_REGULAR_EXPRESSION ".")
   endif()
   find_program(TINTLIST_GROFF groff)
