@@ -13,6 +13,14 @@ include(GNUInstallDirs)
 
 set(TINTLIST_PROGRAMS tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8)
 
+if(WIN32)
+  set(TINTLIST_PACKAGE ZIP)
+elseif(TINTLIST_STATIC)
+  set(TINTLIST_PACKAGE TGZ)
+else()
+  set(TINTLIST_PACKAGE DEB)
+endif()
+
 # One name and address for the packages' Maintainer field and the
 # changelog's signature.
 set(TINTLIST_MAINTAINER "tintlist developers <tintlist@example.org>" CACHE STRING
@@ -95,7 +103,14 @@ License: Expat
 ${licence}
 ")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
-  install(FILES README.md examples/VELDRIMA.INI LICENSE ${docs}/copyright ${docs}/changelog.gz
+  # Debian wants a document of more than 4 KB gzipped: the .deb's README is.
+  if(TINTLIST_PACKAGE STREQUAL "DEB")
+    tintlist_docfile(gzip ${TINTLIST_GZIP} ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${docs}/README.md.gz)
+    set(readme ${docs}/README.md.gz)
+  else()
+    set(readme README.md)
+  endif()
+  install(FILES ${readme} examples/VELDRIMA.INI LICENSE ${docs}/copyright ${docs}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   # Stripped as Debian strips its programs: with the compilers' notes in
@@ -126,14 +141,16 @@ editor needs in its colour file VELDRIMA.INI to highlight the source of one\n\
 cross assembler, and merge them into an existing file.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
-if(WIN32)
-  set(TINTLIST_PACKAGE ZIP)
-elseif(TINTLIST_STATIC)
-  set(TINTLIST_PACKAGE TGZ)
-else()
-  set(TINTLIST_PACKAGE DEB)
-endif()
 set(CPACK_GENERATOR ${TINTLIST_PACKAGE})
+# The tarball's name says what its programs run on, as the zip's does.
+if(NOT WIN32)
+  set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+endif()
+# Time stamps from the last commit, unless SOURCE_DATE_EPOCH says otherwise.
+find_program(TINTLIST_GIT git)
+set(CPACK_TINTLIST_GIT "${TINTLIST_GIT}")
+set(CPACK_TINTLIST_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack-time.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TINTLIST_MAINTAINER}")
@@ -159,6 +176,7 @@ if(BUILD_TESTING)
                    -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}
                    -DSUFFIX=${CMAKE_EXECUTABLE_SUFFIX}
                    -DVERSION=${PROJECT_VERSION}
+                   -DPACKAGE=${TINTLIST_PACKAGE}
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/install.cmake)
 
   # The .deb of this build passes lintian with no error and no warning.

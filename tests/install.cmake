@@ -2,7 +2,8 @@
 # installed programs there. SOURCE is the source folder, SUFFIX the file
 # name suffix of programs (".exe" on Windows), RUNNER the command that runs
 # them when they are built for another system (such as wine), if any,
-# VERSION the project's version.
+# VERSION the project's version, PACKAGE the package the build makes (DEB,
+# TGZ or ZIP).
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${PREFIX})
@@ -112,7 +113,18 @@ else()
   foreach(file README.md examples/VELDRIMA.INI LICENSE)
     file(READ ${SOURCE}/${file} want)
     get_filename_component(name ${file} NAME)
-    expect(${doc}/${name} "${want}")
+    if(PACKAGE STREQUAL "DEB" AND name STREQUAL "README.md")
+      # Gzipped, as Debian wants a document of its size.
+      if(EXISTS ${PREFIX}/${doc}/${name})
+        message(FATAL_ERROR "${doc}/${name} is installed uncompressed")
+      endif()
+      gunzip(${doc}/${name}.gz text)
+      if(NOT text STREQUAL want)
+        message(FATAL_ERROR "${doc}/${name}.gz is not ${name}")
+      endif()
+    else()
+      expect(${doc}/${name} "${want}")
+    endif()
   endforeach()
   file(READ ${PREFIX}/${doc}/copyright copyright)
   if(NOT copyright MATCHES "^Format: .*\nFiles: \\*\nCopyright: [0-9]+ the tintlist developers\nLicense: Expat\n Permission is hereby granted")
