@@ -79,6 +79,18 @@ else()
   endforeach()
   install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+  # The bash completion: one file, and a link to it under each program's
+  # name, the name bash-completion looks for when it is first completed.
+  set(completions ${CMAKE_CURRENT_BINARY_DIR}/completion)
+  file(MAKE_DIRECTORY ${completions})
+  configure_file(completion/tintlist.bash ${completions}/tintlist COPYONLY)
+  set(scripts ${completions}/tintlist)
+  foreach(prog IN LISTS TINTLIST_PROGRAMS)
+    file(CREATE_LINK tintlist ${completions}/${prog} SYMBOLIC)
+    list(APPEND scripts ${completions}/${prog})
+  endforeach()
+  install(FILES ${scripts} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
   # The changelog and the copyright file in Debian's formats, which the
   # .deb must have; the licence and the README beside them.
   configure_file(doc/changelog.in ${docs}/changelog @ONLY)
@@ -188,6 +200,14 @@ if(BUILD_TESTING)
                      -DCPACK=${CMAKE_CPACK_COMMAND}
                      -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/lintian.cmake)
     set_tests_properties(lintian PROPERTIES SKIP_REGULAR_EXPRESSION "lintian is not installed")
+  endif()
+
+  # The bash completion completes what the programs take.
+  find_program(TINTLIST_BASH bash)
+  if(TINTLIST_BASH AND NOT WIN32)
+    add_test(NAME completion
+             COMMAND ${TINTLIST_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/tests/completion.sh
+                     ${CMAKE_CURRENT_SOURCE_DIR}/completion/tintlist.bash $<TARGET_FILE_DIR:tintlist-m8>)
   endif()
 
   # The manual page is clean for both formatters that read it.
