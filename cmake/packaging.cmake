@@ -48,9 +48,10 @@ endfunction()
 set(docs ${CMAKE_CURRENT_BINARY_DIR}/doc)
 file(MAKE_DIRECTORY ${docs})
 if(WIN32)
-  # For Windows users: the text files with CR LF line ends, and the manual
-  # as one HTML page, at the top of the folder; the programs in bin.
-  foreach(pair README.md:README.txt examples/VELDRIMA.INI:VELDRIMA.INI LICENSE:LICENSE.txt)
+  # For Windows users: their own README and the other text files with CR
+  # LF line ends, and the manual as one HTML page, at the top of the
+  # folder; the programs in bin.
+  foreach(pair doc/README-windows.txt:README.txt examples/VELDRIMA.INI:VELDRIMA.INI LICENSE:LICENSE.txt)
     string(REPLACE ":" ";" pair ${pair})
     list(GET pair 0 in)
     list(GET pair 1 out)

@@ -34,9 +34,10 @@ function(expect file want)
 endfunction()
 
 if(SUFFIX STREQUAL ".exe")
-  # For Windows: the text files with CR LF line ends and the manual as one
-  # HTML page beside the bin folder, and a version resource in each program.
-  foreach(pair README.md:README.txt examples/VELDRIMA.INI:VELDRIMA.INI LICENSE:LICENSE.txt)
+  # For Windows: the README for Windows users and the other text files
+  # with CR LF line ends and the manual as one HTML page beside the bin
+  # folder, and a version resource in each program.
+  foreach(pair doc/README-windows.txt:README.txt examples/VELDRIMA.INI:VELDRIMA.INI LICENSE:LICENSE.txt)
     string(REPLACE ":" ";" pair ${pair})
     list(GET pair 0 in)
     list(GET pair 1 out)
