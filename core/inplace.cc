@@ -75,15 +75,15 @@ const char* copyall(int from, int to) {
 
 }  // namespace
 
-int inplace(const ProcessorProfile& p, const Command& c, Io& io) {
-  const std::string_view file = c.file;
+int inplace(const ProcessorProfile& p, const Command& c, const char* name, Io& io) {
+  const std::string_view file = name;
   auto fail = [&](std::string_view what, std::string_view why) {
     complain(p.name, {file, ": ", what, why});
     return exitfault;
   };
   int in;
   std::uint64_t size;
-  if (!openfile(c.file, in, size)) return fail({}, reason());
+  if (!openfile(name, in, size)) return fail({}, reason());
   Counted out{-1, 0};
   if (!tempopen(Temp::New, nullptr, p.name, out.fd)) {
     closefile(in);

@@ -7,12 +7,12 @@
 #include "core/profile.h"
 #include "core/settle.h"
 
-// Merges into c.file itself. The file is replaced whole by the merged text,
+// Merges into file `name` itself. The file is replaced whole by the merged text,
 // atomically, or left as it was: when the text is the same, and on any
 // failure, which one line on standard error reports. A file without an
 // "[EXTENSIONS]" line is left as it was, as a failure. With c.backup the
-// old content is kept as c.file with ".bak" behind it. Returns the exit
+// old content is kept as `name` with ".bak" behind it. Returns the exit
 // status.
-int inplace(const ProcessorProfile& p, const Command& c, Io& io);
+int inplace(const ProcessorProfile& p, const Command& c, const char* name, Io& io);
 
 #endif

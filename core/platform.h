@@ -9,6 +9,9 @@
 
 #include "core/io.h"
 
+// Whether `name` is a regular file (or a link to one) that exists.
+bool isfile(const char* name);
+
 // The standard streams.
 
 // Makes standard input and output carry bytes unchanged: line ends and

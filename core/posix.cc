@@ -164,6 +164,11 @@ void syncfolder(const char* path) {
 
 }  // namespace
 
+bool isfile(const char* name) {
+  struct stat st;
+  return stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void stdbinary() {}
 
 bool terminal(int fd) { return isatty(fd) != 0; }

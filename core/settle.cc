@@ -2,6 +2,10 @@
 
 #include "core/letters.h"
 
+#include <getopt.h>
+
+#include <array>
+#include <cstring>
 #include <type_traits>
 
 #ifndef TINTLIST_VERSION
@@ -29,56 +33,134 @@ static const ProcessorVariant* variant(const ProcessorProfile& p, std::string_vi
   return nullptr;
 }
 
+// The options as getopt_long takes them: short ones may be bundled (-bi F)
+// and take their file name attached (-iF), long ones may be shortened to
+// any unique beginning. Those without a short form have values above
+// every byte.
+enum { optversion = 256 };
+constexpr option longoptions[] = {
+    {"in-place", required_argument, nullptr, 'i'},
+    {"backup", no_argument, nullptr, 'b'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, optversion},
+    {nullptr, 0, nullptr, 0},
+};
+// "-": an argument that is not an option comes back where it stands, so
+// the arguments are never reordered; ":": a missing file name is told
+// apart from an unknown option.
+constexpr char shortoptions[] = "-:i:bh";
+
+// Every byte as a text of its own, for messages that name one.
+constexpr auto bytes = [] {
+  std::array<char, 256> b{};
+  for (std::size_t i = 0; i < b.size(); i++) b[i] = char(i);
+  return b;
+}();
+static std::string_view byte(int c) { return {&bytes[std::size_t(c) & 0xff], 1}; }
+
+// An option as a message names it: "--" and its long name when it was
+// given in its long form `arg` ("--in=F"), else "-" and its letter.
+struct Named {
+  std::string_view dashes, name;
+};
+static Named named(int val, std::string_view arg) {
+  if (arg.starts_with("--"))
+    for (const option* o = longoptions; o->name; o++)
+      if (o->val == val) return {"--", o->name};
+  return {"-", byte(val)};
+}
+
+// Whether the long option `arg` ("--name" or "--name=value") begins the
+// names of more than one of them.
+static bool ambiguous(std::string_view arg) {
+  std::string_view name = arg.substr(2, arg.find('=') - 2);
+  if (name.empty()) return false;
+  int n = 0;
+  for (const option* o = longoptions; o->name; o++) {
+    if (o->name == name) return false;
+    n += std::string_view(o->name).starts_with(name);
+  }
+  return n > 1;
+}
+
 void settle(const ProcessorProfile& p, int argc, const char* const* argv, Command& c) {
   c = Command{};
   const char* operand = nullptr;  // the first argument that is not an option
   const char* extra = nullptr;    // the first one after it
-  bool options = true;
-  for (int i = 1; i < argc; i++) {
-    std::string_view a = argv[i];
-    if (!options || a.size() < 2 || a[0] != '-') {
-      if (!operand)
-        operand = argv[i];
-      else if (!extra)
-        extra = argv[i];
-      continue;
+  auto take = [&](const char* arg) {
+    if (!p.variants.empty() && !operand) {
+      operand = arg;
+      return;
     }
-    if (a == "--") {
-      options = false;
-    } else if (a == "-h" || a == "--help") {
-      c.action = Action::Help;
-      return;
-    } else if (a == "--version") {
-      c.action = Action::Version;
-      return;
-    } else if (a == "-b" || a == "--backup") {
-      c.backup = true;
-    } else if (a == "-i" || a == "--in-place" || a.starts_with("--in-place=")) {
-      std::string_view opt = a.substr(0, a.find('='));
-      const char* file = nullptr;
-      if (opt.size() < a.size())
-        file = argv[i] + opt.size() + 1;
-      else if (i + 1 < argc)
-        file = argv[++i];
-      if (c.file) return wrong(c, "option '", opt, "' given twice");
-      if (!file || !*file) return wrong(c, "option '", opt, "' needs a file name");
-      c.file = file;
-    } else {
-      return wrong(c, "unknown option '", a, "'");
+    if (!extra) extra = arg;
+    c.files.push_back(arg);
+  };
+  // getopt_long keeps its place between calls: 0 starts it afresh. It
+  // reorders nothing here (see shortoptions), so the cast is safe.
+  optind = 0;
+  opterr = 0;
+  char* const* args = const_cast<char* const*>(argv);
+  bool inplace = false;
+  for (;;) {
+    // The argument the next option stands in, whole.
+    int next = optind > 0 ? optind : 1;
+    std::string_view at = next < argc ? argv[next] : "";
+    int o = argc > 0 ? getopt_long(argc, args, shortoptions, longoptions, nullptr) : -1;
+    if (o == -1) break;
+    switch (o) {
+      case 1:
+        take(optarg);
+        break;
+      case 'i':
+        if (!*optarg) {
+          Named n = named('i', at);
+          return wrong(c, "option '", n.dashes, n.name, "' needs a file name");
+        }
+        inplace = true;
+        c.files.push_back(optarg);
+        break;
+      case 'b':
+        c.backup = true;
+        break;
+      case 'h':
+        c.action = Action::Help;
+        return;
+      case optversion:
+        c.action = Action::Version;
+        return;
+      case ':': {
+        // A missing file name; some getopt_long report a long option
+        // given a value it does not take in the same way.
+        Named n = named(optopt, at);
+        return wrong(c, "option '", n.dashes, n.name,
+                     optopt == 'i' ? "' needs a file name" : "' takes no argument");
+      }
+      default:
+        if (optopt == 0)  // a long option: unknown, or not told by its beginning
+          return wrong(c, ambiguous(at) ? "ambiguous option '" : "unknown option '", at, "'");
+        if (std::strchr("ibh", optopt) || optopt == optversion) {
+          Named n = named(optopt, at);
+          return wrong(c, "option '", n.dashes, n.name, "' takes no argument");
+        }
+        return wrong(c, "unknown option '-", byte(optopt), "'");
     }
   }
-  if (c.backup && !c.file) return wrong(c, "option '-b' needs '-i FILE'");
+  // Behind "--", every argument.
+  for (int i = optind > 0 ? optind : 1; i < argc; i++) take(argv[i]);
+  if (c.backup && !inplace) return wrong(c, "option '-b' needs '-i FILE'");
+  if (extra && !inplace) {
+    c.unexpected = extra;
+    return wrong(c, "unexpected argument '", extra, "'");
+  }
   if (p.variants.empty()) {
-    if (operand) return wrong(c, "unexpected argument '", operand, "'");
     c.settled = {p.cpuv, p.cpu, p.mask, p.registers};
   } else {
-    if (extra) return wrong(c, "unexpected argument '", extra, "'");
     std::string_view cpuv = operand ? std::string_view(operand) : p.cpuv;
     const ProcessorVariant* v = variant(p, cpuv);
     if (!v) return wrong(c, "unknown ", p.varword, " '", cpuv, "'");
     c.settled = {cpuv, v->cpu, v->mask, regsfor(p, v->Cpu)};
   }
-  c.action = c.file ? Action::InPlace : Action::Filter;
+  c.action = inplace ? Action::InPlace : Action::Filter;
 }
 
 // The program's name and, where the profile has variants, the list of them.
@@ -93,7 +175,7 @@ static void callwith(Io& io, const ProcessorProfile& p, std::string_view lead) {
 
 void usage(Io& io, const ProcessorProfile& p) {
   callwith(io, p, "Usage: ");
-  putline(io, " -i FILE [-b]");
+  putline(io, " -i FILE [FILE ...] [-b]");
   callwith(io, p, "       ");
   putline(io, " [<VELDRIMA.INI] [>file]");
   putline(io, "       ", p.name, " -h | --help | --version");
@@ -112,7 +194,8 @@ void help(Io& io, const ProcessorProfile& p) {
   usage(io, p);
   puteol(io);
   putline(io, "  -i FILE, --in-place FILE, --in-place=FILE");
-  putline(io, "                merge into FILE itself: it is replaced whole, or left as it is");
+  putline(io, "                merge into FILE itself: it is replaced whole, or left as it is;");
+  putline(io, "                more FILEs may follow, each updated on its own");
   putline(io, "  -b, --backup  with -i: keep the old content as FILE.bak");
   putline(io, "  -h, --help    show this help");
   putline(io, "  --version     show the version");

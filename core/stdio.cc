@@ -1,5 +1,6 @@
 #include "core/stdio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -62,7 +63,12 @@ int runstd(const ProcessorProfile& p, int argc, char** argv) {
   settle(p, argc, argv, c);
   switch (c.action) {
     case Action::Wrong:
-      complain(p.name, {c.wrong[0], c.wrong[1], c.wrong[2], c.wrong[3], c.wrong[4]});
+      // A file name where a filter takes none: most likely meant to be
+      // merged into, or read.
+      complain(p.name, {c.wrong[0], c.wrong[1], c.wrong[2], c.wrong[3], c.wrong[4],
+                        c.unexpected && isfile(c.unexpected)
+                            ? ": to update it, use -i FILE; to read it, < FILE"
+                            : ""});
       writeto(2, p, usage);
       return exitusage;
     case Action::Help:
@@ -70,8 +76,13 @@ int runstd(const ProcessorProfile& p, int argc, char** argv) {
       if (writeto(1, p, c.action == Action::Help ? help : version)) return exitok;
       complain(p.name, {"standard output: ", std::strerror(io.error)});
       return exitfault;
-    case Action::InPlace:
-      return inplace(p, c, io);
+    case Action::InPlace: {
+      // Each file on its own: a failure leaves the others to be updated,
+      // and the status is the worst of them.
+      int status = exitok;
+      for (const char* file : c.files) status = std::max(status, inplace(p, c, file, io));
+      return status;
+    }
     case Action::Filter:
       break;
   }

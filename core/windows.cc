@@ -126,6 +126,13 @@ bool append(wchar_t* w, std::size_t& n, std::size_t room, const wchar_t* s, std:
 
 }  // namespace
 
+bool isfile(const char* name) {
+  static wchar_t wname[widemax];
+  if (!widen(name, wname, widemax)) return false;
+  DWORD a = GetFileAttributesW(wname);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 void stdbinary() {
   // Line ends and Ctrl-Z are the core's to handle, byte for byte. Standard
   // error stays in text mode: a message line ends the way the system's own do.

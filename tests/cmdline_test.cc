@@ -17,7 +17,7 @@ namespace {
 std::string usagetext(const Program& p) {
   std::string n = p.name;
   std::string var = n == "tintlist-pic" ? " [16c5X|16c71|16c84|17c42]" : "";
-  return errline("Usage: " + n + var + " -i FILE [-b]") +
+  return errline("Usage: " + n + var + " -i FILE [FILE ...] [-b]") +
          errline("       " + n + var + " [<VELDRIMA.INI] [>file]") +
          errline("       " + n + " -h | --help | --version");
 }
@@ -38,16 +38,37 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       {{"F.INI", "--help"}, 0, "{P} writes the sections", nullptr},
       {{"-i"}, 1, "", "{P}: option '-i' needs a file name"},
       {{"--in-place="}, 1, "", "{P}: option '--in-place' needs a file name"},
-      {{"-i", "A", "--in-place", "B"}, 1, "", "{P}: option '--in-place' given twice"},
       {{"-b"}, 1, "", "{P}: option '-b' needs '-i FILE'"},
       {{"--backup", "F.INI"}, 1, "", "{P}: option '-b' needs '-i FILE'"},
       {{"F\nINI", "G"}, 1, "", "{P}: unexpected argument {Q}"},
+      // The forms getopt_long takes, with the system's own getopt_long.
+      // {F} is the file of standard input, merged into in place; {V} a
+      // PIC variant for tintlist-pic and nothing for the others.
+      {{"-bi", "{F}"}, 0, "", nullptr},
+      {{"-i{F}"}, 0, "", nullptr},
+      {{"--in-place={F}", "{V}"}, 0, "", nullptr},
+      {{"--in", "{F}", "--back"}, 0, "", nullptr},
+      {{"-i", "{F}", "-i", "{F}"}, 0, "", nullptr},
+      {{"--vers"}, 0, "{P} " TINTLIST_VERSION "\n", nullptr},
+      {{"--he"}, 0, "{P} writes the sections", nullptr},
+      {{"{V}", "--", "--help"}, 1, "", "{P}: unexpected argument '--help'"},
+      {{"-x"}, 1, "", "{P}: unknown option '-x'"},
+      {{"-bx", "-i", "{F}"}, 1, "", "{P}: unknown option '-x'"},
+      {{"--bogus=1"}, 1, "", "{P}: unknown option '--bogus=1'"},
+      {{"--help=1"}, 1, "", "{P}: option '--help' takes no argument"},
+      {{"-bi"}, 1, "", "{P}: option '-i' needs a file name"},
+      {{"--in"}, 1, "", "{P}: option '--in-place' needs a file name"},
+      {{"{V}", "{F}"}, 1, "",
+       "{P}: unexpected argument '{F}': to update it, use -i FILE; to read it, < FILE"},
   };
   for (const Program& prog : programs) {
     const bool pic = std::string(prog.name) == "tintlist-pic";
     for (const Case& c : cases) {
+      // The input would be merged: none of it may be read.
+      TempFile f("[EXTENSIONS]\nA=1\n");
       auto fill = [&](std::string s) {
         for (std::size_t at; (at = s.find("{P}")) != std::string::npos;) s.replace(at, 3, prog.name);
+        for (std::size_t at; (at = s.find("{F}")) != std::string::npos;) s.replace(at, 3, f.path);
         // The first argument that is not an option, where it is the one
         // too many: for tintlist-pic it is a variant and the second one
         // is unexpected.
@@ -55,14 +76,19 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
           s.replace(at, 3, pic ? "'G'" : "'F?INI'");
         return s;
       };
+      std::vector<std::string> args;
+      for (const std::string& a : c.args)
+        if (a != "{V}")
+          args.push_back(fill(a));
+        else if (pic)
+          args.push_back("16c84");
       std::string what = prog.name;
-      for (const std::string& a : c.args) what += " " + a;
-      // The input would be merged: none of it may be read.
-      TempFile f("[EXTENSIONS]\nA=1\n");
+      for (const std::string& a : args) what += " " + a;
       int fd = open(f.path.c_str(), O_RDONLY);
-      Proc p = runfds(prog.name, c.args, fd);
+      Proc p = runfds(prog.name, args, fd);
       EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0) << what << ": standard input was read";
       close(fd);
+      unlink((f.path + ".bak").c_str());
       EXPECT_EQ(p.status, c.status) << what;
       EXPECT_TRUE(p.out.starts_with(fill(c.out))) << what << ":\n" << p.out;
       if (!*c.out) {

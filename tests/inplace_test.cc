@@ -228,6 +228,33 @@ TEST(InPlace, NotAFileToUpdate) {
   EXPECT_EQ(d.names(), std::set<std::string>{});
 }
 
+// Several files, each on its own: one that fails has its message, the
+// others are updated all the same, and the status is the worst.
+TEST(InPlace, SeveralFilesEachOnItsOwn) {
+  Folder d;
+  std::string a = d.put("A.INI", old), b = d.put("B.INI", "[Colors]\nText=0\n");
+  std::string c = d.put("C.INI", old), missing = d.path + "/D.INI";
+  Proc p = inplace("tintlist-m8", {"-bi", a, missing, b, "-i", c});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_EQ(count(p.err, ""), 2) << p.err;
+  EXPECT_TRUE(p.err.starts_with("tintlist-m8: " + missing + ": ")) << p.err;
+  EXPECT_NE(p.err.find(errline("tintlist-m8: " + b + ": no [EXTENSIONS] line (it must begin the "
+                               "line, in capitals); the file was left as it was")),
+            std::string::npos)
+      << p.err;
+  for (const std::string& f : {a, c}) {
+    EXPECT_EQ(readfile(f), merged("tintlist-m8", old)) << f;
+    EXPECT_EQ(readfile(f + ".bak"), old) << f;
+  }
+  EXPECT_EQ(readfile(b), "[Colors]\nText=0\n");
+  EXPECT_EQ(d.names(), (std::set<std::string>{"A.INI", "A.INI.bak", "B.INI", "C.INI", "C.INI.bak"}));
+  // All of them up to date, or changed: status 0.
+  EXPECT_EQ(inplace("tintlist-m8", {"-i", a, c}).status, 0);
+  d.put("A.INI", old);
+  EXPECT_EQ(inplace("tintlist-m8", {"-i", a, c}).status, 0);
+  EXPECT_EQ(readfile(a), merged("tintlist-m8", old));
+}
+
 // A colour file of some megabytes, with sections of this assembler to go.
 std::string bigfile() {
   std::string s = old;
