@@ -9,6 +9,12 @@
 
 #include "core/io.h"
 
+// The command line: on Windows, `argv` is made anew from the wide command
+// line, each argument in UTF-8, so that a name in any script comes through;
+// elsewhere it stays as it is. File names the functions below take are
+// UTF-8 on Windows.
+void systemargs(int& argc, char**& argv);
+
 // Whether `name` is a regular file (or a link to one) that exists.
 bool isfile(const char* name);
 
@@ -21,7 +27,8 @@ void stdbinary();
 bool terminal(int fd);
 // Whether descriptors `a` and `b` are one regular file, or one pipe.
 bool samefile(int a, int b);
-// Writes `s` on standard error, all of it if the system lets it.
+// Writes `s` on standard error, all of it if the system lets it; on
+// Windows, at a console, as the wide text of its UTF-8.
 void errout(std::string_view s);
 
 // A descriptor as the core's input. A regular file may be looked at where

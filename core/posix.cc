@@ -164,6 +164,8 @@ void syncfolder(const char* path) {
 
 }  // namespace
 
+void systemargs(int&, char**&) {}
+
 bool isfile(const char* name) {
   struct stat st;
   return stat(name, &st) == 0 && S_ISREG(st.st_mode);

@@ -58,6 +58,7 @@ int filter(const ProcessorProfile& p, const Settled& s) {
 }  // namespace
 
 int runstd(const ProcessorProfile& p, int argc, char** argv) {
+  systemargs(argc, argv);
   stdbinary();
   Command c;
   settle(p, argc, argv, c);

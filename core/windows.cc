@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -21,11 +25,16 @@ void setwhy(const char* s) {
   why[n] = 0;
 }
 void setwhy(DWORD e) {
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, e,
-                           0, why, sizeof why, nullptr);
+  // In UTF-8, as the names beside it in a message are.
+  wchar_t text[256];
+  DWORD w = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, e,
+                           0, text, DWORD(std::size(text)), nullptr);
+  int n = w > 0 ? WideCharToMultiByte(CP_UTF8, 0, text, int(w), why, sizeof why - 1, nullptr,
+                                      nullptr)
+                : 0;
   // The system's text ends with a line end, and often a full stop.
   while (n > 0 && (why[n - 1] == '\n' || why[n - 1] == '\r' || why[n - 1] == '.')) n--;
-  if (n == 0) n = DWORD(snprintf(why, sizeof why, "error %lu", static_cast<unsigned long>(e)));
+  if (n == 0) n = snprintf(why, sizeof why, "error %lu", static_cast<unsigned long>(e));
   why[n] = 0;
 }
 void setwhyerrno() { setwhy(std::strerror(errno)); }
@@ -105,9 +114,9 @@ void catchconsole() {
   SetConsoleCtrlHandler(onconsole, TRUE);
 }
 
-// `s` in the system's code page as a wide text in `w`; false if it does not fit.
+// The UTF-8 name `s` as a wide text in `w`; false if it does not fit.
 bool widen(const char* s, wchar_t* w, std::size_t room) {
-  int n = MultiByteToWideChar(CP_ACP, 0, s, -1, w, int(room));
+  int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, w, int(room));
   if (n > 0) return true;
   setwhy(GetLastError());
   return false;
@@ -125,6 +134,28 @@ bool append(wchar_t* w, std::size_t& n, std::size_t room, const wchar_t* s, std:
 }
 
 }  // namespace
+
+void systemargs(int& argc, char**& argv) {
+  // The arguments as the system holds them, wide, each made UTF-8 in memory
+  // that lasts as long as the program.
+  int n;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (!wide) return;
+  char** args = static_cast<char**>(std::calloc(std::size_t(n) + 1, sizeof *args));
+  for (int i = 0; args && i < n; i++) {
+    int len = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    args[i] = len > 0 ? static_cast<char*>(std::malloc(std::size_t(len))) : nullptr;
+    if (!args[i] ||
+        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, args[i], len, nullptr, nullptr) != len) {
+      args = nullptr;  // out of memory at start: the arguments as they came
+      break;
+    }
+  }
+  LocalFree(wide);
+  if (!args) return;
+  argc = n;
+  argv = args;
+}
 
 bool isfile(const char* name) {
   static wchar_t wname[widemax];
@@ -153,12 +184,28 @@ bool samefile(int a, int b) {
          x.created.QuadPart == y.created.QuadPart && x.written.QuadPart == y.written.QuadPart;
 }
 
-void errout(std::string_view s) {
+// Writes `s` on standard error as it stands.
+static void errbytes(std::string_view s) {
   while (!s.empty()) {
     int w = _write(2, s.data(), unsigned(s.size()));
     if (w <= 0) return;
     s.remove_prefix(std::size_t(w));
   }
+}
+
+void errout(std::string_view s) {
+  // A console shows the names in any script only as wide text.
+  HANDLE h = oshandle(2);
+  DWORD mode;
+  static wchar_t wide[2048];
+  if (GetConsoleMode(h, &mode)) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), wide, int(std::size(wide)));
+    for (DWORD done = 0, w; n > 0 && done < DWORD(n); done += w)
+      if (!WriteConsoleW(h, wide + done, DWORD(n) - done, &w, nullptr) || w == 0) return;
+    if (n > 0) return;
+  }
+  // Elsewhere the UTF-8 bytes.
+  errbytes(s);
 }
 
 Source fdsource(FdIn& f, int fd, std::string_view) {

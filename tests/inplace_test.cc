@@ -255,6 +255,30 @@ TEST(InPlace, SeveralFilesEachOnItsOwn) {
   EXPECT_EQ(readfile(a), merged("tintlist-m8", old));
 }
 
+// Names in any script, in a folder so named: the file is found, updated,
+// backed up, and named readably (in UTF-8) in a message.
+TEST(InPlace, NamesInAnyScript) {
+  Folder d;
+  const std::string folder = d.path + "/Jos\xC3\xA9 \xD0\x96\xE6\x96\x87";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string f = folder + "/N\xC3\xB6.INI", missing = folder + "/\xC3\x9C.INI";
+  FILE* w = std::fopen(f.c_str(), "wb");
+  ASSERT_TRUE(w);
+  std::fwrite(old.data(), 1, old.size(), w);
+  std::fclose(w);
+  Proc p = inplace("tintlist-m8", {"-b", "-i", f});
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.err, "");
+  EXPECT_EQ(readfile(f), merged("tintlist-m8", old));
+  EXPECT_EQ(readfile(f + ".bak"), old);
+  p = inplace("tintlist-m8", {"-i", missing});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_TRUE(p.err.starts_with("tintlist-m8: " + missing + ": ")) << p.err;
+  unlink(f.c_str());
+  unlink((f + ".bak").c_str());
+  EXPECT_EQ(rmdir(folder.c_str()), 0) << "something was left beside the file";
+}
+
 // A colour file of some megabytes, with sections of this assembler to go.
 std::string bigfile() {
   std::string s = old;
