@@ -18,7 +18,8 @@ void ioinit(Io& io, Source in, Sink out) {
   io.next = 0;
   io.passbeg = io.passend = 0;
   io.outn = 0;
-  io.crlf = io.eolseen = io.eolset = false;
+  io.crlf = systemcrlf;
+  io.eolseen = io.eolset = false;
   io.fault = Fault::None;
   io.error = 0;
   io.fresh = true;
@@ -100,6 +101,14 @@ static std::size_t findlf(Io& io) {
   return io.scan;
 }
 
+// Whether the line ends are CR LF, if the line that ends at `stop`, `cr`
+// telling whether a carriage return stands in front, decides them. A line
+// that the end of input ends has no line end to go by: the system's serve,
+// unless a carriage return ends it.
+static bool crlfat(const Io& io, std::size_t stop, bool cr) {
+  return cr || (stop == io.end && systemcrlf);
+}
+
 // Whether the line that ends at `stop` (its line feed, or the end of
 // input, which ends a line as a line feed does) has a carriage return in
 // front of its end. The first line end read decides the line ends until
@@ -108,7 +117,7 @@ static bool crat(Io& io, std::size_t stop) {
   bool cr = stop > io.beg && io.buf[stop - 1] == '\r';
   if (!io.eolseen) {
     io.eolseen = true;
-    io.crlf = cr;
+    io.crlf = crlfat(io, stop, cr);
   }
   return cr;
 }
@@ -157,7 +166,7 @@ static void linerest(Io& io, bool copy) {
     std::size_t lf = findlf(io);
     if (lf < io.end || io.ended) {
       if (copy) {
-        settleeol(io, crat(io, lf));
+        settleeol(io, crlfat(io, lf, crat(io, lf)));
         put(io, {io.buf + io.beg, contentend(io, lf) - io.beg});
       } else {
         crat(io, lf);
@@ -179,7 +188,7 @@ void linecopyslow(Io& io) {
   if (!io.eolset && io.whole) {
     std::size_t stop = io.eol ? io.next - 1 : io.next;
     bool cr = stop > io.beg && io.buf[stop - 1] == '\r';
-    settleeol(io, cr);
+    settleeol(io, crlfat(io, stop, cr));
     io.head = stop - io.beg - (cr && io.crlf);
   }
   if (io.whole && io.eol && io.next - io.beg - io.head == (io.crlf ? 2u : 1u)) {

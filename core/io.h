@@ -9,11 +9,13 @@
 // its line feed; it is CR LF when a carriage return stands in front of it.
 //
 // The line ends of the output are those of the first line that it takes
-// from the input (of the input's first line end, when it takes none, and
-// LF for input without any). Where they are LF, a carriage return is data
-// like any other byte; where they are CR LF, a carriage return in front of
-// a line feed belongs to the line end, and a bare line feed is written as
-// CR LF. Every line copied is written with a line end.
+// from the input (of the input's first line end, when it takes none).
+// Where the input fixes none (no line end, or a first line taken without
+// one), they are the system's own: CR LF on Windows, LF elsewhere. Where
+// they are LF, a carriage return is data like any other byte; where they
+// are CR LF, a carriage return in front of a line feed belongs to the line
+// end, and a bare line feed is written as CR LF. Every line copied is
+// written with a line end.
 #ifndef TINTLIST_CORE_IO_H
 #define TINTLIST_CORE_IO_H
 
@@ -61,6 +63,14 @@ enum class Fault { None, Read, Write };
 #endif
 inline constexpr std::size_t bufsize = TINTLIST_BUFSIZE;
 static_assert(bufsize >= 64);
+
+// The system's line ends: CR LF where the output's line ends are not fixed
+// by the input.
+#ifdef _WIN32
+inline constexpr bool systemcrlf = true;
+#else
+inline constexpr bool systemcrlf = false;
+#endif
 
 // How much of a mapped input is looked at at a time.
 inline constexpr std::size_t mapsize = 16 * bufsize;

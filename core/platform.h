@@ -27,8 +27,9 @@ void stdbinary();
 bool terminal(int fd);
 // Whether descriptors `a` and `b` are one regular file, or one pipe.
 bool samefile(int a, int b);
-// Writes `s` on standard error, all of it if the system lets it; on
-// Windows, at a console, as the wide text of its UTF-8.
+// Writes `s`, message lines, on standard error, all of it if the system
+// lets it; on Windows, at a console, as the wide text of its UTF-8, and
+// otherwise as UTF-8 with CR LF line ends.
 void errout(std::string_view s);
 
 // A descriptor as the core's input. A regular file may be looked at where

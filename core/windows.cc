@@ -165,10 +165,11 @@ bool isfile(const char* name) {
 }
 
 void stdbinary() {
-  // Line ends and Ctrl-Z are the core's to handle, byte for byte. Standard
-  // error stays in text mode: a message line ends the way the system's own do.
+  // Line ends and Ctrl-Z are the core's to handle, byte for byte; messages
+  // get their CR LF from errout.
   _setmode(0, _O_BINARY);
   _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
 }
 
 // A console, not any character device: NUL reads as an empty file.
@@ -204,7 +205,11 @@ void errout(std::string_view s) {
       if (!WriteConsoleW(h, wide + done, DWORD(n) - done, &w, nullptr) || w == 0) return;
     if (n > 0) return;
   }
-  // Elsewhere the UTF-8 bytes.
+  // Elsewhere the UTF-8 bytes, each line feed behind a carriage return.
+  for (std::size_t nl; (nl = s.find('\n')) != std::string_view::npos; s.remove_prefix(nl + 1)) {
+    errbytes(s.substr(0, nl > 0 && s[nl - 1] == '\r' ? nl - 1 : nl));
+    errbytes("\r\n");
+  }
   errbytes(s);
 }
 

@@ -126,7 +126,8 @@ std::vector<Case> cases() {
        "[EXTENSIONS]\n{E}A=1\n\n{C}[B]\nB=2\n{K}"},
       {"[EXTENSIONS] last, without a line end", "X=1\r\n[EXTENSIONS]",
        "X=1\n[EXTENSIONS]\n{E}\n{C}{K}", true},
-      {"no [EXTENSIONS], no line end at the end", "X=1", "X=1\n{B}{C}{K}"},
+      // No line end to go by: the system's own.
+      {"no [EXTENSIONS], no line end at the end", "X=1", "X=1\n{B}{C}{K}", programscrlf()},
       {"only empty lines", "\n\n\n\n", "{B}{C}{K}"},
       {"only empty CR LF lines", "\r\n\r\n", "{B}{C}{K}", true},
       {"a byte-order mark in front of the [EXTENSIONS] line", "\xef\xbb\xbf[EXTENSIONS]\nASM={O}\n",
@@ -176,11 +177,13 @@ TEST(BadInput, RandomBytesEndWithTheKeywordSection) {
         if (c == '\x1a' && round < 2) c = 'z';
       std::string text = in.substr(0, in.find('\x1a'));
       std::size_t lf = text.find('\n');
-      bool crlf = lf != std::string::npos && lf > 0 && text[lf - 1] == '\r';
+      bool crlf = lf != std::string::npos ? lf > 0 && text[lf - 1] == '\r'
+                                          : text.ends_with('\r') || programscrlf();
       Proc r = runwith(p.name, in);
       EXPECT_EQ(r.status, 0) << p.name;
       // Random bytes rarely hold an "[EXTENSIONS]" line: that is said.
-      EXPECT_EQ(r.err, r.out.find(x.block) == std::string::npos ? "" : nomerge(p.name)) << p.name;
+      const std::string block = crlf ? dos(x.block) : x.block;
+      EXPECT_EQ(r.err, r.out.find(block) == std::string::npos ? "" : nomerge(p.name)) << p.name;
       EXPECT_TRUE(r.out.ends_with(crlf ? dos(x.keywords) : x.keywords)) << p.name;
     }
   }

@@ -90,7 +90,7 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       close(fd);
       unlink((f.path + ".bak").c_str());
       EXPECT_EQ(p.status, c.status) << what;
-      EXPECT_TRUE(p.out.starts_with(fill(c.out))) << what << ":\n" << p.out;
+      EXPECT_TRUE(p.out.starts_with(systemtext(fill(c.out)))) << what << ":\n" << p.out;
       if (!*c.out) {
         EXPECT_EQ(p.out, "") << what;
       }
@@ -103,6 +103,8 @@ TEST(CommandLine, HelpTellsBothModes) {
   for (const Program& prog : programs) {
     Proc p = runwith(prog.name, "", {"--help"});
     EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.out, systemtext(lftext(p.out))) << "a line end that is not the system's";
+    p.out = lftext(p.out);
     const std::string n = prog.name;
     std::string arg = n == "tintlist-pic" ? " 17c42" : "";
     for (std::string part : std::vector<std::string>{"\n  -i FILE, --in-place FILE, --in-place=FILE\n", "\n  -b, --backup ",
