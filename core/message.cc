@@ -1,5 +1,6 @@
 #include "core/message.h"
 
+#include <charconv>
 #include <span>
 
 #include "core/platform.h"
@@ -46,6 +47,10 @@ std::size_t message(char (&line)[msgsize], std::string_view name,
   add(last.substr(0, lastlen), room);
   line[n++] = '\n';
   return n;
+}
+
+std::string_view decimal(char (&buf)[24], std::uint64_t n) {
+  return {buf, std::size_t(std::to_chars(buf, buf + sizeof buf, n).ptr - buf)};
 }
 
 void complain(std::string_view name, std::initializer_list<std::string_view> parts) {

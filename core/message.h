@@ -3,6 +3,7 @@
 #define TINTLIST_CORE_MESSAGE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -17,6 +18,9 @@ inline constexpr std::size_t msgsize = 1024;
 // behind its ": ".
 std::size_t message(char (&line)[msgsize], std::string_view name,
                     std::initializer_list<std::string_view> parts);
+
+// `n` in decimal digits, in `buf`.
+std::string_view decimal(char (&buf)[24], std::uint64_t n);
 
 // Writes such a line on standard error.
 void complain(std::string_view name, std::initializer_list<std::string_view> parts);

@@ -51,6 +51,10 @@ Source fdsource(FdIn& f, int fd, std::string_view cutshort);
 // read, wherever the cut is: that is a read failure of the run, with error
 // EFAULT, unless it failed before.
 void fdrelease(FdIn& f, Io& io);
+// After the run and fdrelease: takes a regular file back to where its input
+// began, so that it can be read once more; false for anything else (a
+// pipe, a terminal), which cannot.
+bool fdagain(FdIn& f);
 // A sink whose context is a pointer to an int descriptor.
 long fdwrite(void* ctx, const char* buf, std::size_t n);
 // Reads up to `n` bytes; 0 at the end, -1 with the reason in reason().

@@ -219,6 +219,11 @@ void fdrelease(FdIn& f, Io& io) {
   }
 }
 
+bool fdagain(FdIn& f) {
+  struct stat st;
+  return fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode) && lseek(f.fd, off_t(f.start), SEEK_SET) >= 0;
+}
+
 long fdwrite(void* ctx, const char* buf, std::size_t n) {
   return write(*static_cast<int*>(ctx), buf, n);
 }

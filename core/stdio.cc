@@ -8,6 +8,7 @@
 #include "core/io.h"
 #include "core/merge.h"
 #include "core/message.h"
+#include "core/nearmiss.h"
 #include "core/platform.h"
 #include "core/settle.h"
 
@@ -24,6 +25,20 @@ bool writeto(int fd, const ProcessorProfile& p, Writer write) {
   ioinit(io, Source{}, Sink{fdwrite, &fd});
   write(io, p);
   return ioflush(io);
+}
+
+// A sink that takes everything and keeps nothing.
+long nowhere(void*, const char*, std::size_t n) { return long(n); }
+
+// The near miss of input that had no "[EXTENSIONS]" line, when it can be
+// read again: a regular file.
+NearMiss nearmissof(FdIn& f, const Settled& s, std::string_view cutshort) {
+  if (!fdagain(f)) return {};
+  FdIn again;
+  ioinit(io, fdsource(again, f.fd, cutshort), Sink{nowhere, nullptr});
+  NearMiss m = nearmiss(io, s.cpu, false);
+  fdrelease(again, io);
+  return m;
 }
 
 // Standard input to standard output.
@@ -49,8 +64,16 @@ int filter(const ProcessorProfile& p, const Settled& s) {
   if (!io.merged && !io.fresh) {
     // Input was read, and nothing of it merged: most likely the user meant
     // a merge. Empty input and a terminal ask for the instructions.
-    complain(p.name, {"standard input: no [EXTENSIONS] line (it must begin the line, in "
-                      "capitals): instructions written instead of a merge"});
+    constexpr std::string_view why =
+        "no [EXTENSIONS] line (it must begin the line, in capitals): instructions written "
+        "instead of a merge";
+    NearMiss m = nearmissof(fin, s, {busline, message(busline, p.name, {"standard input: ", cutshort})});
+    char number[24];
+    if (m.line == 0)
+      complain(p.name, {"standard input: ", why});
+    else
+      complain(p.name, {"standard input: line ", decimal(number, m.line), ", '", m.shown(),
+                        "', is ", why});
   }
   return status;
 }

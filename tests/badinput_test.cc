@@ -76,10 +76,11 @@ std::string garbagelines(std::size_t n, unsigned seed) {
   return s + "\n";
 }
 
-// The warning of a filter run that merged nothing.
-std::string nomerge(const char* name) {
-  return errline(std::string(name) +
-                 ": standard input: no [EXTENSIONS] line (it must begin the line, in capitals): "
+// The warning of a filter run that merged nothing, with `near` in front
+// of "no [EXTENSIONS] line" when there is a line most likely meant.
+std::string nomerge(const char* name, std::string_view near = "") {
+  return errline(std::string(name) + ": standard input: " + std::string(near) +
+                 "no [EXTENSIONS] line (it must begin the line, in capitals): "
                  "instructions written instead of a merge");
 }
 
@@ -88,6 +89,7 @@ struct Case {
   std::string in;
   std::string want;   // written with LF line ends
   bool crlf = false;  // which are CR LF in the output
+  const char* near = "";  // in front of the warning's "no [EXTENSIONS] line"
 };
 
 std::vector<Case> cases() {
@@ -136,7 +138,8 @@ std::vector<Case> cases() {
        "\xef\xbb\xbf\n[EXTENSIONS]\n{E};ASM={O}\n\n{C}{K}"},
       {"a byte-order mark that is not the first", "X=1\n\xef\xbb\xbf[EXTENSIONS]\n",
        "X=1\n\xef\xbb\xbf[EXTENSIONS]\n{B}{C}{K}"},
-      {"a blank in front of [EXTENSIONS]", " [EXTENSIONS]\n", " [EXTENSIONS]\n{B}{C}{K}"},
+      {"a blank in front of [EXTENSIONS]", " [EXTENSIONS]\n", " [EXTENSIONS]\n{B}{C}{K}", false,
+       "line 1, ' [EXTENSIONS]', is "},
       {"bytes above 127",
        "[EXTENSIONS]\nTXT=\xe4\xf6\xfc\xff\nASM={A}\xe9\n\xc1SM={O}\nASM={A}_2\n\n[{A}]\xff\nOLD=1\n"
        "\n[\xc4{A}]\nNEW=\x80\n",
@@ -158,7 +161,7 @@ TEST(BadInput, EveryProgramKeepsWhatTheRulesKeep) {
       Proc r = runwith(p.name, expand(c.in, p, x));
       EXPECT_EQ(r.status, 0) << p.name << ": " << c.what;
       // Input with no "[EXTENSIONS]" line, merged into nothing, is said.
-      EXPECT_EQ(r.err, c.want.find("{B}") == std::string::npos ? "" : nomerge(p.name))
+      EXPECT_EQ(r.err, c.want.find("{B}") == std::string::npos ? "" : nomerge(p.name, c.near))
           << p.name << ": " << c.what;
       EXPECT_TRUE(samebytes(r.out, expand(c.want, p, x, c.crlf))) << p.name << ": " << c.what;
     }

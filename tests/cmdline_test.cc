@@ -201,26 +201,34 @@ TEST(CommandLine, ThreeTraps) {
 TEST(CommandLine, NoExtensionsLineIsSaid) {
   struct Case {
     const char* in;
-    bool warned;
+    const char* said;  // what stands in front of "no [EXTENSIONS] line"; null: nothing is said
   };
   const Case cases[] = {
-      {"", false},
-      {"\x1a[EXTENSIONS]\n", false},  // input ends at once
-      {"\n", true},
-      {"[Colors]\nText=0\n", true},
-      {" [EXTENSIONS]\n", true},
-      {"[extensions]\n", true},
-      {"[EXTENSIONS]\n", false},
-      {"\xEF\xBB\xBF[EXTENSIONS]\n", false},
+      {"", nullptr},
+      {"\x1a[EXTENSIONS]\n", nullptr},  // input ends at once
+      {"\n", ""},
+      {"[Colors]\nText=0\n", ""},
+      {"[EXTENSIONS]\n", nullptr},
+      {"\xEF\xBB\xBF[EXTENSIONS]\n", nullptr},
+      // The line most likely meant, when the input can be read again.
+      {" [EXTENSIONS]\n", "line 1, ' [EXTENSIONS]', is "},
+      {"[Editor]\nTabSize=8\n\n[Extensions]\nASM=AS77\n", "line 4, '[Extensions]', is "},
+      {"A=1\r\n\t[extensions]\r\n", "line 2, '?[extensions]', is "},
   };
+  const std::string why = "no [EXTENSIONS] line (it must begin the line, in capitals): "
+                          "instructions written instead of a merge";
   for (const Case& c : cases) {
+    std::string want = c.said ? errline("tintlist-m8: standard input: " + std::string(c.said) + why) : "";
     Proc p = runwith("tintlist-m8", c.in);
     EXPECT_EQ(p.status, 0) << c.in;
-    EXPECT_EQ(p.err, c.warned ? errline("tintlist-m8: standard input: no [EXTENSIONS] line (it "
-                                        "must begin the line, in capitals): instructions "
-                                        "written instead of a merge")
-                              : "")
-        << c.in;
+    EXPECT_EQ(p.err, want) << c.in;
+    // Through a pipe the input cannot be read again: the warning is said
+    // without the line.
+    if (!c.said || !*c.said) continue;
+    p = runpiped("tintlist-m8", {}, kFeed,
+                 [&](int fd) { EXPECT_EQ(write(fd, c.in, std::strlen(c.in)), ssize_t(std::strlen(c.in))); },
+                 [](std::string_view) {});
+    EXPECT_EQ(p.err, errline("tintlist-m8: standard input: " + why)) << c.in;
   }
 }
 
