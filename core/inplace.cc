@@ -7,6 +7,7 @@
 
 #include "core/merge.h"
 #include "core/message.h"
+#include "core/nearmiss.h"
 #include "core/platform.h"
 
 namespace {
@@ -23,6 +24,9 @@ long countedwrite(void* ctx, const char* buf, std::size_t n) {
   if (w > 0) c.n += std::uint64_t(w);
   return w;
 }
+
+// A sink that takes everything and keeps nothing.
+long nowhere(void*, const char*, std::size_t n) { return long(n); }
 
 // The buffers of the comparison and of the backup copy.
 char bufa[1 << 16], bufb[1 << 16];
@@ -106,9 +110,29 @@ int inplace(const ProcessorProfile& p, const Command& c, const char* name, Io& i
   if (io.fault == Fault::Read)
     return drop({}, io.error == EFAULT ? cutshort : std::string_view(std::strerror(io.error)));
   if (io.fault == Fault::Write) return drop("cannot write the new file: ", std::strerror(io.error));
-  if (!io.merged)
-    return drop({}, "no [EXTENSIONS] line (it must begin the line, in capitals); "
-                    "the file was left as it was");
+
+  // The line most likely meant, read again from the file.
+  const bool merged = io.merged;
+  NearMiss m;
+  if (fdrewind(in)) {
+    FdIn again;
+    Source src2 = fdsource(again, in, {busline, message(busline, p.name, {file, ": ", cutshort})});
+    src2.terminal = false;
+    ioinit(io, src2, Sink{nowhere, nullptr});
+    m = nearmiss(io, c.settled.cpu, merged);
+    fdrelease(again, io);
+  }
+  char number[24];
+  constexpr std::string_view why =
+      "no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was";
+  if (!merged) {
+    if (m.line == 0) return drop({}, why);
+    tempdrop(Temp::New);
+    closefile(in);
+    complain(p.name, {file, ": line ", decimal(number, m.line), ", '", m.shown(), "', is ", why});
+    return exitfault;
+  }
+  if (m.line > 0) complain(p.name, {file, ": line ", decimal(number, m.line), ", '", m.shown(), "', ", infront});
 
   // The same text again: the file stays as it is, untouched.
   bool failed = false;

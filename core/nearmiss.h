@@ -25,4 +25,9 @@ struct NearMiss {
 // "[EXTENSIONS]" line, where the merge leaves it.
 NearMiss nearmiss(Io& io, std::string_view cpu, bool merged);
 
+// What a warning says of such a section, behind its line number and text.
+inline constexpr std::string_view infront =
+    "stands in front of [EXTENSIONS] and stays there: an INI reader that takes the first "
+    "section of a name reads it instead of the new one";
+
 #endif

@@ -43,6 +43,7 @@ struct FdIn {
   std::size_t maplen;
   std::uint64_t size;   // the file's size when last asked
   std::uint64_t first;  // its size when the run began
+  std::uint64_t resume; // fdagain: where the first reading left it
 };
 Source fdsource(FdIn& f, int fd, std::string_view cutshort);
 // After the run: leaves the file's offset behind what the core looked at,
@@ -53,8 +54,10 @@ Source fdsource(FdIn& f, int fd, std::string_view cutshort);
 void fdrelease(FdIn& f, Io& io);
 // After the run and fdrelease: takes a regular file back to where its input
 // began, so that it can be read once more; false for anything else (a
-// pipe, a terminal), which cannot.
+// pipe, a terminal), which cannot. After that reading, fdresume leaves it
+// where the first one left it.
 bool fdagain(FdIn& f);
+void fdresume(const FdIn& f);
 // A sink whose context is a pointer to an int descriptor.
 long fdwrite(void* ctx, const char* buf, std::size_t n);
 // Reads up to `n` bytes; 0 at the end, -1 with the reason in reason().

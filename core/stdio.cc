@@ -30,14 +30,15 @@ bool writeto(int fd, const ProcessorProfile& p, Writer write) {
 // A sink that takes everything and keeps nothing.
 long nowhere(void*, const char*, std::size_t n) { return long(n); }
 
-// The near miss of input that had no "[EXTENSIONS]" line, when it can be
-// read again: a regular file.
-NearMiss nearmissof(FdIn& f, const Settled& s, std::string_view cutshort) {
+// The near miss of the input of a run, when it can be read again: a
+// regular file, left where the run left it.
+NearMiss nearmissof(FdIn& f, const Settled& s, bool merged, std::string_view cutshort) {
   if (!fdagain(f)) return {};
   FdIn again;
   ioinit(io, fdsource(again, f.fd, cutshort), Sink{nowhere, nullptr});
-  NearMiss m = nearmiss(io, s.cpu, false);
+  NearMiss m = nearmiss(io, s.cpu, merged);
   fdrelease(again, io);
+  fdresume(f);
   return m;
 }
 
@@ -61,20 +62,20 @@ int filter(const ProcessorProfile& p, const Settled& s) {
                                                                     : std::strerror(io.error)});
     return exitfault;
   }
-  if (!io.merged && !io.fresh) {
-    // Input was read, and nothing of it merged: most likely the user meant
-    // a merge. Empty input and a terminal ask for the instructions.
-    constexpr std::string_view why =
-        "no [EXTENSIONS] line (it must begin the line, in capitals): instructions written "
-        "instead of a merge";
-    NearMiss m = nearmissof(fin, s, {busline, message(busline, p.name, {"standard input: ", cutshort})});
-    char number[24];
-    if (m.line == 0)
-      complain(p.name, {"standard input: ", why});
-    else
-      complain(p.name, {"standard input: line ", decimal(number, m.line), ", '", m.shown(),
-                        "', is ", why});
-  }
+  // Input was read, and nothing of it merged: most likely the user meant
+  // a merge. Empty input and a terminal ask for the instructions.
+  const bool merged = io.merged, unmerged = !io.merged && !io.fresh;
+  if (!merged && !unmerged) return status;
+  NearMiss m = nearmissof(fin, s, merged, {busline, message(busline, p.name, {"standard input: ", cutshort})});
+  constexpr std::string_view why =
+      "no [EXTENSIONS] line (it must begin the line, in capitals): instructions written "
+      "instead of a merge";
+  char number[24];
+  if (m.line > 0)
+    complain(p.name, {"standard input: line ", decimal(number, m.line), ", '", m.shown(), "', ",
+                      merged ? infront : "is ", merged ? "" : why});
+  else if (unmerged)
+    complain(p.name, {"standard input: ", why});
   return status;
 }
 

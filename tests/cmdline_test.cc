@@ -215,6 +215,31 @@ TEST(CommandLine, NoExtensionsLineIsSaid) {
       {"[Editor]\nTabSize=8\n\n[Extensions]\nASM=AS77\n", "line 4, '[Extensions]', is "},
       {"A=1\r\n\t[extensions]\r\n", "line 2, '?[extensions]', is "},
   };
+  // A section of this assembler in front of [EXTENSIONS]: the file is
+  // merged, with a warning, in place too.
+  const std::string infront = "stands in front of [EXTENSIONS] and stays there: an INI reader "
+                              "that takes the first section of a name reads it instead of the "
+                              "new one";
+  struct Front {
+    const char* in;
+    const char* said;  // null: nothing is said
+  };
+  const Front fronts[] = {
+      {"[Editor]\n\n[AS74CONFIG]\nA=1\n[AS74]\nB=1\n[EXTENSIONS]\n", "line 3, '[AS74CONFIG]', "},
+      {"\xEF\xBB\xBF[AS74] x\n[EXTENSIONS]\n", "line 1, '[AS74] x', "},
+      {"[AS77]\n[EXTENSIONS]\n[AS74]\n", nullptr},
+  };
+  for (const Front& c : fronts) {
+    std::string line = c.said ? std::string(c.said) + infront : "";
+    Proc p = runwith("tintlist-m8", c.in);
+    EXPECT_EQ(p.status, 0) << c.in;
+    EXPECT_EQ(p.err, c.said ? errline("tintlist-m8: standard input: " + line) : "") << c.in;
+    TempFile f(c.in);
+    p = runwith("tintlist-m8", "", {"-i", f.path});
+    EXPECT_EQ(p.status, 0) << c.in;
+    EXPECT_EQ(p.err, c.said ? errline("tintlist-m8: " + f.path + ": " + line) : "") << c.in;
+    EXPECT_EQ(readfile(f.path), runwith("tintlist-m8", c.in).out) << c.in;
+  }
   const std::string why = "no [EXTENSIONS] line (it must begin the line, in capitals): "
                           "instructions written instead of a merge";
   for (const Case& c : cases) {

@@ -183,8 +183,9 @@ TEST(InPlace, FailuresLeaveTheFileAsItWas) {
       {"no [EXTENSIONS] line", "[Colors]\nText=0\n", {}, 0755,
        "no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was",
        false},
-      {"[EXTENSIONS] in lower case", "[extensions]\nASM=AS74\n", {}, 0755,
-       "no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was",
+      {"[EXTENSIONS] in lower case", "[Editor]\n[extensions]\nASM=AS74\n", {}, 0755,
+       "line 2, '[extensions]', is no [EXTENSIONS] line (it must begin the line, in capitals); "
+       "the file was left as it was",
        false},
       {"empty file", "", {}, 0755,
        "no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was",
