@@ -157,7 +157,10 @@ void settle(const ProcessorProfile& p, int argc, const char* const* argv, Comman
   } else {
     std::string_view cpuv = operand ? std::string_view(operand) : p.cpuv;
     const ProcessorVariant* v = variant(p, cpuv);
-    if (!v) return wrong(c, "unknown ", p.varword, " '", cpuv, "'");
+    if (!v) {
+      c.unexpected = operand;
+      return wrong(c, "unknown ", p.varword, " '", cpuv, "'");
+    }
     c.settled = {cpuv, v->cpu, v->mask, regsfor(p, v->Cpu)};
   }
   c.action = inplace ? Action::InPlace : Action::Filter;

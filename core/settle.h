@@ -31,7 +31,8 @@ struct Command {
   Settled settled = {};
   std::vector<const char*> files;  // InPlace: the files to update, in order
   bool backup = false;             // InPlace: keep each one's old content as FILE.bak
-  // Wrong: the argument too many, when that is what is wrong.
+  // Wrong: the argument too many, or the one that names no variant, when
+  // that is what is wrong.
   const char* unexpected = nullptr;
   // Wrong: the parts of one message line, such as "unknown option '",
   // "--bogus", "'".

@@ -60,6 +60,8 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       {{"--in"}, 1, "", "{P}: option '--in-place' needs a file name"},
       {{"{V}", "{F}"}, 1, "",
        "{P}: unexpected argument '{F}': to update it, use -i FILE; to read it, < FILE"},
+      // tintlist-pic takes it for a variant.
+      {{"{F}"}, 1, "", "{P}: {U}'{F}': to update it, use -i FILE; to read it, < FILE"},
   };
   for (const Program& prog : programs) {
     const bool pic = std::string(prog.name) == "tintlist-pic";
@@ -69,6 +71,8 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       auto fill = [&](std::string s) {
         for (std::size_t at; (at = s.find("{P}")) != std::string::npos;) s.replace(at, 3, prog.name);
         for (std::size_t at; (at = s.find("{F}")) != std::string::npos;) s.replace(at, 3, f.path);
+        if (std::size_t at = s.find("{U}"); at != std::string::npos)
+          s.replace(at, 3, pic ? "unknown PIC variant " : "unexpected argument ");
         // The first argument that is not an option, where it is the one
         // too many: for tintlist-pic it is a variant and the second one
         // is unexpected.
