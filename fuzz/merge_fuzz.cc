@@ -19,11 +19,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/io.h"
-#include "core/memio.h"
+#include "core/cmdline.h"
+#include "core/line.h"
 #include "core/merge.h"
 #include "core/profile.h"
-#include "core/settle.h"
+#include "support/memio.h"
 
 extern const ProcessorProfile TINTLIST_FUZZ_PROFILE;
 
@@ -59,9 +59,9 @@ Result run(std::string_view input, std::size_t chunk = 0, bool mapped = false) {
   const char* argv[] = {"tintlist", nullptr};
 #endif
   Command c;
-  settle(TINTLIST_FUZZ_PROFILE, int(std::size(argv)) - 1, argv, c);
+  readcommand(TINTLIST_FUZZ_PROFILE, int(std::size(argv)) - 1, argv, c);
   if (c.action != Action::Filter) broken("the command line of the target is wrong");
-  r.status = ::run(TINTLIST_FUZZ_PROFILE, c.settled, *io);
+  r.status = ::run(TINTLIST_FUZZ_PROFILE, c.assembler, *io).status;
   return r;
 }
 

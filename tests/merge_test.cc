@@ -115,13 +115,6 @@ TEST(Merge, LastLineGetsALineEnd) {
               merged("[EXTENSIONS]\n\n[Z]\nq=1\n")) << end;
 }
 
-// DOS text: every line end CR LF.
-std::string dos(std::string_view lf) {
-  std::string s;
-  for (char c : lf) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return s;
-}
-
 TEST(Merge, SectionsRunToTheNextHeader) {
   std::string kw = keywordsection();
   const std::string ext = "[EXTENSIONS]\n" + entries;
