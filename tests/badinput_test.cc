@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "helpers.h"
 #include "process.h"
 #include "programs.h"
 #include "stream.h"
@@ -27,12 +28,6 @@ namespace {
 void replaceall(std::string& s, std::string_view from, std::string_view to) {
   for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
     s.replace(at, from.size(), to);
-}
-
-std::string dos(std::string_view s) {
-  std::string r;
-  for (char c : s) r += c == '\n' ? "\r\n"s : std::string(1, c);
-  return r;
 }
 
 // A text of a case for one program: {A} is its assembler, {O} another one,
@@ -47,17 +42,6 @@ std::string expand(std::string s, const Program& p, const Pieces& x, bool crlf =
   replaceall(s, "{C}", x.colour);
   replaceall(s, "{K}", x.keywords);
   return crlf ? dos(s) : s;
-}
-
-// Compares long outputs without printing them whole.
-testing::AssertionResult samebytes(const std::string& got, const std::string& want) {
-  if (got == want) return testing::AssertionSuccess();
-  std::size_t at = 0;
-  while (at < got.size() && at < want.size() && got[at] == want[at]) at++;
-  return testing::AssertionFailure() << "output of " << got.size() << " bytes, expected "
-                                     << want.size() << "; at byte " << at << ": expected "
-                                     << shown(want.substr(at, 40)) << ", got "
-                                     << shown(got.substr(at, 40));
 }
 
 // Lines of random bytes that the rules copy as they are in an LF file: no
@@ -115,6 +99,12 @@ std::vector<Case> cases() {
        "[EXTENSIONS]\n{E}A=1\r\n\r\n\n{C}[C]\r\n{K}"},
       {"CR LF across two reads", "X=" + pad + "\r\n[EXTENSIONS]\r\nA=1\r\n",
        "X=" + pad + "\n[EXTENSIONS]\n{E}A=1\n\n{C}{K}", true},
+      // Through a pipe: the CR the last byte of a full buffer, its LF the
+      // first of the next read, in a line longer than the buffer.
+      {"CR LF across two reads, in an entry", "[EXTENSIONS]\r\nX=" + pad + "\r\n",
+       "[EXTENSIONS]\n{E}X=" + pad + "\n\n{C}{K}", true},
+      {"CR LF across two reads, in an LF file", "[EXTENSIONS]\nX=" + pad + "p\r\n",
+       "[EXTENSIONS]\n{E}X=" + pad + "p\r\n\n{C}{K}"},
       {"Ctrl-Z at the end", "[EXTENSIONS]\r\nA=1\r\n\x1a", "[EXTENSIONS]\n{E}A=1\n\n{C}{K}", true},
       {"Ctrl-Z in the middle of a line", "[EXTENSIONS]\nA=1\x1a" "B=2\n\n[Other]\nC=3\n",
        "[EXTENSIONS]\n{E}A=1\n\n{C}{K}"},
@@ -149,17 +139,32 @@ std::vector<Case> cases() {
   };
 }
 
+// Runs `name` on `input` fed through a pipe, which is read, not mapped.
+Proc runfed(const char* name, const std::string& input) {
+  std::string out;
+  Proc r = runpiped(
+      name, {}, kFeed, [&](int fd) { writescript(fd, {{input}}); },
+      [&](std::string_view piece) { out += piece; });
+  r.out = out;
+  return r;
+}
+
 TEST(BadInput, EveryProgramKeepsWhatTheRulesKeep) {
+  static const bool ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)ignored;
   const std::vector<Case> all = cases();
   for (const Program& p : programs) {
     const Pieces x = pieces(p);
     for (const Case& c : all) {
-      Proc r = runwith(p.name, expand(c.in, p, x));
-      EXPECT_EQ(r.status, 0) << p.name << ": " << c.what;
-      // Input with no "[EXTENSIONS]" line, merged into nothing, is said.
-      EXPECT_EQ(r.err, c.want.find("{B}") == std::string::npos ? "" : nomerge(p.name))
-          << p.name << ": " << c.what;
-      EXPECT_TRUE(samebytes(r.out, expand(c.want, p, x, c.crlf))) << p.name << ": " << c.what;
+      for (bool piped : {false, true}) {
+        const std::string in = expand(c.in, p, x);
+        Proc r = piped ? runfed(p.name, in) : runwith(p.name, in);
+        const std::string what = std::string(p.name) + ": " + c.what + (piped ? ", piped" : ", a file");
+        EXPECT_EQ(r.status, 0) << what;
+        // Input with no "[EXTENSIONS]" line, merged into nothing, is said.
+        EXPECT_EQ(r.err, c.want.find("{B}") == std::string::npos ? "" : nomerge(p.name)) << what;
+        EXPECT_TRUE(samebytes(r.out, expand(c.want, p, x, c.crlf))) << what;
+      }
     }
   }
 }
@@ -194,7 +199,7 @@ TEST(BadInput, FailuresAreReported) {
   // that a program that went on reading after them would be seen to.
   static const bool ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
   (void)ignored;
-  enum Input { fed, directory, closed };
+  enum Input { fed, devnull, directory, closed };
   struct Case {
     const char* what;
     Input in;
@@ -205,9 +210,17 @@ TEST(BadInput, FailuresAreReported) {
   };
   const Case cases[] = {
       {"full disk", fed, "/dev/full", ": standard output: ", "No space left on device", false},
+      {"full disk, no input", devnull, "/dev/full", ": standard output: ", "No space left on device",
+       false},
       {"closed output", fed, nullptr, ": standard output: ", "Bad file descriptor", false},
+      {"closed output, no input", devnull, nullptr, ": standard output: ", "Bad file descriptor",
+       false},
       {"directory as input", directory, "", ": standard input: ", "Is a directory", true},
+      {"directory as input, output to a device", directory, "/dev/null", ": standard input: ",
+       "Is a directory", true},
       {"closed input", closed, "", ": standard input: ", "Bad file descriptor", false},
+      {"closed input, output to a device", closed, "/dev/null", ": standard input: ",
+       "Bad file descriptor", false},
   };
   for (const Program& p : programs) {
     for (const Case& c : cases) {
@@ -231,6 +244,8 @@ TEST(BadInput, FailuresAreReported) {
         });
       } else if (c.in == directory) {
         in = open("/", O_RDONLY);
+      } else if (c.in == devnull) {
+        in = open("/dev/null", O_RDONLY);
       }
       int out = !c.out ? kClosed : *c.out ? open(c.out, O_WRONLY) : kCapture;
       Proc r = runfds(p.name, {}, in, out);
@@ -244,6 +259,8 @@ TEST(BadInput, FailuresAreReported) {
       const std::string head = std::string(p.name) + c.err;
       if (emulated && c.systemsown) {
         EXPECT_TRUE(r.err.starts_with(head)) << p.name << ": " << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << p.name << ": " << c.what << ": one line";
+        EXPECT_GT(r.err.size(), errline(head).size()) << p.name << ": " << c.what << ": no reason";
       } else {
         EXPECT_EQ(r.err, errline(head + c.reason)) << p.name << ": " << c.what;
       }
