@@ -14,7 +14,7 @@ static void followeol(Io& io) {
 // The first line end the output takes from the input, `cr` telling its
 // kind, sets the line ends of the whole output, and how the rest of the
 // input is read.
-static void settle(Io& io, bool cr) {
+static void settlelineends(Io& io, bool cr) {
   if (io.out.settled) return;
   settleeol(io.out, cr);
   readeol(io.in, cr);
@@ -54,7 +54,7 @@ static void linerest(Io& io, bool copy) {
     bool cr;
     bool ended = restpiece(io.in, &piece, &cr);
     if (ended) {
-      if (copy) settle(io, cr);
+      if (copy) settlelineends(io, cr);
       followeol(io);
       if (cr && io.in.crlf) piece.remove_suffix(1);
     }
@@ -69,7 +69,7 @@ void linecopyslow(Io& io) {
   Reader& r = io.in;
   if (!io.out.settled && r.whole) {
     std::size_t stop = r.eol ? r.next - 1 : r.next;
-    settle(io, stop > r.beg && r.buf[stop - 1] == '\r');
+    settlelineends(io, stop > r.beg && r.buf[stop - 1] == '\r');
   }
   if (r.whole && r.eol && r.next - r.beg - r.head == (io.out.crlf ? 2u : 1u)) {
     // Its line end is the one to write: the line goes on as it stands.

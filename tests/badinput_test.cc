@@ -35,7 +35,7 @@ void replaceall(std::string& s, std::string_view from, std::string_view to) {
 // block, its three entries, its colour section and its keyword section.
 // Written with LF line ends; with `crlf` every LF becomes CR LF.
 std::string expand(std::string s, const Program& p, const Pieces& x, bool crlf = false) {
-  replaceall(s, "{A}", p.asxx);
+  replaceall(s, "{A}", p.assembler);
   replaceall(s, "{O}", p.other);
   replaceall(s, "{B}", x.block);
   replaceall(s, "{E}", x.entries);

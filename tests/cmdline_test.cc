@@ -91,7 +91,7 @@ TEST(CommandLine, HelpTellsBothModes) {
                              "\n  " + n + arg + " < VELDRIMA.INI > NEW.INI\n"})
       EXPECT_NE(p.out.find(part), std::string::npos) << n << ": " << part;
     EXPECT_EQ(p.out.find("16c84  ASPIC8X") != std::string::npos, n == "tintlist-pic");
-    EXPECT_NE(p.out.find(std::string("AS") + (n == "tintlist-pic" ? "PIC" : prog.asxx + 2)),
+    EXPECT_NE(p.out.find(std::string("AS") + (n == "tintlist-pic" ? "PIC" : prog.assembler + 2)),
               std::string::npos);
   }
 }

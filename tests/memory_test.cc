@@ -30,7 +30,7 @@ TEST(Memory, LargeMergeStaysInFixedMemory) {
   const std::string keep = mebibyte('k'), drop = mebibyte('d');
   for (const Program& p : programs) {
     const Pieces x = pieces(p);
-    const std::string a = p.asxx;
+    const std::string a = p.assembler;
     // Two mebibytes of file: a section that stays and an old one of this
     // assembler that goes, each with a line of a mebibyte.
     const std::string in = "[Sec]\nV=" + keep + "\n\n[" + a + "]\nOLD=" + drop + "\n\n";
@@ -141,7 +141,7 @@ TEST(Memory, GibibyteThroughAPipe) {
     // A gibibyte for one program, less for the others and under the sanitizers.
     const std::uint64_t mibs = measured && &p == programs ? 1024 : 64;
     const Pieces x = pieces(p);
-    const std::string a = p.asxx, o = p.other;
+    const std::string a = p.assembler, o = p.other;
     // About a mebibyte of file: short lines, an old section of this
     // assembler, a line of 256 KiB, empty lines and other sections.
     std::string shortlines;
