@@ -73,7 +73,11 @@ void counters(benchmark::State& state, const std::string& data) {
 void merge(benchmark::State& state, const ProcessorProfile* p) {
   const std::string& data = input(state.range(0) != 0);
   bool mapped = state.range(1) != 0;
-  const Assembler a = {p->processor, p->suffix, p->mask, p->registers};
+  // The assembler of a run without arguments: for a profile with variants, the default one.
+  const char* argv[] = {"prog", nullptr};
+  Command c;
+  readcommand(*p, 1, argv, c);
+  const Assembler a = c.assembler;
   std::size_t written = 0;
   for (auto _ : state) {
     MemIn in{data};

@@ -85,12 +85,7 @@ void linecopyslow(Io& io) {
   puteol(io.out);
 }
 
-void linedrop(Io& io) {
-  if (io.in.whole)
-    linepast(io.in);
-  else
-    linerest(io, false);
-}
+void linedropslow(Io& io) { linerest(io, false); }
 
 bool ioflush(Io& io) {
   writeflush(io.out);

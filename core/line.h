@@ -63,6 +63,14 @@ bool ioflush(Io& io);
 // inline, the rest is in the functions they call.
 bool linenextslow(Io& io);
 void linecopyslow(Io& io);
+void linedropslow(Io& io);
+
+inline void linedrop(Io& io) {
+  if (io.in.whole)
+    linepast(io.in);
+  else
+    linedropslow(io);
+}
 
 inline bool linenext(Io& io) {
   if (io.out.fault == Fault::None && linefind(io.in)) return true;

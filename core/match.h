@@ -34,8 +34,10 @@ inline bool matches(std::string_view line, std::string_view pattern, Match type)
 // line of the input (`first`) a byte-order mark (EF BB BF) is not part of
 // what the line begins with.
 inline bool sought(std::string_view head, const Sought& s, bool first) {
-  if (first && head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
-  return matches(head, s.pattern, s.type);
+  // No pattern begins like a byte-order mark: a line with one is looked at
+  // again behind it.
+  if (matches(head, s.pattern, s.type)) return true;
+  return first && head.starts_with("\xEF\xBB\xBF") && matches(head.substr(3), s.pattern, s.type);
 }
 
 // Where a line's probe looks: the last of the pattern's first eight

@@ -37,13 +37,15 @@ struct ProcessorVariant {
 
 struct ProcessorProfile {
   std::string_view name;  // the program's name, in its usage, help and messages
-  std::string_view processor;  // processor text of the comment lines
-  std::string_view suffix;     // assembler suffix: the assembler is "AS" + suffix
-  std::uint8_t mask = 0;       // 0: every instruction row is listed
+  std::string_view processor;  // processor text of the comment lines; with variants, the default's
+  // Profiles without variants, whose assembler is "AS" + suffix (a
+  // variant holds its own suffix, mask and registers):
+  std::string_view suffix = {};
+  std::uint8_t mask = 0;  // 0: every instruction row is listed
   std::span<const oper> table;   // instructions
   std::span<const oper> pseudo;  // directives
   RegisterListing listing;
-  std::span<const regdef> registers;
+  std::span<const regdef> registers = {};  // without variants
   std::span<const regdef> pairs = {};  // ByClass only: register-pair forms
   // Profiles with variants only:
   std::span<const ProcessorVariant> variants = {};  // tried in order; the first is the default

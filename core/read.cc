@@ -145,16 +145,6 @@ bool restpiece(Reader& r, std::string_view* piece, bool* cr) {
   return false;
 }
 
-void linepast(Reader& r) {
-  if (r.whole) {
-    r.beg = r.scan = r.next;
-  } else {
-    // Behind its head; the rest is read by restpiece.
-    r.beg += r.head;
-    r.scan = r.beg;
-  }
-}
-
 void readeol(Reader& r, bool crlf) {
   r.eolseen = true;
   r.crlf = crlf;

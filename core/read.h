@@ -42,11 +42,11 @@ struct Source {
 inline constexpr std::size_t mapsize = 16 * bufsize;
 
 struct Reader {
-  Source src;
-
   // The window: buf[0, end), linein or a window of a mapped input, which
-  // starts at input offset `offset`.
+  // starts at input offset `offset`. The buffer comes first, so that the
+  // other fields stand beside the writer's (see write.h).
   char linein[bufsize];
+  Source src;
   const char* buf;
   std::uint64_t offset;
   std::size_t beg;   // the line in hand, or the unread input, starts here
@@ -94,8 +94,16 @@ void linelong(Reader& r);
 // after it is then the unread input.
 bool restpiece(Reader& r, std::string_view* piece, bool* cr);
 
-// Reads past the line in hand: the line after it is the unread input.
-void linepast(Reader& r);
+// Reads past the line in hand: the line after it is the unread input (of
+// a line longer than the buffer, the rest behind its head, for restpiece).
+inline void linepast(Reader& r) {
+  if (r.whole) {
+    r.beg = r.scan = r.next;
+  } else {
+    r.beg += r.head;
+    r.scan = r.beg;
+  }
+}
 
 // The line in hand is handed again by the next linefind.
 inline void linehold(Reader& r) { r.held = true; }

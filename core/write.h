@@ -32,17 +32,20 @@ struct Sink {
   void* ctx;
 };
 
+// Its buffer comes last, so that its other fields stand beside the
+// reader's, which come behind the reader's buffer, as the line layer looks
+// at both for every line.
 struct Writer {
   Sink sink;
   const char* runbeg;  // the run of input passed on
   const char* runend;
-  char lineout[bufsize];
   std::size_t outn;
   bool crlf;     // line ends are CR LF
   bool settled;  // the line ends are settled: the output has a line end
   bool stopped;  // nothing more is taken: what is gathered still goes out
   Fault fault;   // the first failure; after it nothing more is written
   int error;     // its errno
+  char lineout[bufsize];
 };
 
 void writeinit(Writer& w, Sink sink);

@@ -274,13 +274,10 @@ static_assert(groupforms());
 
 const ProcessorProfile profilepic = {
     .name = "tintlist-pic",
-    .processor = "16C5X",
-    .suffix = "PIC",
-    .mask = 1,
+    .processor = "16C5X",  // the default variant's argument, as it is shown
     .table = table,
     .pseudo = picdirectives,
     .listing = RegisterListing::ByValue,
-    .registers = regs5X,
     .variants = variants,
     .varlist = "16c5X|16c71|16c84|17c42",
     .varword = "PIC variant",
