@@ -99,19 +99,24 @@ void colours(Writer& w, std::string_view name) {
 }
 
 // Drops the old section whose header is in hand: every line up to the next
-// header, which is held for the copier, or to the end of input.
-static void skipsection(Io& io) {
-  do {
-    linedrop(io);
-    headerskip(io);
-    if (!linenext(io)) return;
-  } while (!isheader(linehead(io)));
-  linehold(io);
+// header, or to the end of input; and so the sections behind it while they
+// are old ones too. The header of the next other section is copied, and
+// the copier goes on behind it.
+static void skipsection(Io& io, const Sought& old) {
+  for (;;) {
+    do {
+      linedrop(io);
+      headerskip(io);
+      if (!linenext(io)) return;
+    } while (!isheader(linehead(io)));
+    if (!sought(linehead(io), old, false)) break;
+  }
+  linecopy(io);
 }
 
 void removeold(Io& io, std::string_view name) {
   char patternbuf[32];
   static_assert(3 + maxsuffix <= sizeof patternbuf);
   const Sought old = {join(patternbuf, "[", name), Match::Section};
-  while (copyto(io, old)) skipsection(io);
+  while (copyto(io, old)) skipsection(io, old);
 }
