@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
-# Times the four programs against cat on a generated colour file held in the
-# page cache, as whole processes, alternating, in one run, and prints one
-# table per measurement:
+# Times the four programs against cat and against the floor on a generated
+# colour file held in the page cache, as whole processes, alternating, in
+# one run, and prints one table per measurement:
 #
-#   merge        cat FILE > OUT, then each program in merge mode < FILE > OUT
-#   instructions cat /dev/null > OUT, then each program < /dev/null > OUT,
-#                linked statically and (deb:) as the .deb links it
+#   merge        cat FILE > OUT, the floor < FILE > OUT, then each program in
+#                merge mode < FILE > OUT
+#   instructions cat /dev/null > OUT, the floor < /dev/null > OUT, then each
+#                program < /dev/null > OUT, linked statically and (deb:) as
+#                the .deb links it
 #   memory       each program on a 1 MiB file, for the peak RSS beside the
 #                figure of the 256 MiB merge
-#   syscalls     what cat and a program call to move the file
+#   syscalls     what cat, the floor and a program call to move the file
+#
+# The floor (bench/floor) does the least any filter must do: it maps the
+# input a 1 MiB window at a time, counts its line feeds sixteen bytes at a
+# time and writes each window out in one piece. cat into a file copies with
+# copy_file_range and never brings the bytes into user space, which no
+# filter can do. Every table gives each command's ratio to cat ("wall x",
+# "x cat") and beside it its ratio to the floor ("x floor"); the floor's own
+# row gives its ratio to cat. The floor's copy of the file is compared with
+# the file, as cat's is.
 #
 # With --shapes it instead merges a file of each shape that bench/gen makes
-# (gen --shapes lists them), one after the other, each against cat on the
-# same file, and prints one table of them all: per shape and command the
-# median wall time, its ratio to cat's, the throughput, the number of
-# calls that write standard output (write, writev, pwrite64, pwritev) in
-# one run under strace, and the peak RSS.
+# (gen --shapes lists them), one after the other, each against cat and the
+# floor on the same file, and prints one table of them all: per shape and
+# command the median wall time, its ratios to cat's and to the floor's, the
+# throughput, the number of calls that write standard output (write,
+# writev, pwrite64, pwritev) in one run under strace, and the peak RSS.
 #
 # Usage: bench/run.sh [--shapes] [--size SIZE] [--runs N] [--limit S] [--crlf] [--micro] [--dir DIR] [--keep]
 #   --shapes the table of shapes instead of the measurements above
@@ -27,8 +38,8 @@
 #   --micro  also run the in-memory benchmarks of the core (merge_bench)
 #   --dir    where the files go (default: a new directory under $TMPDIR or /tmp)
 #   --keep   leave the files there
-# The files take about seven times SIZE on disk (twice that with --crlf);
-# with --shapes, six times SIZE, the files of one shape at a time.
+# The files take about eight times SIZE on disk (twice that with --crlf);
+# with --shapes, seven times SIZE, the files of one shape at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -92,15 +103,24 @@ writes() {
   grep -cE '^([0-9]+ +)?(write|writev|pwrite64|pwritev)\(1,' "$dir/trace" || true
 }
 
-# The commands of a merge run on FILE: cat as the reference, with "dd" a
-# read/write copy for comparison, then the four programs.
+# The commands of a merge run on FILE: cat as the reference, the floor,
+# with "dd" a read/write copy for comparison, then the four programs.
 mergecommands() {
   local file=$1 tag=$2 dd=${3:-} n
   n=$(stat -c %s "$file")
   echo "cat                   -   $n $file $dir/out.$tag.cat cat"
+  echo "floor                 cat $n $file $dir/out.$tag.floor $bin/bench/floor"
   [ -z "$dd" ] || echo "dd_bs=64K             cat $n $file $dir/out.$tag.dd dd bs=64K status=none"
   for p in "${programs[@]}"; do
     echo "$p cat $n $file $dir/out.$tag.$p $bin/$p"
+  done
+}
+
+# Stops the benchmark when a copy made by cat or the floor differs from FILE.
+samecopies() {
+  local file=$1 tag=$2 c
+  for c in cat floor; do
+    cmp -s "$file" "$dir/out.$tag.$c" || { echo "$c's copy differs from the file" >&2; exit 2; }
   done
 }
 
@@ -113,24 +133,31 @@ if [ $shapes = 1 ]; then
     "$bin/bench/gen" --shape "$shape" --size "$size" -o "$file"
     cat "$file" >/dev/null
     mergecommands "$file" shape >"$dir/shape.cmds"
-    "$bin/bench/timeit" --runs "$runs" --warmup 1 --limit "$limit" "$dir/shape.cmds" \
-      >"$dir/shape.times"
-    cmp -s "$file" "$dir/out.shape.cat" || { echo "cat's copy differs from the file" >&2; exit 2; }
-    # The rows of timeit: NAME WALL USER SYS CPU WALLX CPUX MIB/S RSS MiB, or
-    # NAME over the limit...
+    "$bin/bench/timeit" --runs "$runs" --warmup 1 --limit "$limit" --against floor \
+      "$dir/shape.cmds" >"$dir/shape.times"
+    samecopies "$file" shape
+    # The rows of timeit: NAME WALL USER SYS CPU WALLX CPUX FLOORX MIB/S RSS
+    # MiB, or NAME over the limit...
     catms=$(awk '$1 == "cat" { print $2 }' "$dir/shape.times")
-    for c in cat "${programs[@]}"; do
+    floorms=$(awk '$1 == "floor" { print $2 }' "$dir/shape.times")
+    for c in cat floor "${programs[@]}"; do
       row=$(awk -v c="$c" '$1 == c' "$dir/shape.times")
       set -- $row
       if [ "$2" = over ]; then
         w=-
-        row=$(awk -v s="$shape" -v c="$c" -v l="$limit" -v cat="$catms" 'BEGIN {
-          printf "%-11s %-15s %9s %7s %8s", s, c, "> " l * 1000, sprintf("> %.0f", l * 1000 / cat), "-" }')
+        row=$(awk -v s="$shape" -v c="$c" -v l="$limit" -v cat="$catms" -v floor="$floorms" 'BEGIN {
+          printf "%-11s %-15s %9s %7s %7s %8s", s, c, "> " l * 1000, sprintf("> %.0f", l * 1000 / cat),
+            sprintf("> %.0f", l * 1000 / floor), "-" }')
         rss=-
       else
-        if [ "$c" = cat ]; then w=$(writes "$file" cat "$file"); else w=$(writes "$file" "$bin/$c"); fi
-        row=$(printf "%-11s %-15s %9s %7s %8s" "$shape" "$c" "$2" "$([ "$6" = ref ] && echo 1 || echo "$6")" "$8")
-        rss="$9 ${10}"
+        case $c in
+          cat) w=$(writes "$file" cat "$file") ;;
+          floor) w=$(writes "$file" "$bin/bench/floor") ;;
+          *) w=$(writes "$file" "$bin/$c") ;;
+        esac
+        row=$(printf "%-11s %-15s %9s %7s %7s %8s" "$shape" "$c" "$2" \
+          "$([ "$6" = ref ] && echo 1 || echo "$6")" "$([ "$8" = ref ] && echo 1 || echo "$8")" "$9")
+        rss="${10} ${11}"
         if grep -q "^$c .*FAILED" "$dir/shape.times"; then rss="$rss FAILED"; fi
       fi
       printf "%s %8s %12s\n" "$row" "$w" "$rss" >>"$table"
@@ -142,7 +169,8 @@ if [ $shapes = 1 ]; then
   echo "== $(cat --version | head -1)"
   echo "merge of each shape, $size: $runs alternating runs each after 1 warm-up, medians;" \
     "writes: calls writing standard output in one run"
-  printf "%-11s %-15s %9s %7s %8s %8s %12s\n" shape command "wall ms" "x cat" "MiB/s" writes "peak RSS"
+  printf "%-11s %-15s %9s %7s %7s %8s %8s %12s\n" shape command "wall ms" "x cat" "x floor" "MiB/s" \
+    writes "peak RSS"
   cat "$table"
   exit
 fi
@@ -164,19 +192,21 @@ echo "== $(cat --version | head -1)"
 echo
 mergecommands "$dir/lf.ini" lf dd >"$dir/merge.cmds"
 "$bin/bench/timeit" --runs "$runs" --warmup 2 \
-  --title "merge, $mib MiB, LF" "$dir/merge.cmds"
-cmp -s "$dir/lf.ini" "$dir/out.lf.cat" || { echo "cat's copy differs from the file" >&2; exit 2; }
+  --against floor --title "merge, $mib MiB, LF" "$dir/merge.cmds"
+samecopies "$dir/lf.ini" lf
 
 if [ $crlf = 1 ]; then
   echo
   mergecommands "$dir/crlf.ini" crlf dd >"$dir/crlf.cmds"
   "$bin/bench/timeit" --runs "$runs" --warmup 2 \
-    --title "merge, $mib MiB, CR LF" "$dir/crlf.cmds"
+    --against floor --title "merge, $mib MiB, CR LF" "$dir/crlf.cmds"
+  samecopies "$dir/crlf.ini" crlf
 fi
 
 echo
 {
   echo "cat_/dev/null - - /dev/null $dir/out.start.cat cat /dev/null"
+  echo "floor cat_/dev/null - /dev/null $dir/out.start.floor $bin/bench/floor"
   for p in "${programs[@]}"; do
     echo "$p cat_/dev/null - /dev/null $dir/out.start.$p $bin/$p"
   done
@@ -185,12 +215,14 @@ echo
   done
 } >"$dir/start.cmds"
 "$bin/bench/timeit" --runs $((runs * 10)) --warmup 5 \
-  --title "instruction mode, empty input" "$dir/start.cmds"
+  --against floor --title "instruction mode, empty input" "$dir/start.cmds"
 
 echo
 mergecommands "$dir/small.ini" small >"$dir/small.cmds"
 "$bin/bench/timeit" --runs "$runs" --warmup 1 \
-  --title "merge, 1 MiB, LF (peak RSS against the $mib MiB merge above)" "$dir/small.cmds"
+  --against floor --title "merge, 1 MiB, LF (peak RSS against the $mib MiB merge above)" \
+  "$dir/small.cmds"
+samecopies "$dir/small.ini" small
 
 # The system calls that move the bytes, counted by strace.
 echo
@@ -204,6 +236,8 @@ calls() {
 }
 printf "%-22s" "cat FILE"
 calls cat "$dir/lf.ini"
+printf "%-22s" "floor"
+calls "$bin/bench/floor"
 printf "%-22s" "dd bs=64K"
 calls dd bs=64K status=none
 printf "%-22s" "tintlist-m8"

@@ -1,6 +1,6 @@
 // timeit: times whole processes, alternating, and prints medians.
 //
-//   timeit [--runs N] [--warmup N] [--limit SECONDS] [--title TEXT] COMMANDS
+//   timeit [--runs N] [--warmup N] [--limit SECONDS] [--against NAME] [--title TEXT] COMMANDS
 //
 // Each line of COMMANDS is one command (blank lines and lines starting with
 // '#' are skipped), its fields separated by blanks:
@@ -25,6 +25,11 @@
 // wall and CPU (user + system) time, their ratios to the reference's
 // medians, the throughput at the median wall time and the highest peak
 // resident memory of all runs.
+//
+// With --against, a column beside the ratios to each row's reference gives
+// every row's median wall time over that of the row called NAME: the
+// commands are then measured against two yardsticks at once (such as cat
+// and the least work the programs must do).
 //
 // With --limit, a run may take that many seconds of CPU time at most: a
 // command whose run goes over is stopped and not run again, and its row
@@ -76,6 +81,7 @@ struct Cmd {
 Cmd cmds[maxcmds];
 int ncmds;
 int limit;  // seconds of CPU time a run may take, or 0
+int against = -1;  // with --against, the row every wall time is also divided by
 
 double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; }
 
@@ -210,6 +216,7 @@ int main(int argc, char** argv) {
   int runs = 11, warmup = 2;
   const char* title = nullptr;
   const char* list = nullptr;
+  const char* againstname = nullptr;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
       runs = std::atoi(argv[++i]);
@@ -217,6 +224,8 @@ int main(int argc, char** argv) {
       warmup = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--limit") == 0 && i + 1 < argc) {
       limit = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--against") == 0 && i + 1 < argc) {
+      againstname = argv[++i];
     } else if (std::strcmp(argv[i], "--title") == 0 && i + 1 < argc) {
       title = argv[++i];
     } else if (!list && argv[i][0] != '-') {
@@ -227,11 +236,20 @@ int main(int argc, char** argv) {
     }
   }
   if (!list || runs < 1 || runs > maxruns || warmup < 0 || limit < 0) {
-    std::fputs("Usage: timeit [--runs N] [--warmup N] [--limit SECONDS] [--title TEXT] COMMANDS\n",
+    std::fputs("Usage: timeit [--runs N] [--warmup N] [--limit SECONDS] [--against NAME] "
+               "[--title TEXT] COMMANDS\n",
                stderr);
     return 1;
   }
   if (!readcommands(list)) return 1;
+  if (againstname) {
+    for (int i = 0; i < ncmds; i++)
+      if (std::strcmp(cmds[i].name, againstname) == 0) against = i;
+    if (against < 0) {
+      std::fprintf(stderr, "timeit: %s: no command named %s\n", list, againstname);
+      return 1;
+    }
+  }
   std::fflush(stdout);
 
   for (int r = 0; r < warmup + runs; r++)
@@ -241,8 +259,14 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &self);
   std::printf("%s%s%d alternating runs each after %d warm-up; medians; timeit's own RSS %.1f MiB\n",
               title ? title : "", title ? ": " : "", runs, warmup, double(self.ru_maxrss) / 1024);
-  std::printf("%-22s %8s %8s %8s %8s %7s %7s %8s %11s\n", "command", "wall ms", "user ms",
-              "sys ms", "cpu ms", "wall x", "cpu x", "MiB/s", "peak RSS");
+  std::printf("%-22s %8s %8s %8s %8s %7s %7s", "command", "wall ms", "user ms", "sys ms", "cpu ms",
+              "wall x", "cpu x");
+  if (against >= 0) {
+    char heading[32];
+    std::snprintf(heading, sizeof heading, "x %s", cmds[against].name);
+    std::printf(" %7s", heading);
+  }
+  std::printf(" %8s %11s\n", "MiB/s", "peak RSS");
   double wall[maxcmds], cpu[maxcmds];
   for (int i = 0; i < ncmds; i++) {
     wall[i] = median(cmds[i].wall, cmds[i].runs);
@@ -268,6 +292,12 @@ int main(int argc, char** argv) {
       for (int j = 0; j < ncmds; j++) isref = isref || cmds[j].ref == i;
       std::printf(" %7s %7s", isref ? "ref" : "-", isref ? "ref" : "-");
     }
+    if (against == i)
+      std::printf(" %7s", "ref");
+    else if (against >= 0 && !cmds[against].overlimit && wall[against] > 0)
+      std::printf(" %7.2f", wall[i] / wall[against]);
+    else if (against >= 0)
+      std::printf(" %7s", "-");
     if (c.bytes > 0 && wall[i] > 0)
       std::printf(" %8.0f", c.bytes / (1 << 20) / wall[i]);
     else

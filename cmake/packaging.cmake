@@ -13,6 +13,14 @@ include(GNUInstallDirs)
 
 set(TINTLIST_PROGRAMS tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8)
 
+if(WIN32)
+  set(TINTLIST_PACKAGE ZIP)
+elseif(TINTLIST_STATIC)
+  set(TINTLIST_PACKAGE TGZ)
+else()
+  set(TINTLIST_PACKAGE DEB)
+endif()
+
 # One name and address for the packages' Maintainer field and the
 # changelog's signature.
 set(TINTLIST_MAINTAINER "tintlist developers <tintlist@example.org>" CACHE STRING
@@ -40,9 +48,10 @@ endfunction()
 set(docs ${CMAKE_CURRENT_BINARY_DIR}/doc)
 file(MAKE_DIRECTORY ${docs})
 if(WIN32)
-  # For Windows users: the text files with CR LF line ends, and the manual
-  # as one HTML page, at the top of the folder; the programs in bin.
-  foreach(pair README.md:README.txt examples/VELDRIMA.INI:VELDRIMA.INI LICENSE:LICENSE.txt)
+  # For Windows users: their own README and the other text files with CR
+  # LF line ends, and the manual as one HTML page, at the top of the
+  # folder; the programs in bin.
+  foreach(pair doc/README-windows.txt:README.txt examples/VELDRIMA.INI:VELDRIMA.INI LICENSE:LICENSE.txt)
     string(REPLACE ":" ";" pair ${pair})
     list(GET pair 0 in)
     list(GET pair 1 out)
@@ -71,6 +80,18 @@ else()
   endforeach()
   install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+  # The bash completion: one file, and a link to it under each program's
+  # name, the name bash-completion looks for when it is first completed.
+  set(completions ${CMAKE_CURRENT_BINARY_DIR}/completion)
+  file(MAKE_DIRECTORY ${completions})
+  configure_file(completion/tintlist.bash ${completions}/tintlist COPYONLY)
+  set(scripts ${completions}/tintlist)
+  foreach(prog IN LISTS TINTLIST_PROGRAMS)
+    file(CREATE_LINK tintlist ${completions}/${prog} SYMBOLIC)
+    list(APPEND scripts ${completions}/${prog})
+  endforeach()
+  install(FILES ${scripts} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
   # The changelog and the copyright file in Debian's formats, which the
   # .deb must have; the licence and the README beside them.
   configure_file(doc/changelog.in ${docs}/changelog @ONLY)
@@ -95,7 +116,14 @@ License: Expat
 ${licence}
 ")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
-  install(FILES README.md examples/VELDRIMA.INI LICENSE ${docs}/copyright ${docs}/changelog.gz
+  # Debian wants a document of more than 4 KB gzipped: the .deb's README is.
+  if(TINTLIST_PACKAGE STREQUAL "DEB")
+    tintlist_docfile(gzip ${TINTLIST_GZIP} ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${docs}/README.md.gz)
+    set(readme ${docs}/README.md.gz)
+  else()
+    set(readme README.md)
+  endif()
+  install(FILES ${readme} examples/VELDRIMA.INI LICENSE ${docs}/copyright ${docs}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   # Stripped as Debian strips its programs: with the compilers' notes in
@@ -126,14 +154,16 @@ editor needs in its colour file VELDRIMA.INI to highlight the source of one\n\
 cross assembler, and merge them into an existing file.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
-if(WIN32)
-  set(TINTLIST_PACKAGE ZIP)
-elseif(TINTLIST_STATIC)
-  set(TINTLIST_PACKAGE TGZ)
-else()
-  set(TINTLIST_PACKAGE DEB)
-endif()
 set(CPACK_GENERATOR ${TINTLIST_PACKAGE})
+# The tarball's name says what its programs run on, as the zip's does.
+if(NOT WIN32)
+  set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+endif()
+# Time stamps from the last commit, unless SOURCE_DATE_EPOCH says otherwise.
+find_program(TINTLIST_GIT git)
+set(CPACK_TINTLIST_GIT "${TINTLIST_GIT}")
+set(CPACK_TINTLIST_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack-time.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TINTLIST_MAINTAINER}")
@@ -159,6 +189,7 @@ if(BUILD_TESTING)
                    -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}
                    -DSUFFIX=${CMAKE_EXECUTABLE_SUFFIX}
                    -DVERSION=${PROJECT_VERSION}
+                   -DPACKAGE=${TINTLIST_PACKAGE}
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/install.cmake)
 
   # The .deb of this build passes lintian with no error and no warning.
@@ -172,10 +203,23 @@ if(BUILD_TESTING)
     set_tests_properties(lintian PROPERTIES SKIP_REGULAR_EXPRESSION "lintian is not installed")
   endif()
 
+  # The bash completion completes what the programs take.
+  find_program(TINTLIST_BASH bash)
+  if(TINTLIST_BASH AND NOT WIN32)
+    add_test(NAME completion
+             COMMAND ${TINTLIST_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/tests/completion.sh
+                     ${CMAKE_CURRENT_SOURCE_DIR}/completion/tintlist.bash $<TARGET_FILE_DIR:tintlist-m8>)
+  endif()
+
   # The manual page is clean for both formatters that read it.
   find_program(TINTLIST_MANDOC mandoc)
   if(TINTLIST_MANDOC)
-    add_test(NAME manual_mandoc COMMAND ${TINTLIST_MANDOC} -Tlint ${CMAKE_CURRENT_SOURCE_DIR}/doc/tintlist.1)
+    # The footer names the project and its version (.Os), as a page that
+    # is not part of a BSD system's base should; mandoc's style note on
+    # that one line is expected, any other message fails.
+    add_test(NAME manual_mandoc
+             COMMAND sh -c "\"$0\" -Tlint \"$1\" 2>&1 | grep -v ': STYLE: operating system explicitly specified: Os tintlist ' || true"
+                     ${TINTLIST_MANDOC} ${CMAKE_CURRENT_SOURCE_DIR}/doc/tintlist.1)
     set_tests_properties(manual_mandoc PROPERTIES FAIL_REGULAR_EXPRESSION ".")
   endif()
   find_program(TINTLIST_GROFF groff)

@@ -1,5 +1,7 @@
 #include "core/message.h"
 
+#include <span>
+
 #include "core/platform.h"
 
 std::size_t message(char (&line)[msgsize], std::string_view name,
@@ -18,9 +20,28 @@ std::size_t message(char (&line)[msgsize], std::string_view name,
     return true;
   };
   std::size_t front = room - lastlen;
-  bool whole = add(name, front - cut.size()) && add(": ", front - cut.size());
-  for (auto t = parts.begin(); whole && parts.size() > 0 && t != parts.end() - 1; t++)
-    whole = add(*t, front - cut.size());
+  // The parts in front of the last: their length, and the longest of them.
+  std::span<const std::string_view> body(parts.begin(), parts.size() > 0 ? parts.size() - 1 : 0);
+  std::size_t total = name.size() + 2;
+  const std::string_view* longest = nullptr;
+  for (const std::string_view& t : body) {
+    total += t.size();
+    if (!longest || t.size() > longest->size()) longest = &t;
+  }
+  // What does not fit is cut from the end of the longest part (a name, as
+  // a rule), marked "...", so that the words and the ": " around it stay;
+  // only when that is not enough is the line cut where the room ends.
+  std::size_t over = total > front ? total - front + cut.size() : 0;
+  bool one = over > 0 && longest && longest->size() >= over;
+  std::size_t limit = over > 0 && !one ? front - cut.size() : front;
+  bool whole = add(name, limit) && add(": ", limit);
+  for (const std::string_view& t : body) {
+    if (!whole) break;
+    if (one && &t == longest)
+      whole = add(t.substr(0, t.size() - over), limit) && add(cut, limit);
+    else
+      whole = add(t, limit);
+  }
   if (!whole) add(cut, front);
   add(last.substr(0, lastlen), room);
   line[n++] = '\n';

@@ -12,8 +12,9 @@ inline constexpr std::size_t msgsize = 1024;
 // Forms in `line` the program's name, ": " and the parts, and a line end;
 // returns its length. A control character becomes '?', so that the
 // message stays one line whatever a name holds. When it does not fit, the
-// parts in front of the last are cut short, marked "...": the reason at
-// the end is always there.
+// longest of the parts in front of the last is cut short, marked "...",
+// and the text around it stays: the reason at the end is always there,
+// behind its ": ".
 std::size_t message(char (&line)[msgsize], std::string_view name,
                     std::initializer_list<std::string_view> parts);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -107,15 +108,42 @@ TEST(CommandLine, VariantsBeforeAndAfterOptions) {
   }
 }
 
-TEST(CommandLine, LongArgumentStaysOneLine) {
-  // Cut short, but with what is wrong, on one line of its own.
-  Proc p = runwith("tintlist-m8", "", {std::string(3000, 'a')});
-  EXPECT_EQ(p.status, 1);
-  std::string first = p.err.substr(0, p.err.find('\n') + 1);
-  EXPECT_TRUE(first.starts_with("tintlist-m8: unexpected argument 'aaa")) << first;
-  EXPECT_NE(first.find("..."), std::string::npos);
-  EXPECT_LE(first.size(), 1025u);
-  EXPECT_TRUE(p.err.ends_with(usagetext(programs[0])));
+TEST(CommandLine, LongNameStaysOneLine) {
+  // Cut short, on one line of its own, with what is wrong: the name loses
+  // its end, marked "...", and the text behind it stays.
+  const std::string name(3000, 'a');
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* front;  // the line up to the name
+    const char* back;   // the line behind the cut, up to its end ("": any reason)
+    bool usage;
+  };
+  const Case cases[] = {
+      {{name}, 1, "tintlist-m8: unexpected argument '", "'", true},
+      {{"-i", name}, 2, "tintlist-m8: ", ": ", false},
+  };
+  for (const Case& c : cases) {
+    Proc p = runwith("tintlist-m8", "", c.args);
+    EXPECT_EQ(p.status, c.status) << c.args[0];
+    std::string first = p.err.substr(0, p.err.find('\n') + 1);
+    EXPECT_LE(first.size(), 1025u);
+    ASSERT_TRUE(first.starts_with(c.front)) << first;
+    std::size_t cut = first.find("...");
+    ASSERT_NE(cut, std::string::npos) << first;
+    EXPECT_GT(cut, std::strlen(c.front) + 900) << first;
+    EXPECT_EQ(first.find_first_not_of('a', std::strlen(c.front)), cut) << first;
+    std::string rest = first.substr(cut + 3);
+    if (c.usage) {
+      EXPECT_EQ(rest, errline(c.back));
+      EXPECT_TRUE(p.err.ends_with(usagetext(programs[0])));
+    } else {
+      // The reason, behind its separator.
+      EXPECT_TRUE(rest.starts_with(c.back)) << first;
+      EXPECT_GT(rest.size(), errline(c.back).size()) << first;
+      EXPECT_EQ(p.err, first);
+    }
+  }
 }
 
 // The three slips that once replaced a user's file with instructions.

@@ -2,7 +2,8 @@
 # installed programs there. SOURCE is the source folder, SUFFIX the file
 # name suffix of programs (".exe" on Windows), RUNNER the command that runs
 # them when they are built for another system (such as wine), if any,
-# VERSION the project's version.
+# VERSION the project's version, PACKAGE the package the build makes (DEB,
+# TGZ or ZIP).
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${PREFIX})
@@ -33,9 +34,10 @@ function(expect file want)
 endfunction()
 
 if(SUFFIX STREQUAL ".exe")
-  # For Windows: the text files with CR LF line ends and the manual as one
-  # HTML page beside the bin folder, and a version resource in each program.
-  foreach(pair README.md:README.txt examples/VELDRIMA.INI:VELDRIMA.INI LICENSE:LICENSE.txt)
+  # For Windows: the README for Windows users and the other text files
+  # with CR LF line ends and the manual as one HTML page beside the bin
+  # folder, and a version resource in each program.
+  foreach(pair doc/README-windows.txt:README.txt examples/VELDRIMA.INI:VELDRIMA.INI LICENSE:LICENSE.txt)
     string(REPLACE ":" ";" pair ${pair})
     list(GET pair 0 in)
     list(GET pair 1 out)
@@ -47,9 +49,11 @@ if(SUFFIX STREQUAL ".exe")
   if(NOT page MATCHES "^<!DOCTYPE html>.*<title>TINTLIST\\(1\\)</title>.*tintlist-78c10.*</html>\n$")
     message(FATAL_ERROR "tintlist.html is not the manual as HTML:\n${page}")
   endif()
-  if(EXISTS ${PREFIX}/share/man)
-    message(FATAL_ERROR "manual pages installed for Windows: share/man")
-  endif()
+  foreach(dir share/man share/bash-completion)
+    if(EXISTS ${PREFIX}/${dir})
+      message(FATAL_ERROR "installed for Windows: ${dir}")
+    endif()
+  endforeach()
   foreach(prog tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8)
     if(NOT EXISTS ${PREFIX}/bin/${prog}.exe)
       message(FATAL_ERROR "not installed: bin/${prog}.exe")
@@ -92,6 +96,9 @@ else()
   if(NOT page STREQUAL want)
     message(FATAL_ERROR "${man}/tintlist.1.gz is not the manual page")
   endif()
+  if(NOT page MATCHES "\n\\.Os tintlist ${version}\n")
+    message(FATAL_ERROR "the manual's footer (.Os) does not name tintlist ${version}")
+  endif()
   foreach(prog tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8)
     if(NOT EXISTS ${PREFIX}/bin/${prog})
       message(FATAL_ERROR "not installed: bin/${prog}")
@@ -103,13 +110,38 @@ else()
     endif()
   endforeach()
 
+  # The bash completion, and a link to it under each program's name.
+  set(completions share/bash-completion/completions)
+  file(READ ${SOURCE}/completion/tintlist.bash want)
+  expect(${completions}/tintlist "${want}")
+  foreach(prog tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8)
+    if(NOT IS_SYMLINK ${PREFIX}/${completions}/${prog})
+      message(FATAL_ERROR "not installed: the link ${completions}/${prog}")
+    endif()
+    file(READ_SYMLINK ${PREFIX}/${completions}/${prog} target)
+    if(NOT target STREQUAL "tintlist")
+      message(FATAL_ERROR "${completions}/${prog} leads to ${target}, not to tintlist")
+    endif()
+  endforeach()
+
   # The documents, the licence, the copyright file naming it, and the
   # changelog, whose first entry is of this version.
   set(doc share/doc/tintlist)
   foreach(file README.md examples/VELDRIMA.INI LICENSE)
     file(READ ${SOURCE}/${file} want)
     get_filename_component(name ${file} NAME)
-    expect(${doc}/${name} "${want}")
+    if(PACKAGE STREQUAL "DEB" AND name STREQUAL "README.md")
+      # Gzipped, as Debian wants a document of its size.
+      if(EXISTS ${PREFIX}/${doc}/${name})
+        message(FATAL_ERROR "${doc}/${name} is installed uncompressed")
+      endif()
+      gunzip(${doc}/${name}.gz text)
+      if(NOT text STREQUAL want)
+        message(FATAL_ERROR "${doc}/${name}.gz is not ${name}")
+      endif()
+    else()
+      expect(${doc}/${name} "${want}")
+    endif()
   endforeach()
   file(READ ${PREFIX}/${doc}/copyright copyright)
   if(NOT copyright MATCHES "^Format: .*\nFiles: \\*\nCopyright: [0-9]+ the tintlist developers\nLicense: Expat\n Permission is hereby granted")
