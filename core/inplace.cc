@@ -96,17 +96,18 @@ int inplace(const ProcessorProfile& p, const Command& c, Io& io) {
   };
 
   constexpr std::string_view cutshort = "the file was cut short while it was read";
-  char busline[msgsize];
+  char cutshortline[msgsize];
   FdIn fin;
-  Source src = fdsource(fin, in, {busline, message(busline, p.name, {file, ": ", cutshort})});
+  Source src = fdsource(fin, in, {cutshortline, message(cutshortline, p.name, {file, ": ", cutshort})});
   src.terminal = false;
   ioinit(io, src, Sink{countedwrite, &out});
-  run(p, c.settled, io);
-  fdrelease(fin, io);
-  if (io.fault == Fault::Read)
-    return drop({}, io.error == EFAULT ? cutshort : std::string_view(std::strerror(io.error)));
-  if (io.fault == Fault::Write) return drop("cannot write the new file: ", std::strerror(io.error));
-  if (!io.merged)
+  Outcome o = run(p, c.assembler, io);
+  if (!fdrelease(fin, io.in.src.map != nullptr, readlooked(io.in)) && o.fault == Fault::None)
+    o.fault = Fault::CutShort;
+  if (o.fault == Fault::CutShort) return drop({}, cutshort);
+  if (o.fault == Fault::Read) return drop({}, std::strerror(o.error));
+  if (o.fault == Fault::Write) return drop("cannot write the new file: ", std::strerror(o.error));
+  if (!o.merged)
     return drop({}, "no [EXTENSIONS] line (it must begin the line, in capitals); "
                     "the file was left as it was");
 

@@ -3,9 +3,9 @@
 #ifndef TINTLIST_CORE_INPLACE_H
 #define TINTLIST_CORE_INPLACE_H
 
-#include "core/io.h"
+#include "core/cmdline.h"
+#include "core/line.h"
 #include "core/profile.h"
-#include "core/settle.h"
 
 // Merges into c.file itself. The file is replaced whole by the merged text,
 // atomically, or left as it was: when the text is the same, and on any

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/io.h"
+#include "core/read.h"
+#include "core/write.h"
 
 // The standard streams.
 
@@ -34,12 +35,12 @@ struct FdIn {
   std::uint64_t first;  // its size when the run began
 };
 Source fdsource(FdIn& f, int fd, std::string_view cutshort);
-// After the run: leaves the file's offset behind what the core looked at,
-// as if it had been read, and lets go of the mapping. A regular file that
-// is now shorter than it was when the run began was cut short while it was
-// read, wherever the cut is: that is a read failure of the run, with error
-// EFAULT, unless it failed before.
-void fdrelease(FdIn& f, Io& io);
+// After the run, whose input was mapped or not, and looked at up to input
+// offset `looked`: leaves the file's offset behind what the core looked
+// at, as if it had been read, and lets go of the mapping. Returns false
+// when a regular file is now shorter than it was when the run began: it
+// was cut short while it was read, wherever the cut is.
+bool fdrelease(FdIn& f, bool mapped, std::uint64_t looked);
 // A sink whose context is a pointer to an int descriptor.
 long fdwrite(void* ctx, const char* buf, std::size_t n);
 // Reads up to `n` bytes; 0 at the end, -1 with the reason in reason().

@@ -198,18 +198,15 @@ Source fdsource(FdIn& f, int fd, std::string_view cutshort) {
   return src;
 }
 
-void fdrelease(FdIn& f, Io& io) {
-  if (!io.in.map) return;
-  lseek(f.fd, off_t(f.start + io.offset + io.end), SEEK_SET);
+bool fdrelease(FdIn& f, bool mapped, std::uint64_t looked) {
+  if (!mapped) return true;
+  lseek(f.fd, off_t(f.start + looked), SEEK_SET);
   if (f.base) munmap(f.base, f.maplen);
   f.base = nullptr;
   // A cut within the last page of what was mapped reads as zero bytes, and
   // one behind what was looked at last goes unseen: the size tells.
   struct stat st;
-  if (io.fault == Fault::None && fstat(f.fd, &st) == 0 && std::uint64_t(st.st_size) < f.first) {
-    io.fault = Fault::Read;
-    io.error = EFAULT;
-  }
+  return !(fstat(f.fd, &st) == 0 && std::uint64_t(st.st_size) < f.first);
 }
 
 long fdwrite(void* ctx, const char* buf, std::size_t n) {

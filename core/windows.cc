@@ -159,7 +159,7 @@ Source fdsource(FdIn& f, int fd, std::string_view) {
   return Source{sourceread, nullptr, &f, terminal(fd)};
 }
 
-void fdrelease(FdIn&, Io&) {}
+bool fdrelease(FdIn&, bool, std::uint64_t) { return true; }
 
 long fdwrite(void* ctx, const char* buf, std::size_t n) {
   return _write(*static_cast<int*>(ctx), buf, unsigned(n > 1u << 30 ? 1u << 30 : n));

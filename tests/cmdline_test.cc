@@ -28,6 +28,7 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
     int status;
     const char* out;  // standard output begins with this ("": is empty)
     const char* err;  // the line in front of the usage text; null: no usage text
+    const char* picerr = nullptr;  // that line of tintlist-pic, where it differs
   };
   const Case cases[] = {
       {{"--help"}, 0, "{P} writes the sections", nullptr},
@@ -42,6 +43,11 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       {{"-b"}, 1, "", "{P}: option '-b' needs '-i FILE'"},
       {{"--backup", "F.INI"}, 1, "", "{P}: option '-b' needs '-i FILE'"},
       {{"F\nINI", "G"}, 1, "", "{P}: unexpected argument {Q}"},
+      {{"-x"}, 1, "", "{P}: unknown option '-x'"},
+      {{"x"}, 1, "", "{P}: unexpected argument 'x'", "{P}: unknown PIC variant 'x'"},
+      {{"78c10"}, 1, "", "{P}: unexpected argument '78c10'", "{P}: unknown PIC variant '78c10'"},
+      {{""}, 1, "", "{P}: unexpected argument ''", "{P}: unknown PIC variant ''"},
+      {{"a", "b"}, 1, "", "{P}: unexpected argument 'a'", "{P}: unexpected argument 'b'"},
   };
   for (const Program& prog : programs) {
     const bool pic = std::string(prog.name) == "tintlist-pic";
@@ -68,7 +74,8 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       if (!*c.out) {
         EXPECT_EQ(p.out, "") << what;
       }
-      EXPECT_EQ(p.err, c.err ? errline(fill(c.err)) + usagetext(prog) : "") << what;
+      const char* err = pic && c.picerr ? c.picerr : c.err;
+      EXPECT_EQ(p.err, err ? errline(fill(err)) + usagetext(prog) : "") << what;
     }
   }
 }
@@ -85,7 +92,7 @@ TEST(CommandLine, HelpTellsBothModes) {
                              "\n  " + n + arg + " < VELDRIMA.INI > NEW.INI\n"})
       EXPECT_NE(p.out.find(part), std::string::npos) << n << ": " << part;
     EXPECT_EQ(p.out.find("16c84  ASPIC8X") != std::string::npos, n == "tintlist-pic");
-    EXPECT_NE(p.out.find(std::string("AS") + (n == "tintlist-pic" ? "PIC" : prog.asxx + 2)),
+    EXPECT_NE(p.out.find(std::string("AS") + (n == "tintlist-pic" ? "PIC" : prog.assembler + 2)),
               std::string::npos);
   }
 }

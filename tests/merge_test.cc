@@ -115,13 +115,6 @@ TEST(Merge, LastLineGetsALineEnd) {
               merged("[EXTENSIONS]\n\n[Z]\nq=1\n")) << end;
 }
 
-// DOS text: every line end CR LF.
-std::string dos(std::string_view lf) {
-  std::string s;
-  for (char c : lf) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return s;
-}
-
 TEST(Merge, SectionsRunToTheNextHeader) {
   std::string kw = keywordsection();
   const std::string ext = "[EXTENSIONS]\n" + entries;
@@ -246,6 +239,43 @@ TEST(Merge, Failures) {
   EXPECT_EQ(r.status, exitfault);
   EXPECT_EQ(r.fault, Fault::Write);
   EXPECT_EQ(r.error, ENOSPC);
+}
+
+// Lines that cross the edge of the read buffer and of the mapped window,
+// in every part of the file: wherever an edge falls, a byte behind it that
+// would begin a line that needs a decision is no line start.
+TEST(Merge, LinesAcrossTheEdgesOfBufferAndWindow) {
+  std::string kw = keywordsection();
+  const std::string head = "[EXTENSIONS]\n" + entries;
+  // Lines whose every byte but the first would be a mark at a line start;
+  // short ones and ones longer than the window.
+  std::string brackets, semis;
+  while (brackets.size() < 3 * mapsize) brackets += "x" + std::string(999, '[') + "\n";
+  while (semis.size() < 3 * mapsize) semis += "x" + std::string(499, ';') + "A\n";
+  const std::string huge = "x" + std::string(2 * mapsize + 3, '[') + "\n";
+  struct Case {
+    const char* what;
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"in a section removed", "[EXTENSIONS]\n\n[AS74]\n" + brackets + "[B]\nb\n",
+       head + "\n" + colour + "[B]\nb\n" + kw},
+      {"a long line in a section removed", "[EXTENSIONS]\n\n[AS74CONFIG]\n" + huge + "[B]\nb\n",
+       head + "\n" + colour + "[B]\nb\n" + kw},
+      {"in a section kept", "[EXTENSIONS]\n\n[Z]\n" + brackets + huge,
+       head + "\n" + colour + "[Z]\n" + brackets + huge + kw},
+      {"in the entries", "[EXTENSIONS]\n" + semis + brackets + "[Z]\n",
+       head + semis + brackets + "\n" + colour + "[Z]\n" + kw},
+      {"in front of [EXTENSIONS]", brackets + "[EXTENSIONS]\n", brackets + head + "\n" + colour + kw},
+  };
+  for (const Case& c : cases) {
+    for (bool crlf : {false, true}) {
+      std::string in = crlf ? dos(c.in) : c.in, want = crlf ? dos(c.out) : c.out;
+      EXPECT_TRUE(samebytes(runmem(profilem8, in).out, want)) << c.what << crlf;
+      EXPECT_TRUE(samebytes(runmem(profilem8, in, {.chunk = 4093}).out, want)) << c.what << crlf;
+      EXPECT_TRUE(samebytes(runmem(profilem8, in, {.mapped = true}).out, want)) << c.what << crlf;
+    }
+  }
 }
 
 }  // namespace

@@ -1,19 +1,19 @@
 // The command line: what the run serves and how.
-#ifndef TINTLIST_CORE_SETTLE_H
-#define TINTLIST_CORE_SETTLE_H
+#ifndef TINTLIST_CORE_CMDLINE_H
+#define TINTLIST_CORE_CMDLINE_H
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "core/io.h"
 #include "core/profile.h"
+#include "core/write.h"
 
-// What the run serves, fixed before anything is read.
-struct Settled {
-  std::string_view cpuv;  // processor text of the comment lines
-  std::string_view cpu;   // assembler suffix
-  std::int16_t mask;
+// The assembler the run serves, fixed before anything is read.
+struct Assembler {
+  std::string_view processor;  // processor text of the comment lines
+  std::string_view suffix;     // assembler suffix
+  std::uint8_t mask;           // the variant's bit; 0: every instruction row
   std::span<const regdef> registers;
 };
 
@@ -27,7 +27,7 @@ enum class Action {
 
 struct Command {
   Action action = Action::Filter;
-  Settled settled = {};
+  Assembler assembler = {};
   const char* file = nullptr;  // InPlace: the file to update
   bool backup = false;         // InPlace: keep its old content as FILE.bak
   // Wrong: the parts of one message line, such as "unknown option '",
@@ -41,16 +41,12 @@ struct Command {
 // variants takes no other argument. With variants, at most one argument
 // names the variant, compared over its whole length with a to z equal to
 // A to Z, and is shown as typed; without one the default variant serves.
-void settle(const ProcessorProfile& p, int argc, const char* const* argv, Command& c);
-
-// The register table of processor code `Cpu`: the profile's own for any
-// code it lists no table for.
-std::span<const regdef> regsfor(const ProcessorProfile& p, std::int16_t Cpu);
+void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, Command& c);
 
 // The usage text, the help and the version line, each naming the program by
 // the profile's name.
-void usage(Io& io, const ProcessorProfile& p);
-void help(Io& io, const ProcessorProfile& p);
-void version(Io& io, const ProcessorProfile& p);
+void usage(Writer& w, const ProcessorProfile& p);
+void help(Writer& w, const ProcessorProfile& p);
+void version(Writer& w, const ProcessorProfile& p);
 
 #endif

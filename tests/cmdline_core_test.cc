@@ -1,12 +1,11 @@
-#include "core/settle.h"
+#include "core/cmdline.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/memio.h"
+#include "inprocess.h"
 
 namespace {
 
@@ -14,29 +13,24 @@ constexpr regdef regsa[] = {{"a", 1}};
 constexpr regdef regsb[] = {{"b", 2}};
 constexpr regdef regsc[] = {{"c", 3}};
 constexpr ProcessorVariant variants[] = {
-    {"16C5X", "PIC", 7, 1}, {"16c71", "PIC7X", 11, 2}, {"17c42", "PIC42", 14, 4}};
-constexpr CpuRegisters cpuregs[] = {{11, regsb}, {14, regsc}};
+    {"16C5X", "PIC", 1, regsa}, {"16c71", "PIC7X", 2, regsb}, {"17c42", "PIC42", 4, regsc}};
 
 const ProcessorProfile withvariants = {
     .name = "tintlist-x",
-    .cpuv = "16C5X",
-    .cpu = "PIC",
-    .mask = 1,
+    .processor = "16C5X",
     .table = {},
     .pseudo = {},
     .listing = RegisterListing::ByValue,
-    .registers = regsa,
     .pairs = {},
     .variants = variants,
-    .cpuregs = cpuregs,
     .varlist = "16c5X|16c71|17c42",
     .varword = "PIC variant",
 };
 
 const ProcessorProfile plain = {
     .name = "tintlist-y",
-    .cpuv = "Y",
-    .cpu = "99",
+    .processor = "Y",
+    .suffix = "99",
     .mask = 0,
     .table = {},
     .pseudo = {},
@@ -44,14 +38,13 @@ const ProcessorProfile plain = {
     .registers = regsa,
     .pairs = {},
     .variants = {},
-    .cpuregs = {},
     .varlist = {},
 };
 
-Command settlewith(const ProcessorProfile& p, std::vector<const char*> args) {
+Command commandof(const ProcessorProfile& p, std::vector<const char*> args) {
   args.insert(args.begin(), "prog");
   Command c;
-  settle(p, int(args.size()), args.data(), c);
+  readcommand(p, int(args.size()), args.data(), c);
   return c;
 }
 
@@ -61,11 +54,11 @@ std::string wrongline(const Command& c) {
   return s;
 }
 
-TEST(Settle, VariantNamedByTheOneArgument) {
+TEST(Command, VariantNamedByTheOneArgument) {
   struct Case {
     std::vector<const char*> args;
-    const char* cpuv;
-    const char* cpu;
+    const char* processor;
+    const char* suffix;
     int mask;
     const regdef* regs;
   };
@@ -78,16 +71,16 @@ TEST(Settle, VariantNamedByTheOneArgument) {
       {{"--", "17c42"}, "17c42", "PIC42", 4, regsc},
   };
   for (const Case& c : cases) {
-    Command got = settlewith(withvariants, c.args);
-    ASSERT_EQ(got.action, Action::Filter) << c.cpuv << ": " << wrongline(got);
-    EXPECT_EQ(got.settled.cpuv, c.cpuv);
-    EXPECT_EQ(got.settled.cpu, c.cpu);
-    EXPECT_EQ(got.settled.mask, c.mask);
-    EXPECT_EQ(got.settled.registers.data(), c.regs) << c.cpuv;
+    Command got = commandof(withvariants, c.args);
+    ASSERT_EQ(got.action, Action::Filter) << c.processor << ": " << wrongline(got);
+    EXPECT_EQ(got.assembler.processor, c.processor);
+    EXPECT_EQ(got.assembler.suffix, c.suffix);
+    EXPECT_EQ(got.assembler.mask, c.mask);
+    EXPECT_EQ(got.assembler.registers.data(), c.regs) << c.processor;
   }
 }
 
-TEST(Settle, CommandLines) {
+TEST(Command, CommandLines) {
   struct Case {
     const ProcessorProfile* p;
     std::vector<const char*> args;
@@ -126,7 +119,7 @@ TEST(Settle, CommandLines) {
   for (const Case& c : cases) {
     std::string line;
     for (const char* a : c.args) line += std::string(a) + " ";
-    Command got = settlewith(*c.p, c.args);
+    Command got = commandof(*c.p, c.args);
     EXPECT_EQ(got.action, c.action) << line;
     if (c.action == Action::Wrong) {
       EXPECT_EQ(wrongline(got), c.file) << line;
@@ -137,44 +130,33 @@ TEST(Settle, CommandLines) {
   }
 }
 
-TEST(Settle, ArgumentsThatNameNoVariant) {
+TEST(Command, ArgumentsThatNameNoVariant) {
   for (const char* arg : {"16c74", "16c7", "16c711", "17C4", "", "16C5X ", "16\xc3" "5X"}) {
-    Command c = settlewith(withvariants, {arg});
+    Command c = commandof(withvariants, {arg});
     EXPECT_EQ(c.action, Action::Wrong) << arg;
     EXPECT_EQ(wrongline(c), "unknown PIC variant '" + std::string(arg) + "'");
   }
 }
 
-TEST(Settle, NoArgumentWithoutVariants) {
-  Command c = settlewith(plain, {});
+TEST(Command, NoArgumentWithoutVariants) {
+  Command c = commandof(plain, {});
   ASSERT_EQ(c.action, Action::Filter);
-  EXPECT_EQ(c.settled.cpuv, "Y");
-  EXPECT_EQ(c.settled.cpu, "99");
-  EXPECT_EQ(c.settled.mask, 0);
+  EXPECT_EQ(c.assembler.processor, "Y");
+  EXPECT_EQ(c.assembler.suffix, "99");
+  EXPECT_EQ(c.assembler.mask, 0);
   // No argument zero at all is still no argument.
-  settle(plain, 0, nullptr, c);
+  readcommand(plain, 0, nullptr, c);
   EXPECT_EQ(c.action, Action::Filter);
 }
 
-TEST(Settle, RegistersByProcessorCode) {
-  EXPECT_EQ(regsfor(withvariants, 11).data(), regsb);
-  EXPECT_EQ(regsfor(withvariants, 14).data(), regsc);
-  EXPECT_EQ(regsfor(withvariants, 7).data(), regsa);
-  EXPECT_EQ(regsfor(withvariants, 12).data(), regsa);  // any other code
+std::string text(void (*write)(Writer&, const ProcessorProfile&), const ProcessorProfile& p) {
+  InMemory m("");
+  write(m.io->out, p);
+  ioflush(*m.io);
+  return m.text;
 }
 
-std::string text(void (*write)(Io&, const ProcessorProfile&), const ProcessorProfile& p) {
-  MemIn in{""};
-  std::string t;
-  MemOut out{&t};
-  auto io = std::make_unique<Io>();
-  ioinit(*io, memsource(in), memsink(out));
-  write(*io, p);
-  ioflush(*io);
-  return t;
-}
-
-TEST(Settle, UsageTexts) {
+TEST(Command, UsageTexts) {
   EXPECT_EQ(text(usage, withvariants),
             "Usage: tintlist-x [16c5X|16c71|17c42] -i FILE [-b]\n"
             "       tintlist-x [16c5X|16c71|17c42] [<VELDRIMA.INI] [>file]\n"
