@@ -23,6 +23,7 @@ void ioinit(Io& io, Source in, Sink out) {
   io.error = 0;
   io.fresh = true;
   io.merged = false;
+  io.ctrlz = noctrlz;
 }
 
 void iofail(Io& io, Fault f, int error) {
@@ -40,6 +41,7 @@ static void ctrlz(Io& io, std::size_t from) {
   if (const void* z = std::memchr(io.buf + from, '\x1a', io.end - from)) {
     io.end = std::size_t(static_cast<const char*>(z) - io.buf);
     io.ended = true;
+    io.ctrlz = io.offset + io.end;
   }
 }
 
@@ -73,6 +75,7 @@ static bool fill(Io& io) {
   }
   if (io.beg > 0) {
     std::memmove(io.linein, io.linein + io.beg, io.end - io.beg);
+    io.offset += io.beg;
     io.end -= io.beg;
     io.scan -= io.beg;
     io.beg = 0;

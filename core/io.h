@@ -69,8 +69,8 @@ struct Io {
   Source in;
   Sink out;
 
-  // The input in hand is buf[0, end): linein, or a window of a mapped input
-  // that starts at input offset `offset`.
+  // The input in hand is buf[0, end): linein, or a window of a mapped input,
+  // which starts at input offset `offset`.
   char linein[bufsize];
   const char* buf;
   std::uint64_t offset;
@@ -98,8 +98,13 @@ struct Io {
   int error;    // its errno
 
   bool fresh;   // no line has been read yet: the copier looks past a byte-order mark
+  // The input offset of the Ctrl-Z that ended the input, or noctrlz. What
+  // follows it is not read; the caller may look at it.
+  std::uint64_t ctrlz;
   bool merged;  // set by the run: the input held an "[EXTENSIONS]" line
 };
+
+inline constexpr std::uint64_t noctrlz = ~std::uint64_t(0);
 
 // Makes `io` ready to run on `in` and `out`.
 void ioinit(Io& io, Source in, Sink out);

@@ -1,8 +1,10 @@
 #include "core/stdio.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+#include "core/ctrlz.h"
 #include "core/inplace.h"
 #include "core/io.h"
 #include "core/merge.h"
@@ -45,6 +47,14 @@ int filter(const ProcessorProfile& p, const Settled& s) {
                                                                     : std::strerror(io.error)});
     return exitfault;
   }
+  if (strayafterctrlz(fin, io) > 0) {
+    // The output stands as the run made it: a filter cannot take back
+    // what it wrote. The user is told what it left out.
+    char at[64];
+    std::snprintf(at, sizeof at, "%llu", static_cast<unsigned long long>(io.ctrlz));
+    complain(p.name, {"standard input: the Ctrl-Z at offset ", at,
+                      " ended the input; what follows it was not read"});
+  }
   if (!io.merged && !io.fresh) {
     // Input was read, and nothing of it merged: most likely the user meant
     // a merge. Empty input and a terminal ask for the instructions.
@@ -58,6 +68,7 @@ int filter(const ProcessorProfile& p, const Settled& s) {
 
 int runstd(const ProcessorProfile& p, int argc, char** argv) {
   stdbinary();
+  startsignals();
   Command c;
   settle(p, argc, argv, c);
   switch (c.action) {

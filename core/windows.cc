@@ -65,7 +65,14 @@ bool identify(HANDLE h, Identity& who) {
 }
 
 long sourceread(void* ctx, char* buf, std::size_t n) {
-  return _read(static_cast<FdIn*>(ctx)->fd, buf, unsigned(n > 1u << 30 ? 1u << 30 : n));
+  FdIn& f = *static_cast<FdIn*>(ctx);
+  int r = _read(f.fd, buf, unsigned(n > 1u << 30 ? 1u << 30 : n));
+  if (r > 0) {
+    f.last = buf;
+    f.lastn = std::size_t(r);
+    f.total += std::uint64_t(r);
+  }
+  return r;
 }
 
 // Paths are wide, and may be long: the \\?\ form of the opened file's
@@ -155,7 +162,7 @@ void errout(std::string_view s) {
 }
 
 Source fdsource(FdIn& f, int fd, std::string_view) {
-  f = FdIn{fd, 0, nullptr, 0, 0, 0};
+  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0};
   return Source{sourceread, nullptr, &f, terminal(fd)};
 }
 

@@ -49,6 +49,16 @@ std::string expand(std::string s, const Program& p, const Pieces& x, bool crlf =
   return crlf ? dos(s) : s;
 }
 
+// The warning of a filter whose input ended at a Ctrl-Z with more than
+// further Ctrl-Z bytes behind it, as `in` has; empty otherwise.
+std::string ctrlzwarning(const Program& p, std::string_view in) {
+  std::size_t z = in.find('\x1a');
+  if (z == std::string_view::npos || in.find_first_not_of('\x1a', z) == std::string_view::npos)
+    return "";
+  return errline(std::string(p.name) + ": standard input: the Ctrl-Z at offset " +
+                 std::to_string(z) + " ended the input; what follows it was not read");
+}
+
 // Compares long outputs without printing them whole.
 testing::AssertionResult samebytes(const std::string& got, const std::string& want) {
   if (got == want) return testing::AssertionSuccess();
@@ -154,10 +164,13 @@ TEST(BadInput, EveryProgramKeepsWhatTheRulesKeep) {
   for (const Program& p : programs) {
     const Pieces x = pieces(p);
     for (const Case& c : all) {
-      Proc r = runwith(p.name, expand(c.in, p, x));
+      const std::string in = expand(c.in, p, x);
+      Proc r = runwith(p.name, in);
       EXPECT_EQ(r.status, 0) << p.name << ": " << c.what;
-      // Input with no "[EXTENSIONS]" line, merged into nothing, is said.
-      EXPECT_EQ(r.err, c.want.find("{B}") == std::string::npos ? "" : nomerge(p.name))
+      // Input with no "[EXTENSIONS]" line, merged into nothing, is said,
+      // and so is text behind a Ctrl-Z that ended the input.
+      EXPECT_EQ(r.err, ctrlzwarning(p, in) +
+                           (c.want.find("{B}") == std::string::npos ? "" : nomerge(p.name)))
           << p.name << ": " << c.what;
       EXPECT_TRUE(samebytes(r.out, expand(c.want, p, x, c.crlf))) << p.name << ": " << c.what;
     }
@@ -180,7 +193,9 @@ TEST(BadInput, RandomBytesEndWithTheKeywordSection) {
       Proc r = runwith(p.name, in);
       EXPECT_EQ(r.status, 0) << p.name;
       // Random bytes rarely hold an "[EXTENSIONS]" line: that is said.
-      EXPECT_EQ(r.err, r.out.find(x.block) == std::string::npos ? "" : nomerge(p.name)) << p.name;
+      EXPECT_EQ(r.err, ctrlzwarning(p, in) +
+                           (r.out.find(x.block) == std::string::npos ? "" : nomerge(p.name)))
+          << p.name;
       EXPECT_TRUE(r.out.ends_with(crlf ? dos(x.keywords) : x.keywords)) << p.name;
     }
   }

@@ -149,7 +149,7 @@ TEST(CommandLine, NoExtensionsLineIsSaid) {
   };
   const Case cases[] = {
       {"", false},
-      {"\x1a[EXTENSIONS]\n", false},  // input ends at once
+      {"\x1a\x1a", false},  // input ends at once
       {"\n", true},
       {"[Colors]\nText=0\n", true},
       {" [EXTENSIONS]\n", true},

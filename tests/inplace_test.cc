@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <cstdlib>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -176,7 +177,7 @@ TEST(InPlace, FailuresLeaveTheFileAsItWas) {
     std::string text;
     std::vector<std::string> wrapper;  // the run's command goes behind this
     mode_t folder;                     // the folder's mode during the run
-    const char* err;                   // the message behind "tintlist-m8: FILE: "
+    std::string err;                   // the message behind "tintlist-m8: FILE: "; {D} the folder
     bool systemsown;                   // the reason is worded otherwise under an emulator
   };
   const Case cases[] = {
@@ -195,7 +196,7 @@ TEST(InPlace, FailuresLeaveTheFileAsItWas) {
       {"read-only folder", old,
        root ? std::vector<std::string>{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
             : std::vector<std::string>{},
-       0555, "cannot create the new file beside it: Permission denied", true},
+       0555, "cannot create the new file in folder {D}: Permission denied", true},
   };
   for (const Case& c : cases) {
     if (emulated && std::string(c.what) == "read-only folder" && root) continue;  // Wine's prefix is root's
@@ -211,7 +212,8 @@ TEST(InPlace, FailuresLeaveTheFileAsItWas) {
     if (emulated && c.systemsown)
       EXPECT_TRUE(p.err.starts_with(head)) << c.what << ": " << p.err;
     else
-      EXPECT_EQ(p.err, errline(head + c.err)) << c.what;
+      EXPECT_EQ(p.err, errline(head + std::regex_replace(c.err, std::regex("\\{D\\}"), d.path)))
+          << c.what;
     EXPECT_EQ(readfile(f), c.text) << c.what;
     EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"}) << c.what;
   }
