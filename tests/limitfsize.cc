@@ -1,6 +1,6 @@
 // limitfsize BYTES PROGRAM [ARGS...]: runs PROGRAM with its files limited
-// to BYTES, as `ulimit -f` does, and with the signal of a write past the
-// limit ignored, so that the write fails instead of ending the program.
+// to BYTES, as `ulimit -f` does, with the default action of the signal of
+// a write past the limit, as a shell leaves it: the program must see to it.
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   }
   rlimit lim;
   lim.rlim_cur = lim.rlim_max = std::strtoull(argv[1], nullptr, 10);
-  if (setrlimit(RLIMIT_FSIZE, &lim) != 0 || signal(SIGXFSZ, SIG_IGN) == SIG_ERR) {
+  if (setrlimit(RLIMIT_FSIZE, &lim) != 0 || signal(SIGXFSZ, SIG_DFL) == SIG_ERR) {
     std::perror("limitfsize");
     return 127;
   }
