@@ -24,13 +24,13 @@ int strayafterctrlz(const FdIn& f, const Io& io) {
     }
   }
   // Read in pieces: the rest of the piece that held the mark, then what is
-  // still to come.
+  // there already. A writer that is slow to send more is not waited for.
   std::uint64_t at = io.ctrlz + 1 - (f.total - f.lastn);
   if (at < f.lastn && !onlyctrlz(f.last + at, std::size_t(f.lastn - at))) return 1;
   for (;;) {
-    long n = fdread(f.fd, buf, sizeof buf);
+    long n = fdreadnow(f.fd, buf, sizeof buf);
+    if (n == -2 || n == 0) return 0;
     if (n < 0) return -1;
-    if (n == 0) return 0;
     if (!onlyctrlz(buf, std::size_t(n))) return 1;
   }
 }

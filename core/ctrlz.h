@@ -12,7 +12,8 @@
 // Whether anything but Ctrl-Z follows the mark that ended the run on `io`,
 // which read `f`: 1 when something does, 0 when nothing does (or no mark
 // ended the input), -1 when that cannot be read (reason() says why). A file
-// is read where it is; what follows on a pipe is read from it.
+// is read where it is; of a pipe, what the run read behind the mark and
+// what has come since, without waiting for more.
 int strayafterctrlz(const FdIn& f, const Io& io);
 
 #endif

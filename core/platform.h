@@ -48,6 +48,8 @@ void fdrelease(FdIn& f, Io& io);
 long fdwrite(void* ctx, const char* buf, std::size_t n);
 // Reads up to `n` bytes; 0 at the end, -1 with the reason in reason().
 long fdread(int fd, char* buf, std::size_t n);
+// Reads as fdread does what is there now; -2 when it would have to wait.
+long fdreadnow(int fd, char* buf, std::size_t n);
 
 // Signals: a write past the file-size limit fails (with EFBIG) instead of
 // ending the program, so that it is reported as any failed write is.

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <dirent.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -394,6 +395,15 @@ long fdread(int fd, char* buf, std::size_t n) {
       return -1;
     }
   }
+}
+
+long fdreadnow(int fd, char* buf, std::size_t n) {
+  pollfd p = {fd, POLLIN, 0};
+  int rc;
+  do rc = poll(&p, 1, 0);
+  while (rc < 0 && errno == EINTR);
+  if (rc == 0) return -2;
+  return fdread(fd, buf, n);
 }
 
 bool openfile(const char* name, int& fd, std::uint64_t& size) {

@@ -168,4 +168,16 @@ TEST(CommandLine, NoExtensionsLineIsSaid) {
   }
 }
 
+// The help and the version that cannot be written are a failure too.
+TEST(CommandLine, HelpAndVersionOnAFullDisk) {
+  for (const char* option : {"--help", "--version"}) {
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    Proc p = runfds("tintlist-m8", {option}, kClosed, full);
+    close(full);
+    EXPECT_EQ(p.status, 2) << option;
+    EXPECT_EQ(p.err, errline("tintlist-m8: standard output: No space left on device")) << option;
+  }
+}
+
 }  // namespace
