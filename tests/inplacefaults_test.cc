@@ -16,21 +16,26 @@ namespace {
 const std::string old = "[Editor]\nTabSize=8\n\n[EXTENSIONS]\nASM=AS10\nTXT=TEXT\n\n[Colors]\nText=0\n";
 const std::string previous = "an older backup\n";
 
-// strace in front of a run, making the calls `calls` fail with `error`
-// from their `when`-th on.
-std::vector<std::string> inject(const std::string& calls, const std::string& error,
-                                const std::string& when) {
-  std::vector<std::string> front = {"strace", "-f", "-o", "/dev/null", "-e",
-                                    "inject=" + calls + ":error=" + error + ":when=" + when, "--"};
+// strace in front of a run, with the options `options`.
+std::vector<std::string> strace(const std::vector<std::string>& options) {
+  std::vector<std::string> front = {"strace", "-f", "-o", "/dev/null"};
+  front.insert(front.end(), options.begin(), options.end());
+  front.push_back("--");
 #ifdef TINTLIST_SANITIZED
+  // The leak checker gives up on a traced program and fails the run.
   front.insert(front.begin(), {"env", "ASAN_OPTIONS=detect_leaks=0"});
 #endif
   return front;
 }
 
+// Makes the calls `calls` fail with `error` from their `when`-th on.
+std::vector<std::string> inject(const std::string& calls, const std::string& error,
+                                const std::string& when) {
+  return strace({"-e", "inject=" + calls + ":error=" + error + ":when=" + when});
+}
+
 bool canstrace() {
-  static const bool can = runbehind({"strace", "-o", "/dev/null", "--"}, "tintlist-m8", {"--version"}, 0)
-                              .status == 0;
+  static const bool can = runbehind(strace({}), "tintlist-m8", {"--version"}, 0).status == 0;
   return can;
 }
 
