@@ -1,9 +1,11 @@
 #include "core/program.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "core/cmdline.h"
+#include "core/ctrlz.h"
 #include "core/inplace.h"
 #include "core/line.h"
 #include "core/merge.h"
@@ -47,6 +49,14 @@ int filter(const ProcessorProfile& p, const Assembler& a) {
                       o.fault == Fault::CutShort ? cutshort : std::strerror(o.error)});
     return exitfault;
   }
+  if (strayafterctrlz(fin, io.in) > 0) {
+    // The output stands as the run made it: a filter cannot take back
+    // what it wrote. The user is told what it left out.
+    char at[64];
+    std::snprintf(at, sizeof at, "%llu", static_cast<unsigned long long>(io.in.ctrlz));
+    complain(p.name, {"standard input: the Ctrl-Z at offset ", at,
+                      " ended the input; what follows it was not read"});
+  }
   if (!o.merged && o.readline) {
     // Input was read, and nothing of it merged: most likely the user meant
     // a merge. Empty input and a terminal ask for the instructions.
@@ -60,6 +70,7 @@ int filter(const ProcessorProfile& p, const Assembler& a) {
 
 int programmain(const ProcessorProfile& p, int argc, char** argv) {
   stdbinary();
+  startsignals();
   Command c;
   readcommand(p, argc, argv, c);
   switch (c.action) {

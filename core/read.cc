@@ -17,6 +17,7 @@ void readinit(Reader& r, Source src) {
   r.crlf = r.eolseen = false;
   r.fault = Fault::None;
   r.error = 0;
+  r.ctrlz = noctrlz;
 }
 
 void readfail(Reader& r, Fault f, int error) {
@@ -32,6 +33,7 @@ static void ctrlz(Reader& r, std::size_t from) {
   if (const void* z = std::memchr(r.buf + from, '\x1a', r.end - from)) {
     r.end = std::size_t(static_cast<const char*>(z) - r.buf);
     r.ended = true;
+    r.ctrlz = r.offset + r.end;
   }
 }
 

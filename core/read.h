@@ -67,7 +67,13 @@ struct Reader {
 
   Fault fault;   // the first failure; after it nothing more is read
   int error;     // its errno
+
+  // The input offset of the Ctrl-Z that ended the input, or noctrlz. What
+  // follows it is not read; the caller may look at it.
+  std::uint64_t ctrlz;
 };
+
+inline constexpr std::uint64_t noctrlz = ~std::uint64_t(0);
 
 void readinit(Reader& r, Source src);
 

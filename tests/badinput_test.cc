@@ -44,6 +44,16 @@ std::string expand(std::string s, const Program& p, const Pieces& x, bool crlf =
   return crlf ? dos(s) : s;
 }
 
+// The warning of a filter whose input ended at a Ctrl-Z with more than
+// further Ctrl-Z bytes behind it, as `in` has; empty otherwise.
+std::string ctrlzwarning(const Program& p, std::string_view in) {
+  std::size_t z = in.find('\x1a');
+  if (z == std::string_view::npos || in.find_first_not_of('\x1a', z) == std::string_view::npos)
+    return "";
+  return errline(std::string(p.name) + ": standard input: the Ctrl-Z at offset " +
+                 std::to_string(z) + " ended the input; what follows it was not read");
+}
+
 // Lines of random bytes that the rules copy as they are in an LF file: no
 // Ctrl-Z, no empty line and no line that begins with "[".
 std::string garbagelines(std::size_t n, unsigned seed) {
@@ -161,8 +171,11 @@ TEST(BadInput, EveryProgramKeepsWhatTheRulesKeep) {
         Proc r = piped ? runfed(p.name, in) : runwith(p.name, in);
         const std::string what = std::string(p.name) + ": " + c.what + (piped ? ", piped" : ", a file");
         EXPECT_EQ(r.status, 0) << what;
-        // Input with no "[EXTENSIONS]" line, merged into nothing, is said.
-        EXPECT_EQ(r.err, c.want.find("{B}") == std::string::npos ? "" : nomerge(p.name)) << what;
+        // Input with no "[EXTENSIONS]" line, merged into nothing, is said,
+        // and so is text behind a Ctrl-Z that ended the input.
+        EXPECT_EQ(r.err, ctrlzwarning(p, in) +
+                             (c.want.find("{B}") == std::string::npos ? "" : nomerge(p.name)))
+            << what;
         EXPECT_TRUE(samebytes(r.out, expand(c.want, p, x, c.crlf))) << what;
       }
     }
@@ -185,7 +198,9 @@ TEST(BadInput, RandomBytesEndWithTheKeywordSection) {
       Proc r = runwith(p.name, in);
       EXPECT_EQ(r.status, 0) << p.name;
       // Random bytes rarely hold an "[EXTENSIONS]" line: that is said.
-      EXPECT_EQ(r.err, r.out.find(x.block) == std::string::npos ? "" : nomerge(p.name)) << p.name;
+      EXPECT_EQ(r.err, ctrlzwarning(p, in) +
+                           (r.out.find(x.block) == std::string::npos ? "" : nomerge(p.name)))
+          << p.name;
       EXPECT_TRUE(r.out.ends_with(crlf ? dos(x.keywords) : x.keywords)) << p.name;
     }
   }

@@ -184,7 +184,7 @@ TEST(CommandLine, NoExtensionsLineIsSaid) {
   };
   const Case cases[] = {
       {"", false},
-      {"\x1a[EXTENSIONS]\n", false},  // input ends at once
+      {"\x1a\x1a", false},  // input ends at once
       {"\n", true},
       {"[Colors]\nText=0\n", true},
       {" [EXTENSIONS]\n", true},
@@ -200,6 +200,18 @@ TEST(CommandLine, NoExtensionsLineIsSaid) {
                                         "written instead of a merge")
                               : "")
         << c.in;
+  }
+}
+
+// The help and the version that cannot be written are a failure too.
+TEST(CommandLine, HelpAndVersionOnAFullDisk) {
+  for (const char* option : {"--help", "--version"}) {
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    Proc p = runfds("tintlist-m8", {option}, kClosed, full);
+    close(full);
+    EXPECT_EQ(p.status, 2) << option;
+    EXPECT_EQ(p.err, errline("tintlist-m8: standard output: No space left on device")) << option;
   }
 }
 
