@@ -96,7 +96,14 @@ int inplace(const ProcessorProfile& p, const Command& c, Io& io) {
     o.fault = Fault::CutShort;
   if (o.fault == Fault::CutShort) return drop([&] { return fail({}, cutshort); });
   if (o.fault == Fault::Read) return drop([&] { return fail({}, std::strerror(o.error)); });
-  if (o.fault == Fault::None && o.merged) {
+  // Nothing to merge into, whatever else went wrong in writing what would
+  // have been instructions.
+  if (!o.merged)
+    return drop([&] {
+      return fail({}, "no [EXTENSIONS] line (it must begin the line, in capitals); "
+                      "the file was left as it was");
+    });
+  if (o.fault == Fault::None) {
     // The old end-of-file mark ends what is read; whatever follows it
     // would be lost with the file's old content.
     int stray = strayafterctrlz(fin, io.in);
@@ -111,7 +118,7 @@ int inplace(const ProcessorProfile& p, const Command& c, Io& io) {
     }
     if (stray < 0) return drop([&] { return fail({}, reason()); });
   }
-  if (o.fault == Fault::None && o.merged) compareend(cmp);
+  if (o.fault == Fault::None) compareend(cmp);
   switch (cmp.fault) {
     case CompareFault::Open:
       return drop([&] { return infolder(Temp::New, "cannot create the new file", reason()); });
@@ -124,11 +131,6 @@ int inplace(const ProcessorProfile& p, const Command& c, Io& io) {
   }
   if (o.fault == Fault::Write)
     return drop([&] { return fail("cannot write the new file: ", std::strerror(o.error)); });
-  if (!o.merged)
-    return drop([&] {
-      return fail({}, "no [EXTENSIONS] line (it must begin the line, in capitals); "
-                      "the file was left as it was");
-    });
   // The same text again: the file stays as it is, untouched.
   if (!cmp.differs) return drop([] { return exitok; });
 

@@ -175,9 +175,15 @@ TEST(InPlace, FailuresLeaveTheFileAsItWas) {
        root ? std::vector<std::string>{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
             : std::vector<std::string>{},
        0555, "cannot create the new file in folder {D}: Permission denied", true},
+      // No new file is needed to tell that there is nothing to merge into.
+      {"no [EXTENSIONS] line in a read-only folder", "[Colors]\nText=0\n",
+       root ? std::vector<std::string>{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
+            : std::vector<std::string>{},
+       0555, "no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was",
+       false},
   };
   for (const Case& c : cases) {
-    if (emulated && std::string(c.what) == "read-only folder" && root) continue;  // Wine's prefix is root's
+    if (emulated && c.folder == 0555 && root) continue;  // Wine's prefix is root's
     Folder d;
     std::string f = d.put("F.INI", c.text);
     chmod(f.c_str(), 0644);
