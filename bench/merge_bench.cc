@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bench/genini.h"
-#include "core/io.h"
-#include "core/memio.h"
+#include "core/line.h"
 #include "core/merge.h"
+#include "support/memio.h"
 #include "profiles/78c10/p78c10.h"
 #include "profiles/m16/m16.h"
 #include "profiles/m8/m8.h"
@@ -73,13 +73,17 @@ void counters(benchmark::State& state, const std::string& data) {
 void merge(benchmark::State& state, const ProcessorProfile* p) {
   const std::string& data = input(state.range(0) != 0);
   bool mapped = state.range(1) != 0;
-  const Settled s = {p->cpuv, p->cpu, p->mask, p->registers};
+  // The assembler of a run without arguments: for a profile with variants, the default one.
+  const char* argv[] = {"prog", nullptr};
+  Command c;
+  readcommand(*p, 1, argv, c);
+  const Assembler a = c.assembler;
   std::size_t written = 0;
   for (auto _ : state) {
     MemIn in{data};
     MemOut out;
     ioinit(io, memsource(in, false, mapped), memsink(out));
-    if (run(*p, s, io) != exitok) state.SkipWithError("the merge failed");
+    if (run(*p, a, io).status != exitok) state.SkipWithError("the merge failed");
     written = out.written;
   }
   counters(state, data);
@@ -131,8 +135,8 @@ void writelines(benchmark::State& state) {
     for (std::size_t i = 0; i + 1 < ls.size(); i++) {
       std::size_t b = ls[i], e = ls[i + 1];
       bool lf = data[e - 1] == '\n';
-      put(io, {data.data() + b, e - b - lf});
-      if (lf) puteol(io);
+      put(io.out, {data.data() + b, e - b - lf});
+      if (lf) puteol(io.out);
     }
     ioflush(io);
   }
@@ -148,7 +152,7 @@ void writeblocks(benchmark::State& state) {
     MemOut out;
     ioinit(io, memsource(in), memsink(out));
     for (std::size_t i = 0; i < data.size(); i += bufsize / 2)
-      put(io, std::string_view(data).substr(i, bufsize / 2));
+      put(io.out, std::string_view(data).substr(i, bufsize / 2));
     ioflush(io);
   }
   counters(state, data);
@@ -163,7 +167,7 @@ void sourceread(benchmark::State& state) {
   for (auto _ : state) {
     MemIn in{data};
     Source src = memsource(in);
-    while (src.read(src.ctx, io.linein, bufsize) > 0) benchmark::DoNotOptimize(io.linein[0]);
+    while (src.read(src.ctx, io.in.linein, bufsize) > 0) benchmark::DoNotOptimize(io.in.linein[0]);
   }
   counters(state, data);
 }

@@ -11,24 +11,24 @@
 #include "tables.h"
 
 inline constexpr oper commondirectives[] = {
-    {"*", 0, 0, 0},      {"*=", 0, 0, 0},      {"=", 0, 0, 0},       {"blkb", 0, 0, 0},
-    {"byte", 0, 0, 0},   {"case", 0, 0, 0},    {"chk", 0, 0, 0},     {"chr(", 0, 0, 0},
-    {"col", 0, 0, 0},    {"count", 0, 0, 0},   {"cpu", 0, 0, 0},     {"cset", 0, 0, 0},
-    {"db", 0, 0, 0},     {"dbyte", 0, 0, 0},   {"do", 0, 0, 0},      {"ds", 0, 0, 0},
-    {"dw", 0, 0, 0},     {"dword", 0, 0, 0},   {"echo", 0, 0, 0},    {"eject", 0, 0, 0},
-    {"else", 0, 0, 0},   {"end", 0, 0, 0},     {"endif", 0, 0, 0},   {"env(", 0, 0, 0},
-    {"equ", 0, 0, 0},    {"error", 0, 0, 0},   {"exist(", 0, 0, 0},  {"exitm", 0, 0, 0},
-    {"ext", 0, 0, 0},    {"fatal", 0, 0, 0},   {"fill", 0, 0, 0},    {"global", 0, 0, 0},
-    {"if", 0, 0, 0},     {"include", 0, 0, 0}, {"isdef(", 0, 0, 0},  {"ixp", 0, 0, 0},
-    {"line", 0, 0, 0},   {"list", 0, 0, 0},    {"lword", 0, 0, 0},   {"macro", 0, 0, 0},
-    {"mxp", 0, 0, 0},    {"newer(", 0, 0, 0},  {"nolist", 0, 0, 0},  {"objfil", 0, 0, 0},
-    {"offset(", 0, 0, 0}, {"org", 0, 0, 0},    {"page", 0, 0, 0},    {"pk32", 0, 0, 0},
-    {"pk32x", 0, 0, 0},  {"pk43", 0, 0, 0},    {"pk43l", 0, 0, 0},   {"print", 0, 0, 0},
-    {"res", 0, 0, 0},    {"set", 0, 0, 0},     {"setenv", 0, 0, 0},  {"shell", 0, 0, 0},
-    {"skip", 0, 0, 0},   {"strcmp(", 0, 0, 0}, {"switch", 0, 0, 0},  {"syntax", 0, 0, 0},
-    {"text", 0, 0, 0},   {"textl", 0, 0, 0},   {"textx", 0, 0, 0},   {"textz", 0, 0, 0},
-    {"title", 0, 0, 0},  {"warn", 0, 0, 0},    {"word", 0, 0, 0},    {"xtable", 0, 0, 0},
-    {"zmb", 0, 0, 0},
+    {"*"},      {"*="},      {"="},       {"blkb"},
+    {"byte"},   {"case"},    {"chk"},     {"chr("},
+    {"col"},    {"count"},   {"cpu"},     {"cset"},
+    {"db"},     {"dbyte"},   {"do"},      {"ds"},
+    {"dw"},     {"dword"},   {"echo"},    {"eject"},
+    {"else"},   {"end"},     {"endif"},   {"env("},
+    {"equ"},    {"error"},   {"exist("},  {"exitm"},
+    {"ext"},    {"fatal"},   {"fill"},    {"global"},
+    {"if"},     {"include"}, {"isdef("},  {"ixp"},
+    {"line"},   {"list"},    {"lword"},   {"macro"},
+    {"mxp"},    {"newer("},  {"nolist"},  {"objfil"},
+    {"offset("}, {"org"},    {"page"},    {"pk32"},
+    {"pk32x"},  {"pk43"},    {"pk43l"},   {"print"},
+    {"res"},    {"set"},     {"setenv"},  {"shell"},
+    {"skip"},   {"strcmp("}, {"switch"},  {"syntax"},
+    {"text"},   {"textl"},   {"textx"},   {"textz"},
+    {"title"},  {"warn"},    {"word"},    {"xtable"},
+    {"zmb"},
 };
 static_assert(std::size(commondirectives) == 69);
 static_assert(sorted(commondirectives));
@@ -48,11 +48,11 @@ constexpr std::array<oper, std::size(commondirectives) + N> withcommon(const ope
   return out;
 }
 
-inline constexpr oper picdirectiveextra[] = {{"bank", 0, 0, 0}, {"bank(", 0, 0, 0}};
-inline constexpr oper d78c10directiveextra[] = {{"vdef", 0, 0, 0}};
+inline constexpr oper picdirectiveextra[] = {{"bank"}, {"bank("}};
+inline constexpr oper d78c10directiveextra[] = {{"vdef"}};
 inline constexpr oper m16directiveextra[] = {
-    {"data", 0, 0, 0}, {"data(", 0, 0, 0}, {"dp", 0, 0, 0},    {"dp(", 0, 0, 0},
-    {"dt", 0, 0, 0},   {"dt(", 0, 0, 0},   {"index", 0, 0, 0}, {"index(", 0, 0, 0},
+    {"data"}, {"data("}, {"dp"},    {"dp("},
+    {"dt"},   {"dt("},   {"index"}, {"index("},
 };
 
 inline constexpr auto picdirectives = withcommon(picdirectiveextra);

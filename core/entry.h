@@ -1,6 +1,6 @@
-// The entries of the "[EXTENSIONS]" section, and which of them a merge
-// drops or comments out. Most lines of a large section are looked at by
-// these tests, so they are inline and compare byte by byte.
+// The entries of the "[EXTENSIONS]" section, and what a merge does with
+// each line of it. Most lines of a large section are looked at by these
+// tests, so they are inline and compare byte by byte.
 #ifndef TINTLIST_CORE_ENTRY_H
 #define TINTLIST_CORE_ENTRY_H
 
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/letters.h"
+#include "core/match.h"
 
 // Whether a line begins with "ASM" or "ASI", in any letter case: an entry
 // of an assembler, which is commented out unless it names this one.
@@ -21,9 +22,9 @@ inline bool namechar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// Whether an entry names assembler `ASxx`: ";For ASxx", or "ASM=ASxx" and
-// "ASI=ASxx" in any letter case, commented out or not, the name whole.
-inline bool namesthis(std::string_view line, std::string_view ASxx) {
+// Whether an entry names assembler `name`: ";For name", or "ASM=name" and
+// "ASI=name" in any letter case, commented out or not, the name whole.
+inline bool namesthis(std::string_view line, std::string_view name) {
   std::size_t at;  // where the name stands
   if (line.size() >= 5 && line[0] == ';' && line[1] == 'F' && line[2] == 'o' && line[3] == 'r' &&
       line[4] == ' ') {
@@ -34,11 +35,35 @@ inline bool namesthis(std::string_view line, std::string_view ASxx) {
     if (entry.size() < 4 || entry[3] != '=' || !isasmorasi(entry)) return false;
     at = semi + 4;
   }
-  if (line.size() - at < ASxx.size()) return false;
-  for (std::size_t i = 0; i < ASxx.size(); i++)
-    if (line[at + i] != ASxx[i]) return false;
-  at += ASxx.size();
+  if (line.size() - at < name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); i++)
+    if (line[at + i] != name[i]) return false;
+  at += name.size();
   return at == line.size() || !namechar(line[at]);
 }
+
+// What a merge does with a line of the "[EXTENSIONS]" section.
+enum class Entry {
+  Keep,     // it stays as it is
+  Comment,  // it stays behind a ";": another assembler's entry
+  Drop,     // it goes: an old entry of this assembler
+  Empty,    // an empty line: written in front of the next line that stays
+  Header,   // the next section begins: the section ends in front of it
+};
+
+// The verdict on a line of the section, `head` its content, for assembler
+// `name`.
+inline Entry entryverdict(std::string_view head, std::string_view name) {
+  if (head.empty()) return Entry::Empty;
+  if (namesthis(head, name)) return Entry::Drop;
+  if (isheader(head)) return Entry::Header;
+  return isasmorasi(head) ? Entry::Comment : Entry::Keep;
+}
+
+// The bytes that the lines the verdict does not keep begin with: a
+// header's, the comment mark of ";For" and of commented-out entries, and
+// the first letter of "ASM" and "ASI" in both letter cases. A line that
+// begins with any other byte is kept.
+inline constexpr char entryfirsts[4] = {headerbyte, ';', 'A', 'a'};
 
 #endif

@@ -1,4 +1,5 @@
-// What a line must begin with to be found by the copier.
+// What the copier looks for: the line that begins a section or a part of
+// the file.
 #ifndef TINTLIST_CORE_MATCH_H
 #define TINTLIST_CORE_MATCH_H
 
@@ -9,6 +10,17 @@ enum class Match {
   Section,  // the pattern, then "]" or "CONFIG]": a section of this assembler
 };
 
+// The line the copier looks for: one that begins with `pattern`, as `type` says.
+struct Sought {
+  std::string_view pattern;
+  Match type;
+};
+
+// A header begins with this byte.
+inline constexpr char headerbyte = '[';
+
+inline bool isheader(std::string_view head) { return !head.empty() && head[0] == headerbyte; }
+
 inline bool matches(std::string_view line, std::string_view pattern, Match type) {
   // Most lines differ in their first byte: no call to compare them.
   if (!pattern.empty() && (line.empty() || line[0] != pattern[0])) return false;
@@ -16,6 +28,22 @@ inline bool matches(std::string_view line, std::string_view pattern, Match type)
   if (type == Match::Prefix) return true;
   std::string_view rest = line.substr(pattern.size());
   return rest.starts_with("]") || rest.starts_with("CONFIG]");
+}
+
+// Whether the line `head` is the one the copier looks for. On the first
+// line of the input (`first`) a byte-order mark (EF BB BF) is not part of
+// what the line begins with.
+inline bool sought(std::string_view head, const Sought& s, bool first) {
+  // No pattern begins like a byte-order mark: a line with one is looked at
+  // again behind it.
+  if (matches(head, s.pattern, s.type)) return true;
+  return first && head.starts_with("\xEF\xBB\xBF") && matches(head.substr(3), s.pattern, s.type);
+}
+
+// Where a line's probe looks: the last of the pattern's first eight
+// bytes, which a line the copier looks for has there too.
+inline std::size_t probeat(std::string_view pattern) {
+  return (pattern.size() < 8 ? pattern.size() : 8) - 1;
 }
 
 #endif

@@ -1,3 +1,5 @@
+// The merge driver: the steps of a run, each writing its part of the
+// output, in the order they come in it.
 #include "core/merge.h"
 
 #include <cstddef>
@@ -6,7 +8,6 @@
 #include "core/copyto.h"
 #include "core/entry.h"
 #include "core/keywords.h"
-#include "core/letters.h"
 #include "core/pass.h"
 
 // Formats `a` followed by `b` into the fixed buffer `buf`.
@@ -17,101 +18,113 @@ static std::string_view join(char (&buf)[32], std::string_view a, std::string_vi
   return {buf, n};
 }
 
-int run(const ProcessorProfile& p, const Settled& s, Io& io) {
-  // The assembler name, and in merge mode the section pattern made from it.
-  char ASxx[32];
-  static_assert(2 + maxcpu <= sizeof ASxx);
-  std::string_view name = join(ASxx, "AS", s.cpu.substr(0, maxcpu));
+Outcome run(const ProcessorProfile& p, const Assembler& a, Io& io) {
+  char namebuf[32];
+  static_assert(2 + maxsuffix <= sizeof namebuf);
+  std::string_view name = join(namebuf, "AS", a.suffix.substr(0, maxsuffix));
 
-  bool parsing = copyto(io, "[EXTENSIONS]", Match::Prefix);
-  io.merged = parsing;
-  bool handed = false;
-  if (parsing)
-    handed = entries(io, s, name);
+  Outcome o;
+  o.merged = copyto(io, {"[EXTENSIONS]", Match::Prefix});
+  if (o.merged)
+    o.commented = entries(io, a, name);
   else
-    instructions(io, s);
-  colours(io, name);
-  if (parsing) removeold(io, name, handed);
-  keywords(io, p, s, name);
-  return ioflush(io) ? exitok : exitfault;
+    instructions(io.out, a);
+  colours(io.out, name);
+  if (o.merged) o.removed = removeold(io, name);
+  keywords(io.out, p, a, name);
+  o.readline = io.in.anyline;
+  if (!ioflush(io)) o.status = exitfault;
+  o.fault = iofault(io);
+  o.error = ioerror(io);
+  return o;
 }
 
-void instructions(Io& io, const Settled& s) {
-  putline(io, ";Cut and paste these sections into VELDRIMA.INI to add syntax highlighting");
-  putline(io, ";support for various Quorvel Assemblers. Change the [EXTENSIONS] section");
-  putline(io, ";to switch between assemblers.");
-  puteol(io);
-  putline(io, ";Place the following 3 lines into the [EXTENSIONS] section of VELDRIMA.INI");
-  puteol(io);
-  putline(io, ";Enable the following lines for Quorvel Assembler for ", s.cpuv);
-  putline(io, ";ASM=AS", s.cpu);
-  putline(io, ";ASI=AS", s.cpu);
-  puteol(io);
+void instructions(Writer& w, const Assembler& a) {
+  putline(w, ";Cut and paste these sections into VELDRIMA.INI to add syntax highlighting");
+  putline(w, ";support for various Quorvel Assemblers. Change the [EXTENSIONS] section");
+  putline(w, ";to switch between assemblers.");
+  puteol(w);
+  putline(w, ";Place the following 3 lines into the [EXTENSIONS] section of VELDRIMA.INI");
+  puteol(w);
+  putline(w, ";Enable the following lines for Quorvel Assembler for ", a.processor);
+  putline(w, ";ASM=AS", a.suffix);
+  putline(w, ";ASI=AS", a.suffix);
+  puteol(w);
 }
 
-bool entries(Io& io, const Settled& s, std::string_view ASxx) {
+std::uint64_t entries(Io& io, const Assembler& a, std::string_view name) {
   linecopy(io);
-  putline(io, ";For ", ASxx, " (Quorvel Assembler for ", s.cpuv, ")");
-  putline(io, "ASM=", ASxx);
-  putline(io, "ASI=", ASxx);
-  // The section runs to the next header. Empty lines in it are written in
-  // front of the next entry that is kept; those at its end become one.
-  std::uint64_t newlines = 0;
-  bool header = false;
+  putline(io.out, ";For ", name, " (Quorvel Assembler for ", a.processor, ")");
+  putline(io.out, "ASM=", name);
+  putline(io.out, "ASI=", name);
+  // Empty lines are written in front of the next line that stays; those at
+  // the section's end become one.
+  std::uint64_t newlines = 0, commented = 0;
   for (;;) {
-    entrypass(io, ASxx, newlines);
+    entrypass(io, name, newlines, commented);
     if (!linenext(io)) break;
-    std::string_view line = linehead(io);
-    if (lineempty(io) || namesthis(line, ASxx)) {
-      newlines += lineempty(io);
+    Entry verdict = entryverdict(linehead(io), name);
+    if (verdict == Entry::Header) {
+      linehold(io);
+      break;
+    }
+    if (verdict == Entry::Empty || verdict == Entry::Drop) {
+      newlines += verdict == Entry::Empty;
       linedrop(io);
       continue;
     }
-    if (line[0] == '[') {
-      header = true;
-      break;
+    for (; newlines > 0; newlines--) puteol(io.out);
+    if (verdict == Entry::Comment) {
+      put(io.out, ";");
+      commented++;
     }
-    for (; newlines > 0; newlines--) puteol(io);
-    if (isasmorasi(line)) put(io, ";");
     linecopy(io);
   }
-  puteol(io);
-  return header;
+  puteol(io.out);
+  return commented;
 }
 
-void colours(Io& io, std::string_view ASxx) {
-  putline(io, "[", ASxx, "CONFIG]");
-  putline(io, "ASM=128,0,0");
-  putline(io, "REG=0,128,0");
-  putline(io, "BIT=0,128,128");
-  putline(io, "CPU=0,0,128");
-  putline(io, "KEYWORD=0,0,128");
-  putline(io, "COMMENT=128,128,128");
-  putline(io, "QUOTE=128,128,0");
-  putline(io, "CHROMA=1");
-  putline(io, "CMTSTART1=\";\"");
-  putline(io, "CMTEND1=");
-  putline(io, "CMTSTART2=\"if 0\"");
-  putline(io, "CMTEND2=\"endif\"");
-  putline(io, "CASE=0");
-  puteol(io);
+void colours(Writer& w, std::string_view name) {
+  putline(w, "[", name, "CONFIG]");
+  putline(w, "ASM=128,0,0");
+  putline(w, "REG=0,128,0");
+  putline(w, "BIT=0,128,128");
+  putline(w, "CPU=0,0,128");
+  putline(w, "KEYWORD=0,0,128");
+  putline(w, "COMMENT=128,128,128");
+  putline(w, "QUOTE=128,128,0");
+  putline(w, "CHROMA=1");
+  putline(w, "CMTSTART1=\";\"");
+  putline(w, "CMTEND1=");
+  putline(w, "CMTSTART2=\"if 0\"");
+  putline(w, "CMTEND2=\"endif\"");
+  putline(w, "CASE=0");
+  puteol(w);
 }
 
 // Drops the old section whose header is in hand: every line up to the next
-// header, or to the end of input. Returns true when a header is left in hand
-// for the copier.
-static bool skipsection(Io& io) {
-  do {
-    linedrop(io);
-    lineskip(io, '[');
-    if (!linenext(io)) return false;
-  } while (lineempty(io) || linehead(io)[0] != '[');
-  return true;
+// header, or to the end of input; and so the sections behind it while they
+// are old ones too. The header of the next other section is copied, and
+// the copier goes on behind it. Returns how many sections it dropped.
+static std::uint64_t skipsection(Io& io, const Sought& old) {
+  for (std::uint64_t n = 1;; n++) {
+    do {
+      linedrop(io);
+      headerskip(io);
+      if (!linenext(io)) return n;
+    } while (!isheader(linehead(io)));
+    if (!sought(linehead(io), old, false)) {
+      linecopy(io);
+      return n;
+    }
+  }
 }
 
-void removeold(Io& io, std::string_view ASxx, bool handed) {
-  char Tmplab[32];
-  static_assert(3 + maxcpu <= sizeof Tmplab);
-  std::string_view pattern = join(Tmplab, "[", ASxx);
-  while (copyto(io, pattern, Match::Section, handed)) handed = skipsection(io);
+std::uint64_t removeold(Io& io, std::string_view name) {
+  char patternbuf[32];
+  static_assert(3 + maxsuffix <= sizeof patternbuf);
+  const Sought old = {join(patternbuf, "[", name), Match::Section};
+  std::uint64_t removed = 0;
+  while (copyto(io, old)) removed += skipsection(io, old);
+  return removed;
 }

@@ -1,45 +1,59 @@
-// The merge driver: one run of a program, from its command line to its
-// exit status.
+// The merge driver: one run of the core, from the input to the keyword
+// section, and what happened.
 #ifndef TINTLIST_CORE_MERGE_H
 #define TINTLIST_CORE_MERGE_H
 
 #include <string_view>
 
-#include "core/io.h"
+#include "core/cmdline.h"
+#include "core/line.h"
 #include "core/profile.h"
-#include "core/settle.h"
 
 // Exit statuses.
 inline constexpr int exitok = 0, exitusage = 1, exitfault = 2;
+// With --check: a merge would change a file, or standard input.
+inline constexpr int exitchange = 1;
 
-// Runs the program of profile `p`, settled as `s`, on `io`. In merge
+// What a run did.
+struct Outcome {
+  int status = exitok;        // exitok, or exitfault after a failure
+  Fault fault = Fault::None;  // the first failure
+  int error = 0;              // its errno
+  bool merged = false;        // the input held an "[EXTENSIONS]" line: a merge
+  bool readline = false;      // a line of input was read
+  // A merge: the entries of other assemblers commented out, and the old
+  // sections of this one removed.
+  std::uint64_t commented = 0;
+  std::uint64_t removed = 0;
+};
+
+// Runs the program of profile `p`, for assembler `a`, on `io`. In merge
 // mode (the input holds an "[EXTENSIONS]" line) the configuration file is
 // copied through with that section rewritten for this assembler, a fresh
 // colour section behind it and this assembler's old sections removed; in
 // instruction mode the input is copied as it is and instructions for the
-// user follow. Both end with the keyword section. Returns the exit status;
-// on exitfault, io.fault and io.error tell what failed. Sets io.merged in
-// merge mode.
-int run(const ProcessorProfile& p, const Settled& s, Io& io);
+// user follow. Both end with the keyword section.
+Outcome run(const ProcessorProfile& p, const Assembler& a, Io& io);
 
-// The steps of a run, in order.
+// The steps of a run, in order; `name` is the assembler's name, "AS" and
+// its suffix.
 
 // Instruction mode: what to paste where.
-void instructions(Io& io, const Settled& s);
+void instructions(Writer& w, const Assembler& a);
 
 // Merge mode: writes the "[EXTENSIONS]" line in hand and this assembler's
 // three entries, then filters the rest of the section, up to the next
-// header: this assembler's old entries are dropped and other assemblers'
-// entries are commented out. The section is closed with one empty line.
-// Returns true when it ended at a header, which is left in hand.
-bool entries(Io& io, const Settled& s, std::string_view ASxx);
+// header, which is held: each line as entryverdict says. The section is
+// closed with one empty line. Returns how many entries it commented out.
+std::uint64_t entries(Io& io, const Assembler& a, std::string_view name);
 
-void colours(Io& io, std::string_view ASxx);
+// The colour section.
+void colours(Writer& w, std::string_view name);
 
 // Merge mode: copies the rest of the input without the colour and keyword
-// sections of assembler `ASxx`, each from its header to the next header or
-// the end of input, and without the empty lines in front of them. With
-// `handed`, the line in hand comes first.
-void removeold(Io& io, std::string_view ASxx, bool handed);
+// sections of assembler `name`, each from its header to the next header or
+// the end of input, and without the empty lines in front of them. Returns
+// how many it removed.
+std::uint64_t removeold(Io& io, std::string_view name);
 
 #endif

@@ -22,11 +22,11 @@ bool extensionslike(std::string_view head) {
 
 }  // namespace
 
-NearMiss nearmiss(Io& io, std::string_view cpu, bool merged) {
-  char section[2 + 2 + maxcpu];
+NearMiss nearmiss(Io& io, std::string_view suffix, bool merged) {
+  char section[2 + 2 + maxsuffix];
   std::size_t n = 0;
   for (char c : std::string_view("[AS")) section[n++] = c;
-  for (char c : cpu.substr(0, maxcpu)) section[n++] = c;
+  for (char c : suffix.substr(0, maxsuffix)) section[n++] = c;
   const std::string_view pattern(section, n);
   NearMiss m;
   for (std::uint64_t line = 1; linenext(io); line++) {

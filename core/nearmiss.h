@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/io.h"
+#include "core/line.h"
 
 struct NearMiss {
   std::uint64_t line = 0;  // its number, from 1; 0: there is none
@@ -20,10 +20,10 @@ struct NearMiss {
 // Reads the input of `io` line by line, and writes nothing. Without an
 // "[EXTENSIONS]" line (`merged` false): the first line that would be one
 // but for its letter case, or the blanks (spaces, tabs) in front of it.
-// In a merge: the first header of a section of assembler "AS" `cpu` (as
+// In a merge: the first header of a section of assembler "AS" `suffix` (as
 // the merge removes them behind the section) in front of the
 // "[EXTENSIONS]" line, where the merge leaves it.
-NearMiss nearmiss(Io& io, std::string_view cpu, bool merged);
+NearMiss nearmiss(Io& io, std::string_view suffix, bool merged);
 
 // What a warning says of such a section, behind its line number and text.
 inline constexpr std::string_view infront =

@@ -11,9 +11,7 @@
 // One row of an instruction table or a directive table.
 struct oper {
   std::string_view mnemonic;  // as the assembler spells it, trailing blank or "(" included
-  std::uint8_t class_;        // operand class; not read by the generator
-  std::int16_t opcode;        // not read by the generator
-  std::int8_t cycles;         // PIC instruction rows: the variant bits
+  std::uint8_t variants = 0;  // instruction rows of a profile with variants: the variant bits
 };
 
 // One row of a register table. The two-field layout (name, value) serves the
@@ -29,38 +27,33 @@ struct regdef {
 enum class RegisterListing { ByValue, ByClass, Names };
 
 // A processor that the command-line argument of a profile with variants can
-// select. Its register table is found through its processor code `Cpu`.
+// select.
 struct ProcessorVariant {
-  std::string_view argument;  // compared ignoring the case of a to z
-  std::string_view cpu;       // assembler suffix
-  std::int16_t Cpu;           // processor code
-  std::int16_t mask;          // variant bit tested against oper::cycles
-};
-
-// The register table of one processor code.
-struct CpuRegisters {
-  std::int16_t Cpu;
+  std::string_view argument;          // compared ignoring the case of a to z
+  std::string_view suffix;            // assembler suffix
+  std::uint8_t mask;                  // variant bit tested against oper::variants
   std::span<const regdef> registers;
 };
 
 struct ProcessorProfile {
   std::string_view name;  // the program's name, in its usage, help and messages
-  std::string_view cpuv;  // processor text of the comment lines
-  std::string_view cpu;   // assembler suffix: the assembler is "AS" + cpu
-  std::int16_t mask = 0;  // 0: every instruction row is listed
+  std::string_view processor;  // processor text of the comment lines; with variants, the default's
+  // Profiles without variants, whose assembler is "AS" + suffix (a
+  // variant holds its own suffix, mask and registers):
+  std::string_view suffix = {};
+  std::uint8_t mask = 0;  // 0: every instruction row is listed
   std::span<const oper> table;   // instructions
   std::span<const oper> pseudo;  // directives
   RegisterListing listing;
-  std::span<const regdef> registers;  // also the table of any Cpu not in cpuregs
+  std::span<const regdef> registers = {};  // without variants
   std::span<const regdef> pairs = {};  // ByClass only: register-pair forms
   // Profiles with variants only:
   std::span<const ProcessorVariant> variants = {};  // tried in order; the first is the default
-  std::span<const CpuRegisters> cpuregs = {};       // register tables by processor code
   std::string_view varlist = {};                    // the variant list of the usage text
   std::string_view varword = {};                    // what the argument names, as in "PIC variant"
 };
 
 // Longest assembler suffix the core's fixed name buffers take.
-inline constexpr std::size_t maxcpu = 24;
+inline constexpr std::size_t maxsuffix = 24;
 
 #endif

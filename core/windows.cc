@@ -74,7 +74,14 @@ bool identify(HANDLE h, Identity& who) {
 }
 
 long sourceread(void* ctx, char* buf, std::size_t n) {
-  return _read(static_cast<FdIn*>(ctx)->fd, buf, unsigned(n > 1u << 30 ? 1u << 30 : n));
+  FdIn& f = *static_cast<FdIn*>(ctx);
+  int r = _read(f.fd, buf, unsigned(n > 1u << 30 ? 1u << 30 : n));
+  if (r > 0) {
+    f.last = buf;
+    f.lastn = std::size_t(r);
+    f.total += std::uint64_t(r);
+  }
+  return r;
 }
 
 // Paths are wide, and may be long: the \\?\ form of the opened file's
@@ -133,6 +140,64 @@ bool append(wchar_t* w, std::size_t& n, std::size_t room, const wchar_t* s, std:
   return true;
 }
 
+// What tells the opened file's state: who it is, its size and the times
+// of its last write and last change.
+struct FileState {
+  Identity who;
+  std::uint64_t size;
+  LARGE_INTEGER written, changed;
+};
+
+bool state(HANDLE h, FileState& s) {
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!identify(h, s.who) || !GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard))
+    return false;
+  s.size = std::uint64_t(standard.EndOfFile.QuadPart);
+  s.written = basic.LastWriteTime;
+  s.changed = basic.ChangeTime;
+  return true;
+}
+
+// The opened file: its state when read, the names of its backup, and what
+// messages call their folders.
+FileState targetstate;
+int targetfd = -1;
+unsigned long links = 1;
+bool readonly = false;
+wchar_t bakname[widemax];
+char targetshown[4096], bakshown[4096];
+
+// The folder of `path` as messages name it: what stands in front of its
+// last slash or backslash, without the \\?\ of a final path; "." for none.
+void shownfolder(const char* path, char (&shown)[4096]) {
+  std::string_view p = path;
+  std::size_t slash = p.find_last_of("\\/");
+  std::string_view d = slash == std::string_view::npos ? "." : slash == 0 ? p.substr(0, 1) : p.substr(0, slash);
+  if (d.starts_with("\\\\?\\")) d.remove_prefix(4);
+  std::size_t n = std::min(d.size(), sizeof shown - 1);
+  std::memcpy(shown, d.data(), n);
+  shown[n] = 0;
+}
+void shownfolder(const wchar_t* path, char (&shown)[4096]) {
+  static char narrow[widemax * 3];
+  if (WideCharToMultiByte(CP_UTF8, 0, path, -1, narrow, sizeof narrow, nullptr, nullptr) <= 0)
+    narrow[0] = 0;
+  shownfolder(narrow, shown);
+}
+
+// The name of a temporary file in front of its random part: the name of
+// the file it replaces, then "." and the program's name.
+bool stem(const wchar_t* dest, std::string_view prog, wchar_t* name, std::size_t& n) {
+  wchar_t wprog[64];
+  std::size_t k = 0;
+  for (char c : prog.substr(0, 63)) wprog[k++] = wchar_t(static_cast<unsigned char>(c));
+  n = 0;
+  return append(name, n, widemax, dest, wcslen(dest)) && append(name, n, widemax, L".", 1) &&
+         append(name, n, widemax, wprog, k);
+}
+
 }  // namespace
 
 void systemargs(int& argc, char**& argv) {
@@ -162,6 +227,17 @@ bool isfile(const char* name) {
   if (!widen(name, wname, widemax)) return false;
   DWORD a = GetFileAttributesW(wname);
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool fileat(int fd, std::uint64_t& offset, std::uint64_t& size) {
+  HANDLE h = oshandle(fd);
+  LARGE_INTEGER n;
+  long long at;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &n) || (at = _lseeki64(fd, 0, SEEK_CUR)) < 0)
+    return false;
+  offset = std::uint64_t(at);
+  size = std::uint64_t(n.QuadPart);
+  return true;
 }
 
 void stdbinary() {
@@ -214,7 +290,7 @@ void errout(std::string_view s) {
 }
 
 Source fdsource(FdIn& f, int fd, std::string_view) {
-  f = FdIn{fd, 0, nullptr, 0, 0, 0, 0};
+  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0};
   if (GetFileType(oshandle(fd)) == FILE_TYPE_DISK) {
     long long at = _lseeki64(fd, 0, SEEK_CUR);
     f.start = at > 0 ? std::uint64_t(at) : 0;
@@ -222,7 +298,7 @@ Source fdsource(FdIn& f, int fd, std::string_view) {
   return Source{sourceread, nullptr, &f, terminal(fd)};
 }
 
-void fdrelease(FdIn&, Io&) {}
+bool fdrelease(FdIn&, bool, std::uint64_t) { return true; }
 
 bool fdagain(FdIn& f) {
   long long at;
@@ -244,35 +320,98 @@ long fdread(int fd, char* buf, std::size_t n) {
   return r;
 }
 
+void startsignals() {}
+
+long readat(int fd, char* buf, std::size_t n, std::uint64_t off) {
+  // The offset is the reader's: it is put back.
+  long long at = _lseeki64(fd, 0, SEEK_CUR);
+  if (at < 0 || _lseeki64(fd, (long long)off, SEEK_SET) < 0) {
+    setwhyerrno();
+    return -1;
+  }
+  int r = _read(fd, buf, unsigned(n > 1u << 30 ? 1u << 30 : n));
+  int e = errno;
+  _lseeki64(fd, at, SEEK_SET);
+  errno = e;
+  if (r < 0) setwhyerrno();
+  return r;
+}
+
+long fdreadnow(int fd, char* buf, std::size_t n) {
+  HANDLE h = oshandle(fd);
+  DWORD avail = 0;
+  if (GetFileType(h) == FILE_TYPE_PIPE) {
+    if (!PeekNamedPipe(h, nullptr, 0, nullptr, &avail, nullptr)) return 0;  // closed: the end
+    if (avail == 0) return -2;
+  }
+  return fdread(fd, buf, n);
+}
+
 bool openfile(const char* name, int& fd, std::uint64_t& size) {
   static wchar_t wname[widemax];
   if (!widen(name, wname, widemax)) return false;
-  // Others may read and write it meanwhile, and the new file may be renamed
-  // over it while it is open.
-  HANDLE h = CreateFileW(wname, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    setwhy(GetLastError());
-    return false;
+  std::size_t n = wcslen(wname);
+  if (!widen(name, bakname, widemax) || !append(bakname, n, widemax, L".bak", 4)) return false;
+  shownfolder(name, bakshown);
+  // Until the name, under the lock, still leads to the file locked: a
+  // program that held the lock before may have replaced it meanwhile.
+  for (int tries = 0; tries < 1000; tries++) {
+    // Others may read it meanwhile, and the new file may replace it while
+    // it is open.
+    HANDLE h = CreateFileW(wname, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      setwhy(GetLastError());
+      return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      setwhy("not a regular file");
+      CloseHandle(h);
+      return false;
+    }
+    OVERLAPPED whole = {};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+      DWORD e = GetLastError();
+      CloseHandle(h);
+      setwhy(e);
+      char line[sizeof why];
+      std::snprintf(line, sizeof line, "cannot lock it: %s", why);
+      setwhy(line);
+      return false;
+    }
+    // Where a symbolic link leads; the name as given where the system cannot tell.
+    DWORD len = GetFinalPathNameByHandleW(h, target, DWORD(widemax), FILE_NAME_NORMALIZED);
+    if (len == 0 || len >= widemax) std::memcpy(target, wname, sizeof target);
+    Identity now;
+    HANDLE again = CreateFileW(target, FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool same = again != INVALID_HANDLE_VALUE && state(h, targetstate) && identify(again, now) &&
+                now.volume == targetstate.who.volume &&
+                std::memcmp(now.id, targetstate.who.id, sizeof now.id) == 0;
+    if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
+    if (!same) {
+      CloseHandle(h);
+      continue;
+    }
+    GetFileInformationByHandle(h, &info);
+    size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    links = info.nNumberOfLinks;
+    readonly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    shownfolder(target, targetshown);
+    fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+      setwhyerrno();
+      CloseHandle(h);
+      return false;
+    }
+    targetfd = fd;
+    return true;
   }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    setwhy("not a regular file");
-    CloseHandle(h);
-    return false;
-  }
-  size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  // Where a symbolic link leads; the name as given where the system cannot tell.
-  DWORD n = GetFinalPathNameByHandleW(h, target, DWORD(widemax), FILE_NAME_NORMALIZED);
-  if (n == 0 || n >= widemax) std::memcpy(target, wname, sizeof target);
-  fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    setwhyerrno();
-    CloseHandle(h);
-    return false;
-  }
-  return true;
+  setwhy("it was replaced again and again while it was opened");
+  return false;
 }
 
 bool fdrewind(int fd) {
@@ -281,30 +420,58 @@ bool fdrewind(int fd) {
   return false;
 }
 
-void closefile(int fd) { _close(fd); }
+// Closing the handle lets go of the lock.
+void closefile(int fd) {
+  _close(fd);
+  if (fd == targetfd) targetfd = -1;
+}
 
-bool tempopen(Temp t, const char* dest, std::string_view prog, int& fd) {
+void leftovers(std::string_view prog, void (*told)(void* ctx, std::string_view name), void* ctx) {
+  for (const wchar_t* dest : {static_cast<const wchar_t*>(target), static_cast<const wchar_t*>(bakname)}) {
+    static wchar_t pattern[widemax];
+    std::size_t n = 0;
+    if (!stem(dest, prog, pattern, n) || !append(pattern, n, widemax, L"-??????.tmp", 11)) continue;
+    std::size_t slash = n;
+    while (slash > 0 && pattern[slash - 1] != L'\\' && pattern[slash - 1] != L'/') slash--;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(pattern, &found);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    do {
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      static wchar_t path[widemax];
+      std::memcpy(path, pattern, slash * sizeof *path);
+      std::size_t k = slash;
+      if (!append(path, k, widemax, found.cFileName, wcslen(found.cFileName))) continue;
+      if (!DeleteFileW(path)) continue;
+      char shown[MAX_PATH * 3];
+      int m = WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, shown, sizeof shown, nullptr, nullptr);
+      told(ctx, m > 0 ? std::string_view(shown, std::size_t(m - 1)) : std::string_view("?"));
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+  }
+}
+
+unsigned long filelinks() { return links; }
+
+std::string_view tempfolder(Temp t) { return t == Temp::New ? targetshown : bakshown; }
+
+namespace {
+
+// Creates a new temporary file `t` beside `dest`, by `make`, which is
+// given its name and returns a handle or INVALID_HANDLE_VALUE; with
+// `nohandle`, make returns nothing to keep and only success counts.
+template <class Make>
+bool newtemp(Temp t, std::string_view prog, Make make) {
   Pending& p = temps[int(t)];
-  if (t == Temp::New)
-    std::memcpy(p.dest, target, sizeof p.dest);
-  else if (!widen(dest, p.dest, widemax))
-    return false;
   catchconsole();
-  // The name of the file it replaces, then ".prog-", a random part, ".tmp".
   static wchar_t name[widemax];
   std::size_t n = 0;
-  std::size_t len = wcslen(p.dest);
-  wchar_t wprog[64];
-  std::size_t k = 0;
-  for (char c : prog.substr(0, 63)) wprog[k++] = wchar_t(static_cast<unsigned char>(c));
-  if (!append(name, n, widemax, p.dest, len) || !append(name, n, widemax, L".", 1) ||
-      !append(name, n, widemax, wprog, k))
-    return false;
-  std::size_t stem = n;
+  if (!stem(p.dest, prog, name, n)) return false;
+  std::size_t base = n;
   static unsigned long long seed = GetTickCount64() ^ (GetCurrentProcessId() * 0x9E3779B97F4A7C15ull);
   const wchar_t digits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
   for (int tries = 0; tries < 100; tries++) {
-    n = stem;
+    n = base;
     wchar_t rnd[8] = L"-";
     for (int i = 1; i < 7; i++) {
       seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -312,52 +479,128 @@ bool tempopen(Temp t, const char* dest, std::string_view prog, int& fd) {
     }
     if (!append(name, n, widemax, rnd, 7) || !append(name, n, widemax, L".tmp", 4)) return false;
     EnterCriticalSection(&lock);
-    // Shared for deleting, so that the console handler can remove it
-    // while it is open.
-    HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool made = make(name);
     DWORD e = GetLastError();
-    if (h != INVALID_HANDLE_VALUE) {
+    if (made) {
       std::memcpy(p.path, name, (n + 1) * sizeof *name);
       p.live = true;
     }
     LeaveCriticalSection(&lock);
-    if (h == INVALID_HANDLE_VALUE) {
-      if (e == ERROR_FILE_EXISTS) continue;
-      setwhy(e);
-      return false;
-    }
-    fd = p.fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
-    if (fd < 0) {
-      setwhyerrno();
-      CloseHandle(h);
-      tempdrop(t);
-      return false;
-    }
-    return true;
+    if (made) return true;
+    if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) continue;
+    SetLastError(e);
+    return false;
   }
-  setwhy(DWORD(ERROR_FILE_EXISTS));
+  SetLastError(ERROR_FILE_EXISTS);
   return false;
 }
 
-bool tempcommit(Temp t) {
+}  // namespace
+
+bool tempopen(Temp t, std::string_view prog, int& fd) {
+  Pending& p = temps[int(t)];
+  std::memcpy(p.dest, t == Temp::New ? target : bakname, sizeof p.dest);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  // Shared for deleting, so that the console handler can remove it while
+  // it is open.
+  if (!newtemp(t, prog, [&](const wchar_t* name) {
+        h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        return h != INVALID_HANDLE_VALUE;
+      })) {
+    setwhy(GetLastError());
+    return false;
+  }
+  fd = p.fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    setwhyerrno();
+    CloseHandle(h);
+    tempdrop(t);
+    return false;
+  }
+  return true;
+}
+
+int backuplink(std::string_view prog) {
+  Pending& p = temps[int(Temp::Backup)];
+  std::memcpy(p.dest, bakname, sizeof p.dest);
+  // A folder where the backup goes would refuse it only once the file is
+  // replaced.
+  DWORD attrs = GetFileAttributesW(bakname);
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
+    setwhy("it is a folder");
+    return -1;
+  }
+  if (newtemp(Temp::Backup, prog,
+              [&](const wchar_t* name) { return CreateHardLinkW(name, target, nullptr) != 0; })) {
+    // The new name changed the file's change time, and nothing else.
+    FileState now;
+    if (state(oshandle(targetfd), now) && now.size == targetstate.size &&
+        now.written.QuadPart == targetstate.written.QuadPart)
+      targetstate.changed = now.changed;
+    return 1;
+  }
+  DWORD e = GetLastError();
+  // Another volume, or a file system without links.
+  if (e == ERROR_NOT_SAME_DEVICE || e == ERROR_INVALID_FUNCTION || e == ERROR_NOT_SUPPORTED ||
+      e == ERROR_TOO_MANY_LINKS || e == ERROR_ACCESS_DENIED)
+    return 0;
+  setwhy(e);
+  return -1;
+}
+
+bool tempkeep(Temp t) {
+  // ReplaceFileW gives the new file the old one's access list, attributes
+  // and creation time; it does not replace a read-only file.
+  if (t == Temp::New && readonly) {
+    setwhy("it is read-only, and a read-only file is not replaced; clear that first");
+    return false;
+  }
+  return true;
+}
+
+bool tempflush(Temp t) {
   Pending& p = temps[int(t)];
   if (!FlushFileBuffers(oshandle(p.fd))) {
     setwhy(GetLastError());
-    tempdrop(t);
     return false;
   }
   _close(p.fd);
   p.fd = -1;
-  // The rename writes through to the disk before it returns.
+  return true;
+}
+
+bool unchanged() {
+  HANDLE h = CreateFileW(target, FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FileState now;
+  bool same = state(h, now) && now.who.volume == targetstate.who.volume &&
+              std::memcmp(now.who.id, targetstate.who.id, sizeof now.who.id) == 0 &&
+              now.size == targetstate.size &&
+              now.written.QuadPart == targetstate.written.QuadPart &&
+              now.changed.QuadPart == targetstate.changed.QuadPart;
+  CloseHandle(h);
+  return same;
+}
+
+bool tempcommit(Temp t) {
+  Pending& p = temps[int(t)];
+  // The old file is open, and locked, here and in any program that waits
+  // for it: ReplaceFileW replaces it all the same, where a rename over it
+  // is refused. It moves the old file away and the new one in, two steps
+  // on some systems.
   EnterCriticalSection(&lock);
-  BOOL ok = MoveFileExW(p.path, p.dest, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  BOOL ok = t == Temp::New
+                ? ReplaceFileW(p.dest, p.path, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                               nullptr)
+                : MoveFileExW(p.path, p.dest, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   DWORD e = GetLastError();
   if (ok) p.live = false;
   LeaveCriticalSection(&lock);
   if (!ok) {
     setwhy(e);
-    tempdrop(t);
     return false;
   }
   return true;
@@ -365,6 +608,7 @@ bool tempcommit(Temp t) {
 
 void tempdrop(Temp t) {
   Pending& p = temps[int(t)];
+  if (p.fd < 0 && !p.live) return;
   if (p.fd >= 0) _close(p.fd);
   p.fd = -1;
   EnterCriticalSection(&lock);

@@ -19,17 +19,17 @@
 #include <string_view>
 #include <vector>
 
-#include "core/io.h"
-#include "core/memio.h"
+#include "core/cmdline.h"
+#include "core/line.h"
 #include "core/merge.h"
 #include "core/profile.h"
-#include "core/settle.h"
+#include "support/memio.h"
 
 extern const ProcessorProfile TINTLIST_FUZZ_PROFILE;
 
 namespace {
 
-constexpr std::string_view asxx = TINTLIST_FUZZ_ASXX;
+constexpr std::string_view assembler = TINTLIST_FUZZ_ASXX;
 
 [[noreturn]] void broken(const char* what, std::string_view detail = {}) {
   std::fprintf(stderr, "property broken: %s\n", what);
@@ -59,9 +59,9 @@ Result run(std::string_view input, std::size_t chunk = 0, bool mapped = false) {
   const char* argv[] = {"tintlist", nullptr};
 #endif
   Command c;
-  settle(TINTLIST_FUZZ_PROFILE, int(std::size(argv)) - 1, argv, c);
+  readcommand(TINTLIST_FUZZ_PROFILE, int(std::size(argv)) - 1, argv, c);
   if (c.action != Action::Filter) broken("the command line of the target is wrong");
-  r.status = ::run(TINTLIST_FUZZ_PROFILE, c.settled, *io);
+  r.status = ::run(TINTLIST_FUZZ_PROFILE, c.assembler, *io).status;
   return r;
 }
 
@@ -109,11 +109,11 @@ bool namechar(char c) {
 
 // Whether the text begins with this assembler's whole name.
 bool startsname(std::string_view s) {
-  return s.substr(0, asxx.size()) == asxx && (s.size() == asxx.size() || !namechar(s[asxx.size()]));
+  return s.substr(0, assembler.size()) == assembler && (s.size() == assembler.size() || !namechar(s[assembler.size()]));
 }
 
-// This assembler's entries of the "[EXTENSIONS]" section: ";For ASxx...",
-// or ASM=ASxx / ASI=ASxx in any letter case, perhaps commented out.
+// This assembler's entries of the "[EXTENSIONS]" section: ";For name...",
+// or ASM=name / ASI=name in any letter case, perhaps commented out.
 bool ownentry(std::string_view l) {
   if (l.substr(0, 5) == ";For ") return startsname(l.substr(5));
   if (!l.empty() && l[0] == ';') l.remove_prefix(1);
@@ -124,8 +124,8 @@ bool ownentry(std::string_view l) {
 
 // A header of this assembler's colour or keyword section.
 bool ownheader(std::string_view l) {
-  if (l.substr(0, 1) != "[" || l.substr(1, asxx.size()) != asxx) return false;
-  std::string_view rest = l.substr(1 + asxx.size());
+  if (l.substr(0, 1) != "[" || l.substr(1, assembler.size()) != assembler) return false;
+  std::string_view rest = l.substr(1 + assembler.size());
   return rest.starts_with("]") || rest.starts_with("CONFIG]");
 }
 
@@ -206,7 +206,7 @@ void nothinglost(const Text& t, const std::string& out) {
 const std::string& keywordsection(bool crlf) {
   static const std::string lf = [] {
     std::string all = run("").out;
-    std::size_t at = all.rfind("\n[" + std::string(asxx) + "]\n");
+    std::size_t at = all.rfind("\n[" + std::string(assembler) + "]\n");
     if (at == std::string::npos || !all.ends_with("\nLOOP=ASM\n"))
       broken("no keyword section on empty input", all);
     return all.substr(at);

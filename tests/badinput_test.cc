@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "helpers.h"
 #include "process.h"
 #include "programs.h"
 #include "stream.h"
@@ -29,18 +30,12 @@ void replaceall(std::string& s, std::string_view from, std::string_view to) {
     s.replace(at, from.size(), to);
 }
 
-std::string dos(std::string_view s) {
-  std::string r;
-  for (char c : s) r += c == '\n' ? "\r\n"s : std::string(1, c);
-  return r;
-}
-
 // A text of a case for one program: {A} is its assembler, {O} another one,
 // and in an expected output {B}, {E}, {C} and {K} are its instruction
 // block, its three entries, its colour section and its keyword section.
 // Written with LF line ends; with `crlf` every LF becomes CR LF.
 std::string expand(std::string s, const Program& p, const Pieces& x, bool crlf = false) {
-  replaceall(s, "{A}", p.asxx);
+  replaceall(s, "{A}", p.assembler);
   replaceall(s, "{O}", p.other);
   replaceall(s, "{B}", x.block);
   replaceall(s, "{E}", x.entries);
@@ -49,15 +44,14 @@ std::string expand(std::string s, const Program& p, const Pieces& x, bool crlf =
   return crlf ? dos(s) : s;
 }
 
-// Compares long outputs without printing them whole.
-testing::AssertionResult samebytes(const std::string& got, const std::string& want) {
-  if (got == want) return testing::AssertionSuccess();
-  std::size_t at = 0;
-  while (at < got.size() && at < want.size() && got[at] == want[at]) at++;
-  return testing::AssertionFailure() << "output of " << got.size() << " bytes, expected "
-                                     << want.size() << "; at byte " << at << ": expected "
-                                     << shown(want.substr(at, 40)) << ", got "
-                                     << shown(got.substr(at, 40));
+// The warning of a filter whose input ended at a Ctrl-Z with more than
+// further Ctrl-Z bytes behind it, as `in` has; empty otherwise.
+std::string ctrlzwarning(const Program& p, std::string_view in) {
+  std::size_t z = in.find('\x1a');
+  if (z == std::string_view::npos || in.find_first_not_of('\x1a', z) == std::string_view::npos)
+    return "";
+  return errline(std::string(p.name) + ": standard input: the Ctrl-Z at offset " +
+                 std::to_string(z) + " ended the input; what follows it was not read");
 }
 
 // Lines of random bytes that the rules copy as they are in an LF file: no
@@ -117,6 +111,12 @@ std::vector<Case> cases() {
        "[EXTENSIONS]\n{E}A=1\r\n\r\n\n{C}[C]\r\n{K}"},
       {"CR LF across two reads", "X=" + pad + "\r\n[EXTENSIONS]\r\nA=1\r\n",
        "X=" + pad + "\n[EXTENSIONS]\n{E}A=1\n\n{C}{K}", true},
+      // Through a pipe: the CR the last byte of a full buffer, its LF the
+      // first of the next read, in a line longer than the buffer.
+      {"CR LF across two reads, in an entry", "[EXTENSIONS]\r\nX=" + pad + "\r\n",
+       "[EXTENSIONS]\n{E}X=" + pad + "\n\n{C}{K}", true},
+      {"CR LF across two reads, in an LF file", "[EXTENSIONS]\nX=" + pad + "p\r\n",
+       "[EXTENSIONS]\n{E}X=" + pad + "p\r\n\n{C}{K}"},
       {"Ctrl-Z at the end", "[EXTENSIONS]\r\nA=1\r\n\x1a", "[EXTENSIONS]\n{E}A=1\n\n{C}{K}", true},
       {"Ctrl-Z in the middle of a line", "[EXTENSIONS]\nA=1\x1a" "B=2\n\n[Other]\nC=3\n",
        "[EXTENSIONS]\n{E}A=1\n\n{C}{K}"},
@@ -153,17 +153,38 @@ std::vector<Case> cases() {
   };
 }
 
+// Runs `name` on `input` fed through a pipe, which is read, not mapped.
+Proc runfed(const char* name, const std::string& input) {
+  std::string out;
+  Proc r = runpiped(
+      name, {}, kFeed, [&](int fd) { writescript(fd, {{input}}); },
+      [&](std::string_view piece) { out += piece; });
+  r.out = out;
+  return r;
+}
+
 TEST(BadInput, EveryProgramKeepsWhatTheRulesKeep) {
+  static const bool ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)ignored;
   const std::vector<Case> all = cases();
   for (const Program& p : programs) {
     const Pieces x = pieces(p);
     for (const Case& c : all) {
-      Proc r = runwith(p.name, expand(c.in, p, x));
-      EXPECT_EQ(r.status, 0) << p.name << ": " << c.what;
-      // Input with no "[EXTENSIONS]" line, merged into nothing, is said.
-      EXPECT_EQ(r.err, c.want.find("{B}") == std::string::npos ? "" : nomerge(p.name, c.near))
-          << p.name << ": " << c.what;
-      EXPECT_TRUE(samebytes(r.out, expand(c.want, p, x, c.crlf))) << p.name << ": " << c.what;
+      for (bool piped : {false, true}) {
+        const std::string in = expand(c.in, p, x);
+        Proc r = piped ? runfed(p.name, in) : runwith(p.name, in);
+        const std::string what = std::string(p.name) + ": " + c.what + (piped ? ", piped" : ", a file");
+        EXPECT_EQ(r.status, 0) << what;
+        // Input with no "[EXTENSIONS]" line, merged into nothing, is said,
+        // and so is text behind a Ctrl-Z that ended the input; a file, read
+        // again, names the line most likely meant.
+        EXPECT_EQ(r.err, ctrlzwarning(p, in) +
+                             (c.want.find("{B}") == std::string::npos
+                                  ? ""
+                                  : nomerge(p.name, piped ? "" : c.near)))
+            << what;
+        EXPECT_TRUE(samebytes(r.out, expand(c.want, p, x, c.crlf))) << what;
+      }
     }
   }
 }
@@ -186,7 +207,9 @@ TEST(BadInput, RandomBytesEndWithTheKeywordSection) {
       EXPECT_EQ(r.status, 0) << p.name;
       // Random bytes rarely hold an "[EXTENSIONS]" line: that is said.
       const std::string block = crlf ? dos(x.block) : x.block;
-      EXPECT_EQ(r.err, r.out.find(block) == std::string::npos ? "" : nomerge(p.name)) << p.name;
+      EXPECT_EQ(r.err, ctrlzwarning(p, in) +
+                           (r.out.find(block) == std::string::npos ? "" : nomerge(p.name)))
+          << p.name;
       EXPECT_TRUE(r.out.ends_with(crlf ? dos(x.keywords) : x.keywords)) << p.name;
     }
   }
@@ -200,7 +223,7 @@ TEST(BadInput, FailuresAreReported) {
   // that a program that went on reading after them would be seen to.
   static const bool ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
   (void)ignored;
-  enum Input { fed, directory, closed };
+  enum Input { fed, devnull, directory, closed };
   struct Case {
     const char* what;
     Input in;
@@ -211,9 +234,17 @@ TEST(BadInput, FailuresAreReported) {
   };
   const Case cases[] = {
       {"full disk", fed, "/dev/full", ": standard output: ", "No space left on device", false},
+      {"full disk, no input", devnull, "/dev/full", ": standard output: ", "No space left on device",
+       false},
       {"closed output", fed, nullptr, ": standard output: ", "Bad file descriptor", false},
+      {"closed output, no input", devnull, nullptr, ": standard output: ", "Bad file descriptor",
+       false},
       {"directory as input", directory, "", ": standard input: ", "Is a directory", true},
+      {"directory as input, output to a device", directory, "/dev/null", ": standard input: ",
+       "Is a directory", true},
       {"closed input", closed, "", ": standard input: ", "Bad file descriptor", false},
+      {"closed input, output to a device", closed, "/dev/null", ": standard input: ",
+       "Bad file descriptor", false},
   };
   for (const Program& p : programs) {
     for (const Case& c : cases) {
@@ -237,6 +268,8 @@ TEST(BadInput, FailuresAreReported) {
         });
       } else if (c.in == directory) {
         in = open("/", O_RDONLY);
+      } else if (c.in == devnull) {
+        in = open("/dev/null", O_RDONLY);
       }
       int out = !c.out ? kClosed : *c.out ? open(c.out, O_WRONLY) : kCapture;
       Proc r = runfds(p.name, {}, in, out);
@@ -250,6 +283,8 @@ TEST(BadInput, FailuresAreReported) {
       const std::string head = std::string(p.name) + c.err;
       if (emulated && c.systemsown) {
         EXPECT_TRUE(r.err.starts_with(head)) << p.name << ": " << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << p.name << ": " << c.what << ": one line";
+        EXPECT_GT(r.err.size(), errline(head).size()) << p.name << ": " << c.what << ": no reason";
       } else {
         EXPECT_EQ(r.err, errline(head + c.reason)) << p.name << ": " << c.what;
       }
@@ -341,121 +376,6 @@ TEST(BadInput, SamePipeBothWays) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(out.starts_with("[EXTENSIONS]\n;For AS74")) << out.substr(0, 40);
-}
-
-// The sanitizers are slow, and under them, as under an emulator, the
-// memory of a run is not the program's own.
-#ifdef TINTLIST_SANITIZED
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-const bool measured = !sanitized && !getenv("TINTLIST_RUNNER");
-
-// What the peak memory of a run may grow by from 1 MiB lines to 100 MiB
-// lines. Programs linked with the shared C library count the pages of it
-// that they touch, mapped in blocks of several pages at a time, and a run
-// of longer lines touches a few more: up to 288 KiB more was seen under a
-// parallel test run. A buffer that grew with the line would add megabytes.
-#ifdef TINTLIST_SHARED_LIBC
-constexpr long kLineGrowthKiB = 512;
-#else
-constexpr long kLineGrowthKiB = 256;
-#endif
-
-// A program run on a script streamed through a pipe, its output matched
-// against another script as it comes.
-struct Streamed {
-  Proc proc;
-  bool fed = false;
-  Matcher matcher;
-};
-
-Streamed stream(const char* name, const Script& in, const Script& want) {
-  Streamed s{{}, false, Matcher(want)};
-  s.proc = runpiped(
-      name, {}, kFeed, [&](int fd) { s.fed = writescript(fd, in); },
-      [&](std::string_view piece) { s.matcher.take(piece); }, measured);
-  return s;
-}
-
-// 64 KiB of text without line ends.
-std::string filler(char c) {
-  std::string s(1 << 16, c);
-  for (std::size_t i = 0; i < s.size(); i += 61) s[i] = '0' + char(i % 10);
-  return s;
-}
-
-TEST(BadInput, HundredMebibyteLinesInFixedMemory) {
-  const Program& p = programs[0];
-  const Pieces x = pieces(p);
-  const std::string line = filler('a'), old = filler('o');
-  long peak[2] = {0, 0};
-  int i = 0;
-  for (std::uint64_t n : {16, 1600}) {  // 1 MiB and 100 MiB
-    if (sanitized && n > 16) n = 160;
-    // A long entry of another assembler, a long old section of this one
-    // and a long last line without a line end.
-    const Script in = {{"[EXTENSIONS]\nASM=AS77"},
-                       {line, n},
-                       {"\n\n[AS74CONFIG]\n"},
-                       {old, n},
-                       {"\n\n[Other]\nZ="},
-                       {line, n}};
-    const Script want = {{"[EXTENSIONS]\n" + x.entries + ";ASM=AS77"},
-                         {line, n},
-                         {"\n\n" + x.colour + "[Other]\nZ="},
-                         {line, n},
-                         {"\n" + x.keywords}};
-    Streamed s = stream(p.name, in, want);
-    EXPECT_EQ(s.proc.status, 0);
-    EXPECT_EQ(s.proc.err, "");
-    EXPECT_TRUE(s.fed);
-    EXPECT_TRUE(s.matcher.matched()) << n << " x 64 KiB: " << s.matcher.report();
-    peak[i++] = s.proc.peakkib;
-  }
-  if (!measured) GTEST_SKIP() << "peak memory is not the program's own here";
-  EXPECT_LE(peak[0], peakbound);
-  EXPECT_LE(peak[1], peakbound);
-  EXPECT_LE(peak[1], peak[0] + kLineGrowthKiB) << "memory grows with the line length";
-}
-
-TEST(BadInput, GibibyteThroughAPipe) {
-  for (const Program& p : programs) {
-    // A gibibyte for one program, less for the others and under the sanitizers.
-    const std::uint64_t mibs = measured && &p == programs ? 1024 : 64;
-    const Pieces x = pieces(p);
-    const std::string a = p.asxx, o = p.other;
-    // About a mebibyte of file: short lines, an old section of this
-    // assembler, a line of 256 KiB, empty lines and other sections.
-    std::string shortlines;
-    for (int k = 0; k < 4096; k++) {
-      shortlines += 'K';
-      shortlines += std::to_string(k);
-      shortlines += '=';
-      shortlines += std::string(k % 97, 'v') + "\n";
-    }
-    std::string longline;
-    for (int k = 0; k < 4; k++) longline += filler(char('a' + k));
-    const std::string in = "P=1\n\n[" + a + "CONFIG]\nOLD=1\n\n[Q]\nQ=" + longline + "\n" +
-                           shortlines + "\n\n[Sec]\nR=2\n";
-    const std::string out = "P=1\n[Q]\nQ=" + longline + "\n" + shortlines + "\n\n[Sec]\nR=2\n";
-    const std::uint64_t n = ((mibs << 20) + in.size() - 1) / in.size();
-    const Script input = {{"[Colors]\nText=0\n\n[EXTENSIONS]\nASM=" + o + "\n\n[Top]\n"}, {in, n}};
-    const Script want = {{"[Colors]\nText=0\n[EXTENSIONS]\n" + x.entries + ";ASM=" + o + "\n\n" +
-                          x.colour + "[Top]\n"},
-                         {out, n},
-                         {x.keywords}};
-    Streamed s = stream(p.name, input, want);
-    EXPECT_EQ(s.proc.status, 0) << p.name;
-    EXPECT_EQ(s.proc.err, "") << p.name;
-    EXPECT_TRUE(s.fed) << p.name;
-    EXPECT_TRUE(s.matcher.matched()) << p.name << ": " << s.matcher.report();
-    EXPECT_GE(length(input), mibs << 20);
-    if (measured) {
-      EXPECT_LE(s.proc.peakkib, peakbound) << p.name;
-    }
-  }
 }
 
 }  // namespace

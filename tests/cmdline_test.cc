@@ -17,8 +17,9 @@ namespace {
 std::string usagetext(const Program& p) {
   std::string n = p.name;
   std::string var = n == "tintlist-pic" ? " [16c5X|16c71|16c84|17c42]" : "";
-  return errline("Usage: " + n + var + " -i FILE [FILE ...] [-b]") +
-         errline("       " + n + var + " [<VELDRIMA.INI] [>file]") +
+  return errline("Usage: " + n + var + " [-b] [-v] -i FILE [FILE ...]") +
+         errline("       " + n + var + " [-v] [<VELDRIMA.INI] [>file]") +
+         errline("       " + n + var + " --check [-v] [-i FILE [FILE ...]]") +
          errline("       " + n + " -h | --help | --version");
 }
 
@@ -28,6 +29,7 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
     int status;
     const char* out;  // standard output begins with this ("": is empty)
     const char* err;  // the line in front of the usage text; null: no usage text
+    const char* picerr = nullptr;  // that line of tintlist-pic, where it differs
   };
   const Case cases[] = {
       {{"--help"}, 0, "{P} writes the sections", nullptr},
@@ -41,6 +43,10 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       {{"-b"}, 1, "", "{P}: option '-b' needs '-i FILE'"},
       {{"--backup", "F.INI"}, 1, "", "{P}: option '-b' needs '-i FILE'"},
       {{"F\nINI", "G"}, 1, "", "{P}: unexpected argument {Q}"},
+      {{"x"}, 1, "", "{P}: unexpected argument 'x'", "{P}: unknown PIC variant 'x'"},
+      {{"78c10"}, 1, "", "{P}: unexpected argument '78c10'", "{P}: unknown PIC variant '78c10'"},
+      {{""}, 1, "", "{P}: unexpected argument ''", "{P}: unknown PIC variant ''"},
+      {{"a", "b"}, 1, "", "{P}: unexpected argument 'a'", "{P}: unexpected argument 'b'"},
       // The forms getopt_long takes, with the system's own getopt_long.
       // {F} is the file of standard input, merged into in place; {V} a
       // PIC variant for tintlist-pic and nothing for the others.
@@ -61,7 +67,8 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       {{"{V}", "{F}"}, 1, "",
        "{P}: unexpected argument '{F}': to update it, use -i FILE; to read it, < FILE"},
       // tintlist-pic takes it for a variant.
-      {{"{F}"}, 1, "", "{P}: {U}'{F}': to update it, use -i FILE; to read it, < FILE"},
+      {{"{F}"}, 1, "", "{P}: unexpected argument '{F}': to update it, use -i FILE; to read it, < FILE",
+       "{P}: unknown PIC variant '{F}': to update it, use -i FILE; to read it, < FILE"},
   };
   for (const Program& prog : programs) {
     const bool pic = std::string(prog.name) == "tintlist-pic";
@@ -71,8 +78,6 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       auto fill = [&](std::string s) {
         for (std::size_t at; (at = s.find("{P}")) != std::string::npos;) s.replace(at, 3, prog.name);
         for (std::size_t at; (at = s.find("{F}")) != std::string::npos;) s.replace(at, 3, f.path);
-        if (std::size_t at = s.find("{U}"); at != std::string::npos)
-          s.replace(at, 3, pic ? "unknown PIC variant " : "unexpected argument ");
         // The first argument that is not an option, where it is the one
         // too many: for tintlist-pic it is a variant and the second one
         // is unexpected.
@@ -98,7 +103,8 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       if (!*c.out) {
         EXPECT_EQ(p.out, "") << what;
       }
-      EXPECT_EQ(p.err, c.err ? errline(fill(c.err)) + usagetext(prog) : "") << what;
+      const char* err = pic && c.picerr ? c.picerr : c.err;
+      EXPECT_EQ(p.err, err ? errline(fill(err)) + usagetext(prog) : "") << what;
     }
   }
 }
@@ -112,12 +118,14 @@ TEST(CommandLine, HelpTellsBothModes) {
     const std::string n = prog.name;
     std::string arg = n == "tintlist-pic" ? " 17c42" : "";
     for (std::string part : std::vector<std::string>{"\n  -i FILE, --in-place FILE, --in-place=FILE\n", "\n  -b, --backup ",
-                             "\n  --version ", "\nExit status: 0 done, 1 wrong command line, 2 ",
+                             "\n  --version ", "\n  --check       write nothing: exit 0 when ",
+                             "\n  -v, --verbose tell on standard error",
+                             "\nExit status: 0 done, 1 wrong command line, or with --check a file to change,\n",
                              "\n  " + n + arg + " -i VELDRIMA.INI\n",
                              "\n  " + n + arg + " < VELDRIMA.INI > NEW.INI\n"})
       EXPECT_NE(p.out.find(part), std::string::npos) << n << ": " << part;
     EXPECT_EQ(p.out.find("16c84  ASPIC8X") != std::string::npos, n == "tintlist-pic");
-    EXPECT_NE(p.out.find(std::string("AS") + (n == "tintlist-pic" ? "PIC" : prog.asxx + 2)),
+    EXPECT_NE(p.out.find(std::string("AS") + (n == "tintlist-pic" ? "PIC" : prog.assembler + 2)),
               std::string::npos);
   }
 }
@@ -209,7 +217,7 @@ TEST(CommandLine, NoExtensionsLineIsSaid) {
   };
   const Case cases[] = {
       {"", nullptr},
-      {"\x1a[EXTENSIONS]\n", nullptr},  // input ends at once
+      {"\x1a\x1a", nullptr},  // input ends at once
       {"\n", ""},
       {"[Colors]\nText=0\n", ""},
       {"[EXTENSIONS]\n", nullptr},
@@ -258,6 +266,18 @@ TEST(CommandLine, NoExtensionsLineIsSaid) {
                  [&](int fd) { EXPECT_EQ(write(fd, c.in, std::strlen(c.in)), ssize_t(std::strlen(c.in))); },
                  [](std::string_view) {});
     EXPECT_EQ(p.err, errline("tintlist-m8: standard input: " + why)) << c.in;
+  }
+}
+
+// The help and the version that cannot be written are a failure too.
+TEST(CommandLine, HelpAndVersionOnAFullDisk) {
+  for (const char* option : {"--help", "--version"}) {
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    Proc p = runfds("tintlist-m8", {option}, kClosed, full);
+    close(full);
+    EXPECT_EQ(p.status, 2) << option;
+    EXPECT_EQ(p.err, errline("tintlist-m8: standard output: No space left on device")) << option;
   }
 }
 

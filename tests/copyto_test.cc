@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "core/memio.h"
+#include "inprocess.h"
 
 namespace {
 
@@ -17,22 +16,20 @@ struct Copied {
 };
 
 Copied copy(std::string_view input, std::string_view pattern, Match type = Match::Prefix,
-            bool terminal = false) {
-  MemIn in{input};
+            bool terminal = false, std::size_t chunk = 0) {
+  InMemory m(input, {.chunk = chunk, .terminal = terminal});
+  Io& io = *m.io;
   Copied c;
-  MemOut out{&c.out};
-  auto io = std::make_unique<Io>();
-  ioinit(*io, memsource(in, terminal), memsink(out));
-  if (copyto(*io, pattern, type)) {
-    c.found = std::string(linehead(*io));
-    linedrop(*io);
+  if (copyto(io, {pattern, type})) {
+    c.found = std::string(linehead(io));
+    linedrop(io);
   }
-  ioflush(*io);
-  std::size_t before = c.out.size();
-  while (linenext(*io)) linecopy(*io);
-  ioflush(*io);
-  c.rest = c.out.substr(before);
-  c.out.resize(before);
+  ioflush(io);
+  std::size_t before = m.text.size();
+  while (linenext(io)) linecopy(io);
+  ioflush(io);
+  c.rest = m.text.substr(before);
+  c.out = m.text.substr(0, before);
   return c;
 }
 
@@ -57,12 +54,23 @@ TEST(Copyto, CopiesUpToThePattern) {
       {"a line that goes on is found", "[EXTENSIONS] old\n", "", "[EXTENSIONS] old", ""},
       {"last line without line end", "a\nb", "a\nb\n", std::nullopt, ""},
       {"found line without line end", "a\n[EXTENSIONS]", "a\n", "[EXTENSIONS]", ""},
+      // A byte-order mark does not hide what the first line begins with;
+      // on any later line it is part of the line.
+      {"byte-order mark first", "\xEF\xBB\xBF[EXTENSIONS]\nc\n", "", "\xEF\xBB\xBF[EXTENSIONS]", "c\n"},
+      {"byte-order mark on a later line", "a\n\xEF\xBB\xBF[EXTENSIONS]\n",
+       "a\n\xEF\xBB\xBF[EXTENSIONS]\n", std::nullopt, ""},
+      {"byte-order mark on a later line, first one empty", "\xEF\xBB\xBF\n\xEF\xBB\xBF[EXTENSIONS]\n",
+       "\xEF\xBB\xBF\n\xEF\xBB\xBF[EXTENSIONS]\n", std::nullopt, ""},
   };
+  // Read a byte at a time, every line is looked at line by line; read
+  // whole, the fast way passes plain lines.
   for (const Case& c : cases) {
-    Copied got = copy(c.in, "[EXTENSIONS]");
-    EXPECT_EQ(got.out, c.out) << c.what;
-    EXPECT_EQ(got.found, c.found) << c.what;
-    EXPECT_EQ(got.rest, c.rest) << c.what;
+    for (std::size_t chunk : {0, 1}) {
+      Copied got = copy(c.in, "[EXTENSIONS]", Match::Prefix, false, chunk);
+      EXPECT_EQ(got.out, c.out) << c.what << ", chunk " << chunk;
+      EXPECT_EQ(got.found, c.found) << c.what << ", chunk " << chunk;
+      EXPECT_EQ(got.rest, c.rest) << c.what << ", chunk " << chunk;
+    }
   }
 }
 
@@ -95,21 +103,21 @@ TEST(Copyto, TerminalIsNeverRead) {
   EXPECT_EQ(got.found, std::nullopt);
 }
 
-TEST(Copyto, HandedOverLineComesFirst) {
-  MemIn in{"b\n[AS74]\nc\n"};
-  std::string text;
-  MemOut out{&text};
-  auto io = std::make_unique<Io>();
-  ioinit(*io, memsource(in), memsink(out));
-  ASSERT_TRUE(linenext(*io));  // "b" in hand: written, not found
-  ASSERT_TRUE(copyto(*io, "[AS74", Match::Section, true));
-  EXPECT_EQ(linehead(*io), "[AS74]");
-  // In hand and matching: found again without reading.
-  ASSERT_TRUE(copyto(*io, "[AS74", Match::Section, true));
-  linedrop(*io);
-  EXPECT_FALSE(copyto(*io, "[AS74", Match::Section));
-  ioflush(*io);
-  EXPECT_EQ(text, "b\nc\n");
+TEST(Copyto, HeldLineComesFirst) {
+  InMemory m("b\n[AS74]\nc\n");
+  Io& io = *m.io;
+  const Sought old = {"[AS74", Match::Section};
+  ASSERT_TRUE(linenext(io));  // "b" held: written, not found
+  linehold(io);
+  ASSERT_TRUE(copyto(io, old));
+  EXPECT_EQ(linehead(io), "[AS74]");
+  // Held and sought: found again without reading.
+  linehold(io);
+  ASSERT_TRUE(copyto(io, old));
+  linedrop(io);
+  EXPECT_FALSE(copyto(io, old));
+  ioflush(io);
+  EXPECT_EQ(m.text, "b\nc\n");
 }
 
 }  // namespace

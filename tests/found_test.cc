@@ -27,11 +27,7 @@ TEST(Found, PlainLinesInFrontOfTheInstructions) {
   };
   for (const Case& c : cases) {
     std::string want = std::string(c.copied);
-    if (c.copied.find('\r') == std::string_view::npos) {
-      want += tail;
-    } else {
-      for (char ch : tail) want += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-    }
+    want += c.copied.find('\r') == std::string_view::npos ? tail : dos(tail);
     for (bool mapped : {false, true}) {
       Ran r = runmem(profilem8, c.in, {.mapped = mapped});
       EXPECT_EQ(r.status, 0) << c.in;

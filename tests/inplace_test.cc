@@ -8,17 +8,26 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <sys/resource.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <fstream>
+#include <map>
 #include <cstdio>
 #include <stdexcept>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "folder.h"
 #include "lines.h"
 #include "process.h"
 #include "programs.h"
@@ -26,38 +35,6 @@
 namespace {
 
 const bool emulated = std::getenv("TINTLIST_RUNNER") != nullptr;
-
-// A folder of its own for each case, removed with what is left in it.
-struct Folder {
-  Folder() {
-    char tmpl[] = "/tmp/tintlist-inplace-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-    path = tmpl;
-  }
-  ~Folder() {
-    chmod(path.c_str(), 0755);
-    for (const std::string& n : names()) unlink((path + "/" + n).c_str());
-    rmdir(path.c_str());
-  }
-  std::string put(const std::string& name, const std::string& text) const {
-    std::string p = path + "/" + name;
-    FILE* f = std::fopen(p.c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write " + p);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    return p;
-  }
-  std::set<std::string> names() const {
-    std::set<std::string> s;
-    if (DIR* d = opendir(path.c_str())) {
-      while (dirent* e = readdir(d))
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") s.insert(e->d_name);
-      closedir(d);
-    }
-    return s;
-  }
-  std::string path;
-};
 
 const std::string old = "[Editor]\nTabSize=8\n\n[EXTENSIONS]\nASM=AS10\nTXT=TEXT\n\n[Colors]\nText=0\n";
 
@@ -103,7 +80,7 @@ TEST(InPlace, UnchangedFileIsNotTouched) {
 
 TEST(InPlace, KeepsModeAndLinks) {
   if (emulated) GTEST_SKIP() << "Windows programs know no Unix permission bits";
-  for (mode_t mode : {0600, 0640, 0444, 0755}) {
+  for (mode_t mode : {0600, 0640, 0444, 0755, 02755, 04755, 01644, 06750}) {
     Folder d;
     std::string f = d.put("F.INI", old);
     ASSERT_EQ(chmod(f.c_str(), mode), 0);
@@ -176,7 +153,7 @@ TEST(InPlace, FailuresLeaveTheFileAsItWas) {
     std::string text;
     std::vector<std::string> wrapper;  // the run's command goes behind this
     mode_t folder;                     // the folder's mode during the run
-    const char* err;                   // the message behind "tintlist-m8: FILE: "
+    std::string err;                   // the message behind "tintlist-m8: FILE: "; {D} the folder
     bool systemsown;                   // the reason is worded otherwise under an emulator
   };
   const Case cases[] = {
@@ -190,16 +167,25 @@ TEST(InPlace, FailuresLeaveTheFileAsItWas) {
       {"empty file", "", {}, 0755,
        "no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was",
        false},
-      {"a write that fails", old, {TINTLIST_LIMITFSIZE, "1000"}, 0755,
+      {"a write that fails", old,
+       emulated ? std::vector<std::string>{TINTLIST_LIMITFSIZE, "-n", "1000"}
+                : std::vector<std::string>{TINTLIST_LIMITFSIZE, "1000"},
+       0755,
        "cannot write the new file: File too large", true},
       // Root may write anywhere: the run is made as another user there.
       {"read-only folder", old,
        root ? std::vector<std::string>{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
             : std::vector<std::string>{},
-       0555, "cannot create the new file beside it: Permission denied", true},
+       0555, "cannot create the new file in folder {D}: Permission denied", true},
+      // No new file is needed to tell that there is nothing to merge into.
+      {"no [EXTENSIONS] line in a read-only folder", "[Colors]\nText=0\n",
+       root ? std::vector<std::string>{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
+            : std::vector<std::string>{},
+       0555, "no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was",
+       false},
   };
   for (const Case& c : cases) {
-    if (emulated && std::string(c.what) == "read-only folder" && root) continue;  // Wine's prefix is root's
+    if (emulated && c.folder == 0555 && root) continue;  // Wine's prefix is root's
     Folder d;
     std::string f = d.put("F.INI", c.text);
     chmod(f.c_str(), 0644);
@@ -212,7 +198,8 @@ TEST(InPlace, FailuresLeaveTheFileAsItWas) {
     if (emulated && c.systemsown)
       EXPECT_TRUE(p.err.starts_with(head)) << c.what << ": " << p.err;
     else
-      EXPECT_EQ(p.err, errline(head + c.err)) << c.what;
+      EXPECT_EQ(p.err, errline(head + std::regex_replace(c.err, std::regex("\\{D\\}"), d.path)))
+          << c.what;
     EXPECT_EQ(readfile(f), c.text) << c.what;
     EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"}) << c.what;
   }
@@ -256,6 +243,105 @@ TEST(InPlace, SeveralFilesEachOnItsOwn) {
   EXPECT_EQ(readfile(a), merged("tintlist-m8", old));
 }
 
+// --check writes nothing and tells by its status whether a merge would
+// change a file; -v says what was done, one line a file.
+TEST(InPlace, CheckAndVerbose) {
+  const std::string changed = "[EXTENSIONS]\nASM=AS10\nTXT=TEXT\n\n[AS74]\nOLD=1\n";
+  const std::string uptodate = merged("tintlist-m8", changed);
+  const std::string bad = "[Colors]\nText=0\n";
+  const std::string counts = "(1 entry commented out, 1 old section removed, 2 sections added)";
+  struct Case {
+    std::vector<std::string> args;  // {U} up to date, {C} changed, {B} bad, {M} missing
+    int status;
+    std::vector<std::string> err;   // its lines, behind "tintlist-m8: "; "{M}: " begins any reason
+    bool updated;                   // {C} was merged into
+  };
+  const Case cases[] = {
+      {{"--check", "-i", "{U}"}, 0, {}, false},
+      {{"--check", "-i", "{C}"}, 1, {}, false},
+      {{"--check", "-i", "{B}"}, 2,
+       {"{B}: no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was"},
+       false},
+      {{"--check", "-i", "{M}"}, 2, {"{M}: "}, false},
+      {{"--check", "-bv", "-i", "{U}", "{C}"}, 1,
+       {"{U}: already up to date", "{C}: would be updated " + counts}, false},
+      {{"--check", "-vi", "{C}", "{B}", "{U}"}, 2,
+       {"{C}: would be updated " + counts,
+        "{B}: no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was",
+        "{U}: already up to date"},
+       false},
+      {{"-v", "-i", "{U}", "{C}"}, 0, {"{U}: already up to date", "{C}: updated " + counts}, true},
+      {{"--verbose", "-i", "{M}", "{C}"}, 2, {"{M}: ", "{C}: updated " + counts}, true},
+  };
+  for (const Case& c : cases) {
+    Folder d;
+    const std::map<std::string, std::string> names = {{"{U}", d.put("U.INI", uptodate)},
+                                                      {"{C}", d.put("C.INI", changed)},
+                                                      {"{B}", d.put("B.INI", bad)},
+                                                      {"{M}", d.path + "/M.INI"}};
+    auto fill = [&](std::string s) {
+      for (const auto& [key, name] : names)
+        for (std::size_t at; (at = s.find(key)) != std::string::npos;) s.replace(at, key.size(), name);
+      return s;
+    };
+    std::vector<std::string> args;
+    std::string what;
+    for (const std::string& a : c.args) {
+      args.push_back(fill(a));
+      what += " " + a;
+    }
+    Proc p = inplace("tintlist-m8", args);
+    EXPECT_EQ(p.status, c.status) << what << ": " << p.err;
+    EXPECT_EQ(p.out, "") << what;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, nl; (nl = p.err.find('\n', at)) != std::string::npos; at = nl + 1)
+      lines.push_back(p.err.substr(at, nl + 1 - at));
+    ASSERT_EQ(lines.size(), c.err.size()) << what << ": " << p.err;
+    for (std::size_t i = 0; i < lines.size(); i++) {
+      std::string want = "tintlist-m8: " + fill(c.err[i]);
+      if (c.err[i].ends_with(": "))
+        EXPECT_TRUE(lines[i].starts_with(want)) << what << ": " << lines[i];
+      else
+        EXPECT_EQ(lines[i], errline(want)) << what;
+    }
+    EXPECT_EQ(readfile(names.at("{U}")), uptodate) << what;
+    EXPECT_EQ(readfile(names.at("{C}")), c.updated ? uptodate : changed) << what;
+    EXPECT_EQ(readfile(names.at("{B}")), bad) << what;
+    // Nothing beside them: no temporary file, no backup.
+    EXPECT_EQ(d.names(), (std::set<std::string>{"U.INI", "C.INI", "B.INI"})) << what;
+  }
+  // Standard input: compared where it stands in its file; nothing is
+  // written on standard output.
+  struct Stdin {
+    std::string in;
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // behind "tintlist-m8: standard input: "; "": none
+  };
+  const Stdin stdins[] = {
+      {uptodate, {"--check"}, 0, ""},
+      {changed, {"--check"}, 1, ""},
+      {uptodate, {"--check", "-v"}, 0, "already up to date"},
+      {changed, {"-v", "--check"}, 1, "would be updated " + counts},
+      {"", {"--check"}, 1, ""},
+  };
+  for (const Stdin& c : stdins) {
+    Proc p = runwith("tintlist-m8", c.in, c.args);
+    EXPECT_EQ(p.status, c.status) << c.in;
+    EXPECT_EQ(p.out, "") << c.in;
+    EXPECT_EQ(p.err, c.err.empty() ? "" : errline("tintlist-m8: standard input: " + c.err)) << c.in;
+  }
+  // A filter says what it merged; a pipe cannot be compared with.
+  Proc p = runwith("tintlist-m8", changed, {"-v"});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.out, uptodate);
+  EXPECT_EQ(p.err, errline("tintlist-m8: standard input: merged " + counts));
+  p = runpiped("tintlist-m8", {"--check"}, kFeed, [&](int fd) { (void)!write(fd, changed.data(), changed.size()); },
+               [](std::string_view) {});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_TRUE(p.err.starts_with("tintlist-m8: standard input: --check compares")) << p.err;
+}
+
 // Names in any script, in a folder so named: the file is found, updated,
 // backed up, and named readably (in UTF-8) in a message.
 TEST(InPlace, NamesInAnyScript) {
@@ -290,7 +376,12 @@ std::string bigfile() {
   return s;
 }
 
+// Wine's ReplaceFileW moves the old file away and the new one in as two
+// steps: a run killed between them leaves no file under the name.
+constexpr const char* twosteps = "Wine's ReplaceFileW renames the old file away, then the new in";
+
 TEST(InPlace, KilledAtAnyPointTheFileIsOldOrNew) {
+  if (emulated) GTEST_SKIP() << twosteps;
   const std::string before = bigfile();
   const std::string after = merged("tintlist-m8", before);
   ASSERT_NE(before, after);
@@ -327,7 +418,7 @@ TEST(InPlace, InterruptedTheFileIsOldAndNoTemporaryFileLeft) {
   const std::string before = bigfile() + bigfile();
   Folder d;
   std::string f = d.put("F.INI", before);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
     Proc p = runbehind({}, "tintlist-m8", {"-i", f}, 0, kCapture, [&](int pid) {
       // Once the temporary file is there, the run is at work on it.
       for (int i = 0; i < 20000 && d.names().size() < 2; i++)
@@ -338,6 +429,405 @@ TEST(InPlace, InterruptedTheFileIsOldAndNoTemporaryFileLeft) {
     EXPECT_EQ(readfile(f), before) << strsignal(sig);
     EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"}) << strsignal(sig);
   }
+}
+
+// Runs as an ordinary user, for the cases that need one: the tests must
+// run as root to make one.
+const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65534",
+                                         "--clear-groups"};
+
+bool root() { return geteuid() == 0; }
+
+// The output of a shell command line.
+std::string shell(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+bool hasacltools() { return std::system("command -v setfacl >/dev/null && command -v getfacl >/dev/null") == 0; }
+
+TEST(InPlace, KeepsAccessListsAndAttributes) {
+  if (emulated) GTEST_SKIP() << "Windows programs know no POSIX access lists";
+  if (!hasacltools()) GTEST_SKIP() << "setfacl and getfacl are missing (package acl)";
+  Folder d;
+  std::string f = d.put("P.INI", old);
+  d.put("P.INI.bak", "an older backup\n");
+  ASSERT_EQ(chmod(f.c_str(), 0600), 0);
+  ASSERT_EQ(std::system(("setfacl -m u:nobody:rw,g::--- " + f).c_str()), 0);
+  ASSERT_EQ(setxattr(f.c_str(), "user.note", "mine", 4, 0), 0);
+  // A default list on the folder, which a new file takes unless told.
+  ASSERT_EQ(std::system(("setfacl -d -m u:nobody:r,g::rwx,o::rwx " + d.path).c_str()), 0);
+  const std::string acl = shell("getfacl -c " + f);
+  ASSERT_NE(acl.find("user:nobody:rw-"), std::string::npos) << acl;
+  Proc p = inplace("tintlist-m8", {"-b", "-i", f});
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.err, "");
+  EXPECT_EQ(readfile(f), merged("tintlist-m8", old));
+  for (const std::string& name : {f, f + ".bak"}) {
+    EXPECT_EQ(shell("getfacl -c " + name), acl) << name;
+    char note[16] = {};
+    EXPECT_EQ(getxattr(name.c_str(), "user.note", note, sizeof note), 4) << name;
+    EXPECT_STREQ(note, "mine") << name;
+  }
+}
+
+// What the tests need of an ordinary user: root, to become one.
+#define NEEDS_ROOT()                                                                       \
+  do {                                                                                     \
+    if (emulated) GTEST_SKIP() << "Windows programs know no Unix owners";                  \
+    if (!root()) GTEST_SKIP() << "needs root, to run the program as another user (setpriv)"; \
+  } while (0)
+
+TEST(InPlace, OwnersAndBitsKeptOrRefused) {
+  NEEDS_ROOT();
+  struct Case {
+    const char* what;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"setuid, the user's own", 65534, 65534, 04755, false},
+      {"setgid, the user's own", 65534, 65534, 02755, false},
+      {"another user's, read and written by all", 0, 0, 0666, true},
+      {"the user's, of a group the user is not in", 65534, 0, 0664, true},
+  };
+  for (const Case& c : cases) {
+    Folder d;
+    ASSERT_EQ(chmod(d.path.c_str(), 0777), 0);
+    std::string f = d.put("F.INI", old);
+    d.put("F.INI.bak", "an older backup\n");
+    ASSERT_EQ(chown(f.c_str(), c.uid, c.gid), 0);
+    ASSERT_EQ(chmod(f.c_str(), c.mode), 0);
+    Proc p = runbehind(nobody, "tintlist-m8", {"-b", "-i", f}, 0);
+    struct stat st;
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+    EXPECT_EQ(st.st_uid, c.uid) << c.what;
+    EXPECT_EQ(st.st_gid, c.gid) << c.what;
+    if (c.refused) {
+      EXPECT_EQ(p.status, 2) << c.what;
+      EXPECT_EQ(p.err, "tintlist-m8: " + f + ": cannot keep its owner and group (" +
+                           std::to_string(c.uid) + ":" + std::to_string(c.gid) +
+                           "): Operation not permitted\n")
+          << c.what;
+      EXPECT_EQ(readfile(f), old) << c.what;
+      EXPECT_EQ(readfile(f + ".bak"), "an older backup\n") << c.what;
+    } else {
+      EXPECT_EQ(p.status, 0) << c.what << ": " << p.err;
+      EXPECT_EQ(readfile(f), merged("tintlist-m8", old)) << c.what;
+      EXPECT_EQ(readfile(f + ".bak"), old) << c.what;
+    }
+    EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"})) << c.what;
+  }
+}
+
+// A sticky folder such as /tmp: another user's file there cannot be
+// replaced, and the older backup stays.
+TEST(InPlace, StickyFolderKeepsTheOlderBackup) {
+  NEEDS_ROOT();
+  Folder d;
+  ASSERT_EQ(chmod(d.path.c_str(), 01777), 0);
+  std::string f = d.put("a.ini", old);
+  d.put("a.ini.bak", "an older backup\n");
+  ASSERT_EQ(chown(f.c_str(), 1234, 1234), 0);
+  ASSERT_EQ(chmod(f.c_str(), 0666), 0);
+  Proc p = runbehind(nobody, "tintlist-m8", {"-b", "-i", f}, 0);
+  EXPECT_EQ(p.status, 2);
+  EXPECT_TRUE(p.err.starts_with("tintlist-m8: " + f + ": cannot keep its owner")) << p.err;
+  EXPECT_EQ(readfile(f), old);
+  EXPECT_EQ(readfile(f + ".bak"), "an older backup\n");
+  EXPECT_EQ(d.names(), (std::set<std::string>{"a.ini", "a.ini.bak"}));
+}
+
+TEST(InPlace, UpToDateNeedsNoRoom) {
+  if (emulated) GTEST_SKIP() << "Wine's prefix is root's, and it writes files of its own";
+  Folder d;
+  std::string f = d.put("F.INI", merged("tintlist-m8", old));
+  // A read-only folder, for an ordinary user; and no room at all: the
+  // limit of the file size is 0, with the default action of its signal.
+  ASSERT_EQ(chmod(d.path.c_str(), 0555), 0);
+  std::vector<std::vector<std::string>> fronts = {{"sh", "-c", "ulimit -f 0 && exec \"$@\"", "sh"}};
+  if (root()) fronts.push_back(nobody);
+  for (const auto& front : fronts) {
+    Proc p = runbehind(front, "tintlist-m8", {"-b", "-i", f}, 0);
+    EXPECT_EQ(p.status, 0) << front[0] << ": " << p.err;
+    EXPECT_EQ(p.err, "") << front[0];
+    EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"}) << front[0];
+  }
+}
+
+TEST(InPlace, FileSizeLimitWithTheDefaultSignal) {
+  if (emulated) GTEST_SKIP() << "the signal goes to Wine, not to the Windows program";
+  const std::string before = bigfile();
+  Folder d;
+  std::string f = d.put("F.INI", before);
+  const std::vector<std::string> limit = {"sh", "-c", "ulimit -f 2048 && exec \"$@\"", "sh"};
+  Proc p = runbehind(limit, "tintlist-m8", {"-b", "-i", f}, 0);
+  EXPECT_EQ(p.status, 2);
+  EXPECT_EQ(p.err, "tintlist-m8: " + f + ": cannot write the new file: File too large\n");
+  EXPECT_EQ(readfile(f), before);
+  EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"});
+  // As a filter too: a message, not a death by signal.
+  std::string out = d.path + "/OUT.INI";
+  int in = open(f.c_str(), O_RDONLY);
+  int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  p = runbehind(limit, "tintlist-m8", {}, in, o);
+  close(in);
+  close(o);
+  EXPECT_EQ(p.status, 2);
+  EXPECT_EQ(p.err, "tintlist-m8: standard output: File too large\n");
+}
+
+TEST(InPlace, IgnoredSignalStaysIgnored) {
+  if (emulated) GTEST_SKIP() << "Wine does not hand these signals to a Windows program";
+  const std::string before = bigfile() + bigfile();
+  Folder d;
+  std::string f = d.put("F.INI", before);
+  const std::vector<std::string> ignoring = {"sh", "-c", "trap '' TERM && exec \"$@\"", "sh"};
+  Proc p = runbehind(ignoring, "tintlist-m8", {"-i", f}, 0, kCapture, [&](int pid) {
+    for (int i = 0; i < 20000 && d.names().size() < 2; i++)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    kill(pid, SIGTERM);
+  });
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(readfile(f), merged("tintlist-m8", before));
+  EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"});
+}
+
+// Another program's edits during a run: never lost with status 0.
+TEST(InPlace, OtherWritersAreNotLost) {
+  // The window between the last look and the replacement is a few system
+  // calls here; under Wine, ReplaceFileW's many steps widen it to where
+  // these edits land in it.
+  if (emulated) GTEST_SKIP() << twosteps;
+  const std::string before = bigfile();
+  Folder d;
+  std::string f = d.put("F.INI", before);
+  auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(inplace("tintlist-m8", {"-i", f}).status, 0);
+  auto whole = std::chrono::steady_clock::now() - t0;
+  int refused = 0;
+  for (int i = 0; i < 16; i++) {
+    d.put("F.INI", before);
+    bool rewrite = i % 2 == 1;
+    const std::string edit = rewrite ? "[EXTENSIONS]\nREWRITTEN=1\n" : ";APPENDED\n";
+    Proc p = runbehind({}, "tintlist-m8", {"-i", f}, 0, kCapture, [&](int) {
+      std::this_thread::sleep_for(whole * i / 16);
+      std::ofstream(f, rewrite ? std::ios::binary | std::ios::trunc : std::ios::binary | std::ios::app)
+          << edit;
+    });
+    std::string now = readfile(f);
+    EXPECT_NE(now.find(rewrite ? "REWRITTEN=1" : ";APPENDED"), std::string::npos)
+        << "status " << p.status << " after " << i << "/16 of a run";
+    if (p.status == 2) {
+      refused++;
+      // A rewrite is seen while the file is read, as a file cut short or,
+      // caught between emptying and writing, as an empty one.
+      const std::string head = "tintlist-m8: " + f;
+      EXPECT_TRUE(p.err == errline(head + " changed while it was being updated; it was left as "
+                                          "the other program wrote it") ||
+                  (rewrite && (p.err == errline(head + ": the file was cut short while it was read") ||
+                               p.err == errline(head + ": no [EXTENSIONS] line (it must begin the "
+                                                       "line, in capitals); the file was left as "
+                                                       "it was"))))
+          << p.err;
+    } else {
+      EXPECT_EQ(p.status, 0) << p.err;
+    }
+    EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"});
+  }
+  std::printf("%d of 16 runs refused\n", refused);
+}
+
+TEST(InPlace, TwoProgramsAtOnceBothMerge) {
+  const std::string before = bigfile();
+  const std::string m16then8 = merged("tintlist-m8", merged("tintlist-m16", before));
+  const std::string m8then16 = merged("tintlist-m16", merged("tintlist-m8", before));
+  for (int i = 0; i < 4; i++) {
+    Folder d;
+    std::string f = d.put("F.INI", before);
+    Proc second;
+    Proc first = runbehind({}, "tintlist-m16", {"-i", f}, 0, kCapture, [&](int) {
+      second = inplace("tintlist-m8", {"-i", f});
+    });
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(second.status, 0) << second.err;
+    std::string now = readfile(f);
+    EXPECT_TRUE(now == m16then8 || now == m8then16) << "round " << i << ": " << now.size();
+    EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"});
+  }
+}
+
+TEST(InPlace, KilledBackupRunsLeaveOldOrNew) {
+  if (emulated) GTEST_SKIP() << twosteps;
+  const std::string previous = "an older backup\n";
+  const std::string before = bigfile();
+  const std::string after = merged("tintlist-m8", before);
+  Folder d;
+  std::string f = d.put("F.INI", before);
+  auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(inplace("tintlist-m8", {"-b", "-i", f}).status, 0);
+  auto whole = std::chrono::steady_clock::now() - t0;
+  for (int i = 0; i < 30; i++) {
+    d.put("F.INI", before);
+    d.put("F.INI.bak", previous);
+    runbehind({}, "tintlist-m8", {"-b", "-i", f}, 0, kCapture, [&](int pid) {
+      std::this_thread::sleep_for(whole * i / 24);
+      kill(pid, SIGKILL);
+    });
+    std::string now = readfile(f), bak = readfile(f + ".bak");
+    EXPECT_TRUE(now == before || now == after) << i << "/24: " << now.size() << " bytes";
+    EXPECT_TRUE(bak == previous || bak == before) << i << "/24: backup of " << bak.size();
+    // The backup is the old text only once the file is new.
+    if (now == before) EXPECT_EQ(bak, previous) << i << "/24";
+    for (const std::string& n : d.names())
+      if (n != "F.INI" && n != "F.INI.bak") {
+        EXPECT_TRUE(n.ends_with(".tmp")) << n;
+        unlink((d.path + "/" + n).c_str());
+      }
+  }
+}
+
+TEST(InPlace, CtrlZWithTextBehindIt) {
+  const std::string stray = "[EXTENSIONS]\nASM=AS77\n\n[Editor]\nNote=see \x1a here\n[Tools]\nLots=1\n";
+  const std::string tail = "[EXTENSIONS]\nASM=AS77\n\x1a\x1a\x1a";
+  Folder d;
+  std::string f = d.put("Z.INI", stray);
+  Proc p = inplace("tintlist-m8", {"-i", f});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_EQ(p.err, errline("tintlist-m8: " + f + ": the Ctrl-Z at offset 41 ends its text, and "
+                           "more follows it; the file was left as it was"));
+  EXPECT_EQ(readfile(f), stray);
+  // The filter writes what it read, and says what it did not.
+  p = runwith("tintlist-m8", stray);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.out, merged("tintlist-m8", stray.substr(0, 41)));
+  EXPECT_EQ(p.err, errline("tintlist-m8: standard input: the Ctrl-Z at offset 41 ended the "
+                           "input; what follows it was not read"));
+  // Through a pipe, where it is read in pieces.
+  std::string piped;
+  p = runpiped("tintlist-m8", {}, kFeed, [&](int fd) { (void)!write(fd, stray.data(), stray.size()); },
+               [&](std::string_view s) { piped += s; });
+  EXPECT_EQ(piped, merged("tintlist-m8", stray.substr(0, 41)));
+  EXPECT_EQ(p.err, errline("tintlist-m8: standard input: the Ctrl-Z at offset 41 ended the "
+                           "input; what follows it was not read"));
+  // Only further marks behind it: merged without a word.
+  std::string g = d.put("T.INI", tail);
+  p = inplace("tintlist-m8", {"-i", g});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, "");
+  EXPECT_EQ(readfile(g), merged("tintlist-m8", tail));
+  EXPECT_EQ(runwith("tintlist-m8", tail).err, "");
+  EXPECT_EQ(d.names(), (std::set<std::string>{"T.INI", "Z.INI"}));
+}
+
+TEST(InPlace, LeftoversRemovedAndHardLinksWarned) {
+  if (emulated) GTEST_SKIP() << "hard links are made here with the Unix call";
+  Folder d;
+  std::string f = d.put("F.INI", old);
+  const std::string mine[] = {"F.INI.tintlist-m8-a1B2c3.tmp", "F.INI.bak.tintlist-m8-ZZ99zz.tmp"};
+  // Not of this program's naming: another program's, another file's, a
+  // random part of other length.
+  const std::string others[] = {"F.INI.tintlist-m16-a1B2c3.tmp", "G.INI.tintlist-m8-a1B2c3.tmp",
+                                "F.INI.tintlist-m8-a1B2.tmp"};
+  for (const std::string& n : mine) d.put(n, "left\n");
+  for (const std::string& n : others) d.put(n, "left\n");
+  std::string g = d.path + "/OTHER.INI";
+  ASSERT_EQ(link(f.c_str(), g.c_str()), 0);
+  Proc p = inplace("tintlist-m8", {"-i", f});
+  EXPECT_EQ(p.status, 0) << p.err;
+  std::string said;
+  for (const std::string& n : mine)
+    said += "tintlist-m8: " + f + ": removed " + n + ", a temporary file left by a run that was stopped\n";
+  // The order in which a folder lists them is the system's.
+  for (const std::string& n : mine) EXPECT_NE(p.err.find("removed " + n + ","), std::string::npos) << p.err;
+  const std::string warning = ": updated; its other name (a hard link) keeps the old text\n";
+  EXPECT_EQ(p.err.size(), said.size() + ("tintlist-m8: " + f + warning).size()) << p.err;
+  EXPECT_TRUE(p.err.ends_with(warning)) << p.err;
+  EXPECT_EQ(readfile(f), merged("tintlist-m8", old));
+  EXPECT_EQ(readfile(g), old);
+  std::set<std::string> left = {"F.INI", "OTHER.INI"};
+  for (const std::string& n : others) left.insert(n);
+  EXPECT_EQ(d.names(), left);
+}
+
+TEST(InPlace, BackupFolderInTheWayRefusesBeforeReplacing) {
+  Folder d;
+  std::string f = d.put("F.INI", old);
+  ASSERT_EQ(mkdir((f + ".bak").c_str(), 0755), 0);
+  Proc p = inplace("tintlist-m8", {"-b", "-i", f});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_TRUE(p.err.starts_with("tintlist-m8: " + f + ": cannot make the backup file in folder " +
+                                d.path + ": "))
+      << p.err;
+  EXPECT_EQ(readfile(f), old);
+  EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"}));
+}
+
+// Removes folder `name` in `at` with all in it.
+void removeall(int at, const char* name) {
+  int fd = openat(at, name, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  if (DIR* dir = fdopendir(fd)) {
+    while (dirent* e = readdir(dir)) {
+      std::string n = e->d_name;
+      if (n == "." || n == "..") continue;
+      if (unlinkat(fd, e->d_name, 0) != 0) removeall(fd, e->d_name);
+    }
+    closedir(dir);
+  }
+  unlinkat(at, name, AT_REMOVEDIR);
+}
+
+TEST(InPlace, RelativePathDeeperThanPathMax) {
+  if (emulated) GTEST_SKIP() << "Wine's paths are bounded by its own limits";
+  Folder d;
+  const std::string part(200, 'd');
+  int here = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(here, 0);
+  ASSERT_EQ(chdir(d.path.c_str()), 0);
+  for (int i = 0; i < 24; i++) {
+    ASSERT_EQ(mkdir(part.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(part.c_str()), 0);
+  }
+  char* cwd = getcwd(nullptr, 0);
+  EXPECT_TRUE(!cwd || std::strlen(cwd) > PATH_MAX) << "the folder is not deeper than PATH_MAX";
+  free(cwd);
+  {
+    std::ofstream("sub.ini", std::ios::binary) << old;
+  }
+  Proc p = inplace("tintlist-m8", {"-b", "-i", "sub.ini"});
+  std::string now = readfile("sub.ini"), bak = readfile("sub.ini.bak");
+  ASSERT_EQ(fchdir(here), 0);
+  close(here);
+  removeall(AT_FDCWD, (d.path + "/" + part).c_str());
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(now, merged("tintlist-m8", old));
+  EXPECT_EQ(bak, old);
+}
+
+TEST(InPlace, MessageNamesTheFolderThatRefused) {
+  NEEDS_ROOT();
+  Folder links, targets;
+  std::string target = targets.put("REAL.INI", old);
+  ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+  ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+  std::string link = links.path + "/F.INI";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_EQ(chmod(links.path.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(targets.path.c_str(), 0555), 0);
+  Proc p = runbehind(nobody, "tintlist-m8", {"-i", link}, 0);
+  EXPECT_EQ(p.status, 2);
+  EXPECT_EQ(p.err, "tintlist-m8: " + link + ": cannot create the new file in folder " +
+                       targets.path + ": Permission denied\n");
+  EXPECT_EQ(readfile(target), old);
 }
 
 }  // namespace

@@ -6,22 +6,18 @@
 #include <memory>
 #include <string>
 
-#include "core/memio.h"
 #include "inprocess.h"
 
 namespace {
 
-constexpr std::int8_t bits(unsigned b) { return std::int8_t(b); }
-
-// Variant bits as the PIC table uses them, bit 7 set on some rows.
+// Variant bits as the PIC table uses them.
 constexpr oper table[] = {
-    {"andlw", 0, 0, bits(0x81)}, {"andlw ", 0, 0, bits(0x82)}, {"andlw ", 0, 0, 4},
-    {"bc", 0, 0, 4},             {"bc", 0, 0, 2},              {"bc", 0, 0, 1},
-    {"nop", 0, 0, 7},            {"zz", 0, 0, bits(0x83)},
+    {"andlw", 1}, {"andlw ", 2}, {"andlw ", 4}, {"bc", 4},
+    {"bc", 2},    {"bc", 1},     {"nop", 7},    {"zz", 3},
 };
-constexpr oper pseudo[] = {{"*", 0, 0, 0},    {"*=", 0, 0, 0},   {"=", 0, 0, 0},
-                           {"bank", 0, 0, 0}, {"bank(", 0, 0, 0}, {"chr(", 0, 0, 0},
-                           {"a(b(", 0, 0, 0}, {"pk32x", 0, 0, 0}, {"x=", 0, 0, 0}};
+constexpr oper pseudo[] = {{"*"},    {"*="},   {"="},
+                           {"bank"}, {"bank("}, {"chr("},
+                           {"a(b("}, {"pk32x"}, {"x="}};
 constexpr regdef byvalue[] = {{"status", 0x0003}, {"c", 0x0300}, {"adcs0", std::int16_t(0x8806)},
                               {"tcon2", 0x00d7}, {"ind", 0}, {"x", 0x0100}, {"y", 0x00ff}};
 constexpr regdef byclass[] = {{"cy", 0, 0x61}, {"an4", 0, 0x62}, {"v", 0, 0x82},
@@ -31,24 +27,21 @@ constexpr regdef pairs[] = {{"hl+ea", 0, 0x61}, {"d+~", 0, 0}, {"de-", 0, 0x82}}
 constexpr regdef names[] = {{"A"}, {"X"}, {"Y"}, {"B"}, {"low"}};
 
 ProcessorProfile profile(RegisterListing l) {
-  return {.name = "t", .cpuv = "Test cpu", .cpu = "TT", .mask = 0, .table = table,
+  return {.name = "t", .processor = "Test cpu", .suffix = "TT", .mask = 0, .table = table,
           .pseudo = pseudo, .listing = l,
           .registers = l == RegisterListing::ByValue ? std::span<const regdef>(byvalue)
                        : l == RegisterListing::ByClass ? std::span<const regdef>(byclass)
                                                        : std::span<const regdef>(names),
-          .pairs = pairs, .variants = {}, .cpuregs = {}, .varlist = {}};
+          .pairs = pairs, .variants = {}, .varlist = {}};
 }
 
-template <class F>
-std::string capture(F f) {
-  MemIn in{""};
-  std::string t;
-  MemOut out{&t};
-  auto io = std::make_unique<Io>();
-  ioinit(*io, memsource(in), memsink(out));
-  f(*io);
-  ioflush(*io);
-  return t;
+// What `write` writes.
+template <class Writes>
+std::string capture(Writes write) {
+  InMemory m("");
+  write(m.io->out);
+  ioflush(*m.io);
+  return m.text;
 }
 
 TEST(Keywords, RegisterListings) {
@@ -65,21 +58,20 @@ TEST(Keywords, RegisterListings) {
   };
   for (const Case& c : cases) {
     ProcessorProfile p = profile(c.l);
-    Settled s{p.cpuv, p.cpu, 0, p.registers};
-    EXPECT_EQ(capture([&](Io& io) { showregs(io, p, s); }), c.want);
+    Assembler a{p.processor, p.suffix, 0, p.registers};
+    EXPECT_EQ(capture([&](Writer& w) { showregs(w, p, a); }), c.want);
   }
 }
 
 TEST(Keywords, InstructionMaskAndRepeats) {
   ProcessorProfile p = profile(RegisterListing::Names);
   struct Case {
-    std::int16_t mask;
+    std::uint8_t mask;
     std::string want;
   };
   const Case cases[] = {
       // Every name once, the first row of a run of equal names.
       {0, lines({"ANDLW=CPU", "ANDLW =CPU", "BC=CPU", "NOP=CPU", "ZZ=CPU"})},
-      // Bit 7 of the cycles byte never decides.
       {1, lines({"ANDLW=CPU", "BC=CPU", "NOP=CPU", "ZZ=CPU"})},
       // A run whose first row is not eligible gives the line of the next.
       {2, lines({"ANDLW =CPU", "BC=CPU", "NOP=CPU", "ZZ=CPU"})},
@@ -87,21 +79,21 @@ TEST(Keywords, InstructionMaskAndRepeats) {
       {8, ""},
   };
   for (const Case& c : cases) {
-    Settled s{p.cpuv, p.cpu, c.mask, p.registers};
-    EXPECT_EQ(capture([&](Io& io) { showinstructions(io, p, s); }), c.want) << c.mask;
+    Assembler a{p.processor, p.suffix, c.mask, p.registers};
+    EXPECT_EQ(capture([&](Writer& w) { showinstructions(w, p, a); }), c.want) << c.mask;
   }
 }
 
 TEST(Keywords, DirectiveLines) {
   ProcessorProfile p = profile(RegisterListing::Names);
-  EXPECT_EQ(capture([&](Io& io) { showdirectives(io, p); }),
+  EXPECT_EQ(capture([&](Writer& w) { showdirectives(w, p); }),
             lines({"*=ASM", "BANK=ASM", "BANK=ASM", "CHR=ASM", "A=ASM", "PK32X=ASM"}));
 }
 
 TEST(Keywords, WholeSection) {
   ProcessorProfile p = profile(RegisterListing::Names);
-  Settled s{"As typed", "TT", 4, p.registers};
-  std::string got = capture([&](Io& io) { keywords(io, p, s, "ASTT"); });
+  Assembler a{"As typed", "TT", 4, p.registers};
+  std::string got = capture([&](Writer& w) { keywords(w, p, a, "ASTT"); });
   EXPECT_EQ(got, lines({"", "[ASTT]", ";As typed Using ASTT Version 5.32",
                         ";Internal register definitions for As typed:", "A=REG", "X=REG", "Y=REG",
                         "B=REG", "low=REG", ";Instruction set for As typed:", "ANDLW =CPU",

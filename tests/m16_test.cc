@@ -33,14 +33,6 @@ TEST(M16, InstructionMode) {
   EXPECT_TRUE(asmb.starts_with("*=ASM\nBLKB=ASM\n"));
 }
 
-TEST(M16, ArgumentsGiveUsage) {
-  Proc p = runwith(prog, "", {"x"});
-  EXPECT_EQ(p.status, 1);
-  EXPECT_EQ(p.out, "");
-  EXPECT_TRUE(p.err.starts_with(errline("tintlist-m16: unexpected argument 'x'"))) << p.err;
-  EXPECT_EQ(count(p.err, ""), 4) << p.err;
-}
-
 TEST(M16, MergeBesideTheEightBitAssembler) {
   // A file that holds the entries and sections of tintlist-m8.
   const std::string file =

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "helpers.h"
 #include "lines.h"
 #include "process.h"
 
@@ -62,22 +63,6 @@ TEST(M8, TerminalIsNotRead) {
   EXPECT_EQ(p.out, systemtext(golden("m8.txt")));
 }
 
-TEST(M8, ArgumentsGiveUsage) {
-  TempFile f("[EXTENSIONS]\nA=1\n");
-  for (std::vector<std::string> args : {std::vector<std::string>{"x"}, {"a", "b"}, {""}}) {
-    int fd = open(f.path.c_str(), O_RDONLY);
-    Proc p = runfds(prog, args, fd);
-    EXPECT_EQ(p.status, 1);
-    EXPECT_EQ(p.out, "");
-    EXPECT_TRUE(p.err.starts_with(errline(std::string(prog) + ": unexpected argument '" + args[0] + "'") +
-                                  "Usage: "))
-        << p.err;
-    EXPECT_TRUE(p.err.ends_with(errline("       tintlist-m8 -h | --help | --version"))) << p.err;
-    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0) << "standard input was read";
-    close(fd);
-  }
-}
-
 TEST(M8, MergeBesideTheSixteenBitAssembler) {
   const std::string colour16 =
       lines({"[AS77CONFIG]", "ASM=128,0,0", "REG=0,128,0", "BIT=0,128,128", "CPU=0,0,128",
@@ -114,85 +99,7 @@ TEST(M8, SampleFileMergesOnceAndForAll) {
   Proc twice = runwith(prog, once.out);
   EXPECT_EQ(twice.out, once.out);
   // DOS line ends come back as DOS line ends.
-  std::string dos;
-  for (char c : sample) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  std::string wantdos;
-  for (char c : once.out) wantdos += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  EXPECT_EQ(runwith(prog, dos).out, wantdos);
-}
-
-TEST(M8, SameFileBothWays) {
-  const std::string text = "[EXTENSIONS]\nA=1\n";
-  for (int mode : {O_WRONLY | O_TRUNC, O_WRONLY | O_APPEND}) {
-    TempFile f(text);
-    int in = open(f.path.c_str(), O_RDONLY);
-    int out = open(f.path.c_str(), mode);
-    Proc p = runfds(prog, {}, in, out);
-    close(in);
-    close(out);
-    EXPECT_EQ(p.status, 2);
-    EXPECT_EQ(p.err, errline(std::string(prog) +
-                             ": standard input and standard output are the same file; "
-                             "write the result to another file"));
-    EXPECT_EQ(readfile(f.path), (mode & O_TRUNC) ? "" : text);
-  }
-}
-
-TEST(M8, ReadAndWriteFailures) {
-  // Under an emulator the reason for a failed read of a directory is the
-  // emulated system's own text: there only the part in front of it counts.
-  const bool emulated = getenv("TINTLIST_RUNNER") != nullptr;
-  struct Case {
-    const char* what;
-    const char* in;  // paths opened as standard input and output
-    const char* out;
-    const char* err;  // the message up to the reason
-    const char* reason;
-    bool systemsown;  // the reason may be worded otherwise under an emulator
-  };
-  const Case cases[] = {
-      {"full disk", "/dev/null", "/dev/full", "standard output: ", "No space left on device",
-       false},
-      {"directory as input", "/", "/dev/null", "standard input: ", "Is a directory", true},
-  };
-  for (const Case& c : cases) {
-    int in = open(c.in, O_RDONLY);
-    int out = open(c.out, O_WRONLY);
-    Proc p = runfds(prog, {}, in, out);
-    close(in);
-    close(out);
-    EXPECT_EQ(p.status, 2) << c.what;
-    const std::string head = std::string(prog) + ": " + c.err;
-    if (emulated && c.systemsown) {
-      EXPECT_TRUE(p.err.starts_with(head)) << c.what << ": " << p.err;
-      EXPECT_EQ(count(p.err, ""), 1) << c.what << ": " << p.err;
-      EXPECT_GT(p.err.size(), errline(head).size()) << c.what << ": no reason";
-    } else {
-      EXPECT_EQ(p.err, errline(head + c.reason)) << c.what;
-    }
-  }
-}
-
-TEST(M8, ClosedDescriptors) {
-  if (getenv("TINTLIST_RUNNER"))
-    GTEST_SKIP() << "under an emulator a closed descriptor need not stay closed: "
-                    "Wine opens one of its own in its place";
-  struct Case {
-    const char* what;
-    int in, out;
-    const char* err;
-  };
-  int devnull = open("/dev/null", O_RDWR);
-  const Case cases[] = {
-      {"closed output", devnull, kClosed, "tintlist-m8: standard output: Bad file descriptor\n"},
-      {"closed input", kClosed, devnull, "tintlist-m8: standard input: Bad file descriptor\n"},
-  };
-  for (const Case& c : cases) {
-    Proc p = runfds(prog, {}, c.in, c.out);
-    EXPECT_EQ(p.status, 2) << c.what;
-    EXPECT_EQ(p.err, c.err) << c.what;
-  }
-  close(devnull);
+  EXPECT_EQ(runwith(prog, dos(sample)).out, dos(once.out));
 }
 
 TEST(M8, BytesAsTheyAre) {
@@ -208,11 +115,6 @@ TEST(M8, BytesAsTheyAre) {
   EXPECT_EQ(lf.out.find("Y=1"), std::string::npos);
   EXPECT_EQ(lf.out.find("\r\n"), std::string::npos);
   // With CR LF line ends, every line end written is CR LF.
-  auto dos = [](const std::string& s) {
-    std::string d;
-    for (char c : s) d += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return d;
-  };
   Proc crlf = runwith(prog, dos(body) + dos(rest));
   EXPECT_EQ(crlf.status, 0);
   EXPECT_EQ(crlf.out, dos(lf.out));

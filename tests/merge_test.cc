@@ -34,6 +34,41 @@ std::string keywordsection() {
 
 std::string merged(std::string_view in) { return runmem(profilem8, in).out; }
 
+// What a merge tells it did, the same line by line and in the fast ways
+// through large pieces.
+TEST(Merge, CountsWhatItDid) {
+  std::string many = "[EXTENSIONS]\n";
+  for (int i = 0; i < 3000; i++) many += i % 3 ? "TXT=TEXT\n" : "asm=AS77\n";
+  for (int i = 0; i < 500; i++) many += "[AS74]\nX=1\n\n[AS74CONFIG]\n[Other" + std::to_string(i) + "]\n";
+  struct Case {
+    std::string in;
+    bool merged;
+    std::uint64_t commented, removed;
+  };
+  const Case cases[] = {
+      {"", false, 0, 0},
+      {"[Colors]\nASM=AS77\n[AS74]\n", false, 0, 0},
+      {"[EXTENSIONS]\n", true, 0, 0},
+      {"[EXTENSIONS]\nASM=AS77\nASI=AS77\nASM=AS74\n;ASM=AS10\nC=CPP\n", true, 2, 0},
+      // Sections one after the other count one each; in front of
+      // [EXTENSIONS], or in other letter case, none.
+      {"[AS74]\n[EXTENSIONS]\n\n[AS74CONFIG]\nA=1\n[AS74]\n[as74]\n[AS74]\n", true, 0, 3},
+      {many, true, 1000, 1000},
+      {merged("[EXTENSIONS]\nASM=AS77\n\n[AS74]\nX=1\n"), true, 0, 2},
+  };
+  for (const Case& c : cases)
+    for (MemOptions o : {MemOptions{}, MemOptions{.chunk = 7}, MemOptions{.mapped = true}}) {
+      InMemory m(c.in, o);
+      const char* argv[] = {"prog", nullptr};
+      Command cmd;
+      readcommand(profilem8, 1, argv, cmd);
+      Outcome got = run(profilem8, cmd.assembler, *m.io);
+      EXPECT_EQ(got.merged, c.merged) << c.in.substr(0, 60);
+      EXPECT_EQ(got.commented, c.commented) << c.in.substr(0, 60) << ", chunk " << o.chunk;
+      EXPECT_EQ(got.removed, c.removed) << c.in.substr(0, 60) << ", chunk " << o.chunk;
+    }
+}
+
 TEST(Merge, InstructionMode) {
   std::string kw = keywordsection();
   EXPECT_EQ(merged(""), block + colour + kw);
@@ -113,13 +148,6 @@ TEST(Merge, LastLineGetsALineEnd) {
   for (const char* end : {"", "\x1a", "\x1a" "after\n"})
     EXPECT_EQ(merged(std::string("[EXTENSIONS]\n\n[Z]\nq=1") + end),
               merged("[EXTENSIONS]\n\n[Z]\nq=1\n")) << end;
-}
-
-// DOS text: every line end CR LF.
-std::string dos(std::string_view lf) {
-  std::string s;
-  for (char c : lf) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return s;
 }
 
 TEST(Merge, SectionsRunToTheNextHeader) {
@@ -246,6 +274,43 @@ TEST(Merge, Failures) {
   EXPECT_EQ(r.status, exitfault);
   EXPECT_EQ(r.fault, Fault::Write);
   EXPECT_EQ(r.error, ENOSPC);
+}
+
+// Lines that cross the edge of the read buffer and of the mapped window,
+// in every part of the file: wherever an edge falls, a byte behind it that
+// would begin a line that needs a decision is no line start.
+TEST(Merge, LinesAcrossTheEdgesOfBufferAndWindow) {
+  std::string kw = keywordsection();
+  const std::string head = "[EXTENSIONS]\n" + entries;
+  // Lines whose every byte but the first would be a mark at a line start;
+  // short ones and ones longer than the window.
+  std::string brackets, semis;
+  while (brackets.size() < 3 * mapsize) brackets += "x" + std::string(999, '[') + "\n";
+  while (semis.size() < 3 * mapsize) semis += "x" + std::string(499, ';') + "A\n";
+  const std::string huge = "x" + std::string(2 * mapsize + 3, '[') + "\n";
+  struct Case {
+    const char* what;
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"in a section removed", "[EXTENSIONS]\n\n[AS74]\n" + brackets + "[B]\nb\n",
+       head + "\n" + colour + "[B]\nb\n" + kw},
+      {"a long line in a section removed", "[EXTENSIONS]\n\n[AS74CONFIG]\n" + huge + "[B]\nb\n",
+       head + "\n" + colour + "[B]\nb\n" + kw},
+      {"in a section kept", "[EXTENSIONS]\n\n[Z]\n" + brackets + huge,
+       head + "\n" + colour + "[Z]\n" + brackets + huge + kw},
+      {"in the entries", "[EXTENSIONS]\n" + semis + brackets + "[Z]\n",
+       head + semis + brackets + "\n" + colour + "[Z]\n" + kw},
+      {"in front of [EXTENSIONS]", brackets + "[EXTENSIONS]\n", brackets + head + "\n" + colour + kw},
+  };
+  for (const Case& c : cases) {
+    for (bool crlf : {false, true}) {
+      std::string in = crlf ? dos(c.in) : c.in, want = crlf ? dos(c.out) : c.out;
+      EXPECT_TRUE(samebytes(runmem(profilem8, in).out, want)) << c.what << crlf;
+      EXPECT_TRUE(samebytes(runmem(profilem8, in, {.chunk = 4093}).out, want)) << c.what << crlf;
+      EXPECT_TRUE(samebytes(runmem(profilem8, in, {.mapped = true}).out, want)) << c.what << crlf;
+    }
+  }
 }
 
 }  // namespace

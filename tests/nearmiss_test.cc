@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "core/memio.h"
+#include "inprocess.h"
 
 namespace {
 
@@ -34,18 +33,15 @@ TEST(NearMiss, TheLineMostLikelyMeant) {
       {"[EXTENSIONS]\nASM=AS74\n\n[AS74CONFIG]\n", true, 0, ""},
   };
   for (const Case& c : cases) {
-    MemIn in{c.in};
-    MemOut out{nullptr};
-    auto io = std::make_unique<Io>();
-    ioinit(*io, memsource(in), memsink(out));
-    NearMiss m = nearmiss(*io, "74", c.merged);
+    InMemory mem(c.in);
+    NearMiss m = nearmiss(*mem.io, "74", c.merged);
     EXPECT_EQ(m.line, c.line) << c.in;
     if (c.text) {
       EXPECT_EQ(m.shown(), c.text) << c.in;
     } else {
       EXPECT_EQ(m.shown(), std::string_view(longline).substr(0, sizeof m.text)) << c.in;
     }
-    EXPECT_EQ(out.written, 0u) << c.in;
+    EXPECT_EQ(mem.out.written, 0u) << c.in;
   }
 }
 

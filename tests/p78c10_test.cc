@@ -52,17 +52,6 @@ TEST(P78c10, InstructionMode) {
   EXPECT_EQ(without, m8);
 }
 
-TEST(P78c10, ArgumentsGiveUsage) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"78c10"}, {"-x"}, {"a", "b"}}) {
-    Proc p = runwith(prog, "[EXTENSIONS]\n", args);
-    EXPECT_EQ(p.status, 1);
-    EXPECT_EQ(p.out, "");
-    EXPECT_TRUE(p.err.starts_with("tintlist-78c10: ")) << p.err;
-    EXPECT_TRUE(p.err.ends_with(errline("       tintlist-78c10 -h | --help | --version"))) << p.err;
-    EXPECT_EQ(count(p.err, ""), 4);
-  }
-}
-
 TEST(P78c10, MergeBesideTheOtherAssemblers) {
   // A file that already holds the sections of every other program.
   std::string file = "[Editor]\nTabSize=8\n\n[EXTENSIONS]\nTXT=TEXT\n\n[Colors]\nText=0\n";

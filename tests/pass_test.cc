@@ -34,15 +34,6 @@ std::string mixed(unsigned seed, bool crlf, std::size_t size) {
   return s;
 }
 
-// Compares long texts without printing them whole.
-testing::AssertionResult same(const std::string& got, const std::string& want) {
-  if (got == want) return testing::AssertionSuccess();
-  std::size_t at = 0;
-  while (at < got.size() && at < want.size() && got[at] == want[at]) at++;
-  return testing::AssertionFailure() << got.size() << " bytes, expected " << want.size()
-                                     << "; they differ from byte " << at << " on";
-}
-
 TEST(Pass, FastWaysWriteWhatTheLineByLineWayWrites) {
   for (unsigned seed = 1; seed <= 6; seed++) {
     for (bool crlf : {false, true}) {
@@ -50,9 +41,9 @@ TEST(Pass, FastWaysWriteWhatTheLineByLineWayWrites) {
       // Read a byte at a time, the fast ways see a line at most; looked at
       // where it is, they see a window of many thousand lines.
       std::string slow = runmem(profilem8, in, {.chunk = 1}).out;
-      EXPECT_TRUE(same(runmem(profilem8, in, {.mapped = true}).out, slow)) << seed << crlf;
-      EXPECT_TRUE(same(runmem(profilem8, in, {.chunk = 4093}).out, slow)) << seed << crlf;
-      EXPECT_TRUE(same(runmem(profilem8, slow).out, slow)) << seed << crlf << ": not a fixed point";
+      EXPECT_TRUE(samebytes(runmem(profilem8, in, {.mapped = true}).out, slow)) << seed << crlf;
+      EXPECT_TRUE(samebytes(runmem(profilem8, in, {.chunk = 4093}).out, slow)) << seed << crlf;
+      EXPECT_TRUE(samebytes(runmem(profilem8, slow).out, slow)) << seed << crlf << ": not a fixed point";
     }
   }
 }
@@ -63,17 +54,11 @@ TEST(Pass, WritesAreLargePiecesWhateverTheInput) {
   std::string in = "[EXTENSIONS]\nA=1\n\n";
   while (in.size() < 8 * mapsize) in += "[S]\nA=1\n\n[AS74]\nZ=REG\n\n[AS74CONFIG]\nA=1\n\n";
   for (bool mapped : {false, true}) {
-    MemIn src{in};
-    std::string text;
-    MemOut out{&text};
-    auto io = std::make_unique<Io>();
-    ioinit(*io, memsource(src, false, mapped), memsink(out));
-    Command c;
-    const char* argv[] = {"tintlist-m8", nullptr};
-    settle(profilem8, 1, argv, c);
-    ASSERT_EQ(run(profilem8, c.settled, *io), exitok);
+    InMemory m(in, {.mapped = mapped});
+    const Assembler a = {profilem8.processor, profilem8.suffix, 0, profilem8.registers};
+    ASSERT_EQ(run(profilem8, a, *m.io).status, exitok);
     // Every write but the last a full buffer, or a piece at least that long.
-    EXPECT_LE(out.writes, text.size() / bufsize + 2) << (mapped ? "mapped" : "read");
+    EXPECT_LE(m.out.writes, m.text.size() / bufsize + 2) << (mapped ? "mapped" : "read");
   }
 }
 

@@ -8,8 +8,8 @@
 
 struct Program {
   const char* name;
-  const char* asxx;   // its assembler
-  const char* cpuv;   // the processor text of its entries
+  const char* assembler;   // its assembler
+  const char* processor;   // the processor text of its entries
   const char* other;  // another assembler of the family
   const char* golden;
 };
@@ -31,14 +31,14 @@ struct Pieces {
 
 inline Pieces pieces(const Program& p) {
   std::string all = golden(p.golden);
-  std::string a = p.asxx;
+  std::string a = p.assembler;
   std::size_t c = all.find("[" + a + "CONFIG]\n");
   std::size_t k = all.rfind("\n[" + a + "]\n");
   Pieces s;
   s.block = all.substr(0, c);
   s.colour = all.substr(c, k - c);
   s.keywords = all.substr(k);
-  s.entries = ";For " + a + " (Quorvel Assembler for " + p.cpuv + ")\nASM=" + a + "\nASI=" + a + "\n";
+  s.entries = ";For " + a + " (Quorvel Assembler for " + p.processor + ")\nASM=" + a + "\nASI=" + a + "\n";
   return s;
 }
 

@@ -79,21 +79,6 @@ void Matcher::take(std::string_view piece) {
   skipempty();
 }
 
-std::string shown(std::string_view s) {
-  std::string r = "\"";
-  for (unsigned char c : s) {
-    if (c == '\n') r += "\\n";
-    else if (c == '\r') r += "\\r";
-    else if (c >= 32 && c < 127 && c != '\\' && c != '"') r += char(c);
-    else {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02x", c);
-      r += b;
-    }
-  }
-  return r + "\"";
-}
-
 std::string Matcher::report() const {
   if (!failed_) return matched() ? "matched" : "ended after " + std::to_string(seen_) + " bytes";
   return "at byte " + std::to_string(seen_) + ": expected " + shown(want_) + ", got " +

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "helpers.h"
+
 struct Part {
   std::string text;
   std::uint64_t times = 1;
@@ -26,9 +28,6 @@ inline constexpr long peakbound = 6 << 10;
 
 // Writes the whole text to `fd`; false when the reader went away first.
 bool writescript(int fd, const Script& s);
-
-// A piece of text as a quoted literal, for failure messages.
-std::string shown(std::string_view s);
 
 // Compares the pieces of a text, as they come, with a script.
 class Matcher {

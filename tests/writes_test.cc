@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "bench/genini.h"
-#include "core/io.h"
+#include "core/text.h"
 #include "process.h"
 #include "programs.h"
 

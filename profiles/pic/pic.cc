@@ -76,79 +76,69 @@ constexpr regdef regs42[] = {
     {"z", 0x0402},
 };
 
-// The `cycles` byte of an instruction row: the variant bits (1: 16C5X,
-// 2: 16C71 and 16C84, 4: 17C42), with bit 7 set where B7 is given. Bit 7
-// makes the byte negative; no variant's mask reaches it.
-constexpr bool B7 = true;
-constexpr std::int8_t v(int bits, bool b7 = false) {
-  return static_cast<std::int8_t>(b7 ? bits - 0x80 : bits);
-}
-
-// Instructions: mnemonic (trailing blank included), class, opcode, cycles.
+// Instructions: mnemonic (trailing blank included), and the variants that
+// have it, as bits: 1 16C5X, 2 16C71 and 16C84, 4 17C42.
 constexpr oper table[] = {
-    {"addlw", 0, 0, v(2, B7)},    {"addlw ", 0, 0, v(4)},       {"addwf", 0, 0, v(7)},
-    {"addwfc", 0, 0, v(4)},       {"andlw", 0, 0, v(1, B7)},    {"andlw ", 0, 0, v(2, B7)},
-    {"andlw ", 0, 0, v(4)},       {"andwf", 0, 0, v(7)},        {"bbc", 0, 0, v(3, B7)},
-    {"bbc ", 0, 0, v(4)},         {"bbs", 0, 0, v(3, B7)},      {"bbs ", 0, 0, v(4)},
-    {"bc", 0, 0, v(1, B7)},       {"bc ", 0, 0, v(2, B7)},      {"bc ", 0, 0, v(4)},
-    {"bcf", 0, 0, v(3, B7)},      {"bcf ", 0, 0, v(4)},         {"bdc", 0, 0, v(1, B7)},
-    {"bdc ", 0, 0, v(2, B7)},     {"bdc ", 0, 0, v(4)},         {"bnc", 0, 0, v(1, B7)},
-    {"bnc ", 0, 0, v(2, B7)},     {"bnc ", 0, 0, v(4)},         {"bndc", 0, 0, v(1, B7)},
-    {"bndc ", 0, 0, v(2, B7)},    {"bndc ", 0, 0, v(4)},        {"bnz", 0, 0, v(1, B7)},
-    {"bnz ", 0, 0, v(2, B7)},     {"bnz ", 0, 0, v(4)},         {"bsf", 0, 0, v(3, B7)},
-    {"bsf ", 0, 0, v(4)},         {"btfsc", 0, 0, v(3, B7)},    {"btfsc ", 0, 0, v(4)},
-    {"btfss", 0, 0, v(3, B7)},    {"btfss ", 0, 0, v(4)},       {"btg", 0, 0, v(4)},
-    {"bz", 0, 0, v(1, B7)},       {"bz ", 0, 0, v(2, B7)},      {"bz ", 0, 0, v(4)},
-    {"call", 0, 0, v(1, B7)},     {"call ", 0, 0, v(2, B7)},    {"call ", 0, 0, v(4)},
-    {"clrc", 0, 0, v(1, B7)},     {"clrc ", 0, 0, v(2, B7)},    {"clrc ", 0, 0, v(4)},
-    {"clrdc", 0, 0, v(1, B7)},    {"clrdc ", 0, 0, v(2, B7)},   {"clrdc ", 0, 0, v(4)},
-    {"clrf", 0, 0, v(3, B7)},     {"clrf ", 0, 0, v(4)},        {"clrw", 0, 0, v(3, B7)},
-    {"clrw ", 0, 0, v(4)},        {"clrwdt", 0, 0, v(1, B7)},   {"clrwdt ", 0, 0, v(2, B7)},
-    {"clrwdt ", 0, 0, v(4)},      {"clrz", 0, 0, v(1, B7)},     {"clrz ", 0, 0, v(2, B7)},
-    {"clrz ", 0, 0, v(4)},        {"comf", 0, 0, v(7)},         {"cpfseq", 0, 0, v(4)},
-    {"cpfsgt", 0, 0, v(4)},       {"cpfslt", 0, 0, v(4)},       {"daw", 0, 0, v(4)},
-    {"dcfsnz", 0, 0, v(4)},       {"decf", 0, 0, v(7)},         {"decfsz", 0, 0, v(7)},
-    {"goto", 0, 0, v(1, B7)},     {"goto ", 0, 0, v(2, B7)},    {"goto ", 0, 0, v(4)},
-    {"incf", 0, 0, v(7)},         {"incfsz", 0, 0, v(7)},       {"infsnz", 0, 0, v(4)},
-    {"iorlw", 0, 0, v(1, B7)},    {"iorlw ", 0, 0, v(2, B7)},   {"iorlw ", 0, 0, v(4)},
-    {"iorwf", 0, 0, v(7)},        {"lcall", 0, 0, v(4)},        {"movf", 0, 0, v(3)},
-    {"movfp", 0, 0, v(4)},        {"movfw", 0, 0, v(3, B7)},    {"movfw ", 0, 0, v(4)},
-    {"movlb", 0, 0, v(4)},        {"movlw", 0, 0, v(3, B7)},    {"movlw ", 0, 0, v(4)},
-    {"movpf", 0, 0, v(4)},        {"movwf", 0, 0, v(7)},        {"negw", 0, 0, v(4)},
-    {"nop", 0, 0, v(7)},          {"option", 0, 0, v(1, B7)},   {"option ", 0, 0, v(2)},
-    {"retfie", 0, 0, v(2, B7)},   {"retfie ", 0, 0, v(4)},      {"retlw", 0, 0, v(1, B7)},
-    {"retlw ", 0, 0, v(2, B7)},   {"retlw ", 0, 0, v(4)},       {"return", 0, 0, v(2, B7)},
-    {"return ", 0, 0, v(4)},      {"rlcf", 0, 0, v(7)},         {"rlf", 0, 0, v(7)},
-    {"rlncf", 0, 0, v(4)},        {"rrcf", 0, 0, v(7)},         {"rrf", 0, 0, v(7)},
-    {"rrncf", 0, 0, v(4)},        {"setc", 0, 0, v(1, B7)},     {"setc ", 0, 0, v(2, B7)},
-    {"setc ", 0, 0, v(4)},        {"setdc", 0, 0, v(1, B7)},    {"setdc ", 0, 0, v(2, B7)},
-    {"setdc ", 0, 0, v(4)},       {"setf", 0, 0, v(4)},         {"setz", 0, 0, v(1, B7)},
-    {"setz ", 0, 0, v(2, B7)},    {"setz ", 0, 0, v(4)},        {"skpc", 0, 0, v(1, B7)},
-    {"skpc ", 0, 0, v(2, B7)},    {"skpc ", 0, 0, v(4)},        {"skpdc", 0, 0, v(1, B7)},
-    {"skpdc ", 0, 0, v(2, B7)},   {"skpdc ", 0, 0, v(4)},       {"skpnc", 0, 0, v(1, B7)},
-    {"skpnc ", 0, 0, v(2, B7)},   {"skpnc ", 0, 0, v(4)},       {"skpndc", 0, 0, v(1, B7)},
-    {"skpndc ", 0, 0, v(2, B7)},  {"skpndc ", 0, 0, v(4)},      {"skpnz", 0, 0, v(1, B7)},
-    {"skpnz ", 0, 0, v(2, B7)},   {"skpnz ", 0, 0, v(4)},       {"skpz", 0, 0, v(1, B7)},
-    {"skpz ", 0, 0, v(2, B7)},    {"skpz ", 0, 0, v(4)},        {"sleep", 0, 0, v(1, B7)},
-    {"sleep ", 0, 0, v(2, B7)},   {"sleep ", 0, 0, v(4)},       {"sublw", 0, 0, v(2, B7)},
-    {"sublw ", 0, 0, v(4)},       {"subwf", 0, 0, v(7)},        {"subwfb", 0, 0, v(4)},
-    {"swapf", 0, 0, v(7)},        {"tablrd", 0, 0, v(4)},       {"tablwr", 0, 0, v(4)},
-    {"tlrd", 0, 0, v(4)},         {"tlwt", 0, 0, v(4)},         {"tris", 0, 0, v(1, B7)},
-    {"tris ", 0, 0, v(2)},        {"tstf", 0, 0, v(3)},         {"tstfsz", 0, 0, v(4)},
-    {"xorlw", 0, 0, v(1, B7)},    {"xorlw ", 0, 0, v(2, B7)},   {"xorlw ", 0, 0, v(4)},
-    {"xorwf", 0, 0, v(7)},
+    {"addlw", 2},    {"addlw ", 4},       {"addwf", 7},
+    {"addwfc", 4},       {"andlw", 1},    {"andlw ", 2},
+    {"andlw ", 4},       {"andwf", 7},        {"bbc", 3},
+    {"bbc ", 4},         {"bbs", 3},      {"bbs ", 4},
+    {"bc", 1},       {"bc ", 2},      {"bc ", 4},
+    {"bcf", 3},      {"bcf ", 4},         {"bdc", 1},
+    {"bdc ", 2},     {"bdc ", 4},         {"bnc", 1},
+    {"bnc ", 2},     {"bnc ", 4},         {"bndc", 1},
+    {"bndc ", 2},    {"bndc ", 4},        {"bnz", 1},
+    {"bnz ", 2},     {"bnz ", 4},         {"bsf", 3},
+    {"bsf ", 4},         {"btfsc", 3},    {"btfsc ", 4},
+    {"btfss", 3},    {"btfss ", 4},       {"btg", 4},
+    {"bz", 1},       {"bz ", 2},      {"bz ", 4},
+    {"call", 1},     {"call ", 2},    {"call ", 4},
+    {"clrc", 1},     {"clrc ", 2},    {"clrc ", 4},
+    {"clrdc", 1},    {"clrdc ", 2},   {"clrdc ", 4},
+    {"clrf", 3},     {"clrf ", 4},        {"clrw", 3},
+    {"clrw ", 4},        {"clrwdt", 1},   {"clrwdt ", 2},
+    {"clrwdt ", 4},      {"clrz", 1},     {"clrz ", 2},
+    {"clrz ", 4},        {"comf", 7},         {"cpfseq", 4},
+    {"cpfsgt", 4},       {"cpfslt", 4},       {"daw", 4},
+    {"dcfsnz", 4},       {"decf", 7},         {"decfsz", 7},
+    {"goto", 1},     {"goto ", 2},    {"goto ", 4},
+    {"incf", 7},         {"incfsz", 7},       {"infsnz", 4},
+    {"iorlw", 1},    {"iorlw ", 2},   {"iorlw ", 4},
+    {"iorwf", 7},        {"lcall", 4},        {"movf", 3},
+    {"movfp", 4},        {"movfw", 3},    {"movfw ", 4},
+    {"movlb", 4},        {"movlw", 3},    {"movlw ", 4},
+    {"movpf", 4},        {"movwf", 7},        {"negw", 4},
+    {"nop", 7},          {"option", 1},   {"option ", 2},
+    {"retfie", 2},   {"retfie ", 4},      {"retlw", 1},
+    {"retlw ", 2},   {"retlw ", 4},       {"return", 2},
+    {"return ", 4},      {"rlcf", 7},         {"rlf", 7},
+    {"rlncf", 4},        {"rrcf", 7},         {"rrf", 7},
+    {"rrncf", 4},        {"setc", 1},     {"setc ", 2},
+    {"setc ", 4},        {"setdc", 1},    {"setdc ", 2},
+    {"setdc ", 4},       {"setf", 4},         {"setz", 1},
+    {"setz ", 2},    {"setz ", 4},        {"skpc", 1},
+    {"skpc ", 2},    {"skpc ", 4},        {"skpdc", 1},
+    {"skpdc ", 2},   {"skpdc ", 4},       {"skpnc", 1},
+    {"skpnc ", 2},   {"skpnc ", 4},       {"skpndc", 1},
+    {"skpndc ", 2},  {"skpndc ", 4},      {"skpnz", 1},
+    {"skpnz ", 2},   {"skpnz ", 4},       {"skpz", 1},
+    {"skpz ", 2},    {"skpz ", 4},        {"sleep", 1},
+    {"sleep ", 2},   {"sleep ", 4},       {"sublw", 2},
+    {"sublw ", 4},       {"subwf", 7},        {"subwfb", 4},
+    {"swapf", 7},        {"tablrd", 4},       {"tablwr", 4},
+    {"tlrd", 4},         {"tlwt", 4},         {"tris", 1},
+    {"tris ", 2},        {"tstf", 3},         {"tstfsz", 4},
+    {"xorlw", 1},    {"xorlw ", 2},   {"xorlw ", 4},
+    {"xorwf", 7},
 };
 
 // Processor variants, in the order the argument is tried; the first is the default.
 constexpr ProcessorVariant variants[] = {
-    {"16C5X", "PIC", 7, 1},
-    {"16c71", "PIC7X", 11, 2},
-    {"16c84", "PIC8X", 12, 2},
-    {"17c42", "PIC42", 14, 4},
+    {"16C5X", "PIC", 1, regs5X},
+    {"16c71", "PIC7X", 2, regs71},
+    {"16c84", "PIC8X", 2, regs84},
+    {"17c42", "PIC42", 4, regs42},
 };
-
-// Register tables by processor code; any other code uses regs5X.
-constexpr CpuRegisters cpuregs[] = {{11, regs71}, {12, regs84}, {14, regs42}};
 
 // Compile-time checks of the tables: a wrong row does not build.
 
@@ -158,7 +148,6 @@ static_assert(std::size(regs84) == 44);
 static_assert(std::size(regs42) == 69);
 static_assert(std::size(table) == 151);
 static_assert(std::size(variants) == 4);
-static_assert(std::size(cpuregs) == 3);
 
 static_assert(sorted(regs5X));
 static_assert(sorted(regs71));
@@ -214,36 +203,23 @@ constexpr bool mnemonics() {
 }
 static_assert(mnemonics());
 
-// Variant bits are 1, 2, 3, 4 or 7; bits 3 to 6 are clear.
+// Variant bits are 1, 2, 3, 4 or 7, and no others.
 constexpr bool variantbits() {
   for (const oper& r : table) {
-    int b = r.cycles & 7;
+    int b = r.variants;
     if (b != 1 && b != 2 && b != 3 && b != 4 && b != 7) return false;
-    if (r.cycles & 0x78) return false;
   }
   return true;
 }
-static_assert(variantbits());
 
-// Bit 7 is set exactly on the rows with variant bits 1, 2 or 3, except
-// "option ", "tris ", "movf" and "tstf": 68 rows.
-constexpr bool bit7rule() {
-  for (const oper& r : table) {
-    int b = r.cycles & 7;
-    std::string_view m = r.mnemonic;
-    bool want = (b == 1 || b == 2 || b == 3) && m != "option " && m != "tris " && m != "movf" &&
-                m != "tstf";
-    if ((r.cycles < 0) != want) return false;
-  }
+// Each variant's mask is one bit of those.
+constexpr bool variantmasks() {
+  for (const ProcessorVariant& v : variants)
+    if (v.mask != 1 && v.mask != 2 && v.mask != 4) return false;
   return true;
 }
-constexpr std::size_t bit7rows() {
-  std::size_t n = 0;
-  for (const oper& r : table)
-    if (r.cycles < 0) n++;
-  return n;
-}
-static_assert(bit7rule() && bit7rows() == 68);
+static_assert(variantmasks());
+static_assert(variantbits());
 
 constexpr std::size_t blankrows() {
   std::size_t n = 0;
@@ -252,28 +228,6 @@ constexpr std::size_t blankrows() {
   return n;
 }
 static_assert(blankrows() == 68);
-
-// What the instruction listing writes for `mask`: the number of lines it
-// writes, or with `blank`, the number of those ending in a blank.
-constexpr std::size_t listed(std::int16_t mask, bool blank) {
-  std::size_t n = 0;
-  bool have = false;
-  std::string_view mne;
-  for (const oper& r : table) {
-    if (have && r.mnemonic == mne) continue;
-    have = true;
-    mne = r.mnemonic;
-    if ((mask & static_cast<std::int16_t>(r.cycles)) != 0) {
-      if (!blank || endsblank(r.mnemonic)) n++;
-    } else {
-      mne = std::string_view("");
-    }
-  }
-  return n;
-}
-static_assert(listed(1, false) == 57 && listed(1, true) == 0);
-static_assert(listed(2, false) == 61 && listed(2, true) == 28);
-static_assert(listed(4, false) == 79 && listed(4, true) == 40);
 
 // The groups of adjacent rows with one bare name, by form: each row of a
 // group adds one digit (variant bits, plus 8 when the name ends in a blank)
@@ -298,7 +252,7 @@ constexpr std::size_t groups(std::size_t f) {
     std::string_view b = bare(table[i].mnemonic);
     unsigned code = 0;
     for (; i < std::size(table) && bare(table[i].mnemonic) == b; i++)
-      code = code * 16 + static_cast<unsigned>(table[i].cycles & 7) +
+      code = code * 16 + static_cast<unsigned>(table[i].variants) +
              (endsblank(table[i].mnemonic) ? 8u : 0u);
     std::size_t k = 0;
     while (k < std::size(forms) && forms[k] != code) k++;
@@ -320,15 +274,11 @@ static_assert(groupforms());
 
 const ProcessorProfile profilepic = {
     .name = "tintlist-pic",
-    .cpuv = "16C5X",
-    .cpu = "PIC",
-    .mask = 1,
+    .processor = "16C5X",  // the default variant's argument, as it is shown
     .table = table,
     .pseudo = picdirectives,
     .listing = RegisterListing::ByValue,
-    .registers = regs5X,
     .variants = variants,
-    .cpuregs = cpuregs,
     .varlist = "16c5X|16c71|16c84|17c42",
     .varword = "PIC variant",
 };

@@ -1,20 +1,20 @@
 // The command line: what the run serves and how.
-#ifndef TINTLIST_CORE_SETTLE_H
-#define TINTLIST_CORE_SETTLE_H
+#ifndef TINTLIST_CORE_CMDLINE_H
+#define TINTLIST_CORE_CMDLINE_H
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
-#include "core/io.h"
 #include "core/profile.h"
+#include "core/write.h"
 
-// What the run serves, fixed before anything is read.
-struct Settled {
-  std::string_view cpuv;  // processor text of the comment lines
-  std::string_view cpu;   // assembler suffix
-  std::int16_t mask;
+// The assembler the run serves, fixed before anything is read.
+struct Assembler {
+  std::string_view processor;  // processor text of the comment lines
+  std::string_view suffix;     // assembler suffix
+  std::uint8_t mask;           // the variant's bit; 0: every instruction row
   std::span<const regdef> registers;
 };
 
@@ -28,9 +28,11 @@ enum class Action {
 
 struct Command {
   Action action = Action::Filter;
-  Settled settled = {};
+  Assembler assembler = {};
   std::vector<const char*> files;  // InPlace: the files to update, in order
   bool backup = false;             // InPlace: keep each one's old content as FILE.bak
+  bool check = false;              // write nothing: tell whether a merge would change
+  bool verbose = false;            // tell what was done to each file
   // Wrong: the argument too many, or the one that names no variant, when
   // that is what is wrong.
   const char* unexpected = nullptr;
@@ -40,24 +42,20 @@ struct Command {
 };
 
 // Reads the command line as getopt_long does. Options (-i FILE, -iFILE,
-// --in-place FILE, --in-place=FILE, -b, --backup, -h, --help, --version,
-// short ones bundled, long ones shortened to a unique beginning) may stand
-// anywhere, and "--" ends them; --help and --version act as soon as they
+// --in-place FILE, --in-place=FILE, -b, --backup, --check, -v, --verbose,
+// -h, --help, --version; short ones bundled, long ones shortened to a
+// unique beginning) may stand anywhere, and "--" ends them; --help and --version act as soon as they
 // are met. With variants, the first argument that is not an option names
 // the variant, compared over its whole length with a to z equal to A to Z,
 // and is shown as typed; without one the default variant serves. Each -i
 // names a file to update, and with -i every other argument does too, in
 // the order given; without -i there is no other argument.
-void settle(const ProcessorProfile& p, int argc, const char* const* argv, Command& c);
-
-// The register table of processor code `Cpu`: the profile's own for any
-// code it lists no table for.
-std::span<const regdef> regsfor(const ProcessorProfile& p, std::int16_t Cpu);
+void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, Command& c);
 
 // The usage text, the help and the version line, each naming the program by
 // the profile's name.
-void usage(Io& io, const ProcessorProfile& p);
-void help(Io& io, const ProcessorProfile& p);
-void version(Io& io, const ProcessorProfile& p);
+void usage(Writer& w, const ProcessorProfile& p);
+void help(Writer& w, const ProcessorProfile& p);
+void version(Writer& w, const ProcessorProfile& p);
 
 #endif

@@ -1,4 +1,4 @@
-#include "core/memio.h"
+#include "support/memio.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +23,9 @@ static const char* memmap(void* ctx, std::uint64_t off, std::size_t want, std::s
                           bool* last) {
   MemIn& in = *static_cast<MemIn*>(ctx);
   std::size_t size = std::min(in.data.size(), in.failat);
+  // Another program cut the file short after the first look.
+  if (in.looked) size = std::min(size, in.cutat);
+  in.looked = true;
   if (off > size) off = size;
   *len = std::min<std::uint64_t>(want, size - off);
   if (off + *len == in.failat && in.failat < in.data.size()) {

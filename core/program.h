@@ -1,6 +1,7 @@
-// Running a program on the process's command line and standard streams.
-#ifndef TINTLIST_CORE_STDIO_H
-#define TINTLIST_CORE_STDIO_H
+// A program: the core run on the process's command line and standard
+// streams, or on a file in place.
+#ifndef TINTLIST_CORE_PROGRAM_H
+#define TINTLIST_CORE_PROGRAM_H
 
 #include "core/profile.h"
 
@@ -10,6 +11,6 @@
 // core as a filter, refusing to when standard input and standard output
 // are one file. A failure is reported once on standard error. Returns the
 // exit status.
-int runstd(const ProcessorProfile& p, int argc, char** argv);
+int programmain(const ProcessorProfile& p, int argc, char** argv);
 
 #endif

@@ -1,4 +1,4 @@
-#include "core/settle.h"
+#include "core/cmdline.h"
 
 #include "core/letters.h"
 
@@ -11,12 +11,6 @@
 #ifndef TINTLIST_VERSION
 #error "the build defines TINTLIST_VERSION, the project's version"
 #endif
-
-std::span<const regdef> regsfor(const ProcessorProfile& p, std::int16_t Cpu) {
-  for (const CpuRegisters& r : p.cpuregs)
-    if (r.Cpu == Cpu) return r.registers;
-  return p.registers;
-}
 
 template <class... Parts>
 static void wrong(Command& c, Parts... parts) {
@@ -37,10 +31,12 @@ static const ProcessorVariant* variant(const ProcessorProfile& p, std::string_vi
 // and take their file name attached (-iF), long ones may be shortened to
 // any unique beginning. Those without a short form have values above
 // every byte.
-enum { optversion = 256 };
+enum { optversion = 256, optcheck };
 constexpr option longoptions[] = {
     {"in-place", required_argument, nullptr, 'i'},
     {"backup", no_argument, nullptr, 'b'},
+    {"check", no_argument, nullptr, optcheck},
+    {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, optversion},
     {nullptr, 0, nullptr, 0},
@@ -48,7 +44,7 @@ constexpr option longoptions[] = {
 // "-": an argument that is not an option comes back where it stands, so
 // the arguments are never reordered; ":": a missing file name is told
 // apart from an unknown option.
-constexpr char shortoptions[] = "-:i:bh";
+constexpr char shortoptions[] = "-:i:bvh";
 
 // Every byte as a text of its own, for messages that name one.
 constexpr auto bytes = [] {
@@ -83,7 +79,7 @@ static bool ambiguous(std::string_view arg) {
   return n > 1;
 }
 
-void settle(const ProcessorProfile& p, int argc, const char* const* argv, Command& c) {
+void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, Command& c) {
   c = Command{};
   const char* operand = nullptr;  // the first argument that is not an option
   const char* extra = nullptr;    // the first one after it
@@ -122,6 +118,12 @@ void settle(const ProcessorProfile& p, int argc, const char* const* argv, Comman
       case 'b':
         c.backup = true;
         break;
+      case optcheck:
+        c.check = true;
+        break;
+      case 'v':
+        c.verbose = true;
+        break;
       case 'h':
         c.action = Action::Help;
         return;
@@ -138,7 +140,7 @@ void settle(const ProcessorProfile& p, int argc, const char* const* argv, Comman
       default:
         if (optopt == 0)  // a long option: unknown, or not told by its beginning
           return wrong(c, ambiguous(at) ? "ambiguous option '" : "unknown option '", at, "'");
-        if (std::strchr("ibh", optopt) || optopt == optversion) {
+        if (std::strchr("ibvh", optopt) || optopt == optversion || optopt == optcheck) {
           Named n = named(optopt, at);
           return wrong(c, "option '", n.dashes, n.name, "' takes no argument");
         }
@@ -153,73 +155,79 @@ void settle(const ProcessorProfile& p, int argc, const char* const* argv, Comman
     return wrong(c, "unexpected argument '", extra, "'");
   }
   if (p.variants.empty()) {
-    c.settled = {p.cpuv, p.cpu, p.mask, p.registers};
+    c.assembler = {p.processor, p.suffix, p.mask, p.registers};
   } else {
-    std::string_view cpuv = operand ? std::string_view(operand) : p.cpuv;
-    const ProcessorVariant* v = variant(p, cpuv);
+    std::string_view processor = operand ? std::string_view(operand) : p.processor;
+    const ProcessorVariant* v = variant(p, processor);
     if (!v) {
       c.unexpected = operand;
-      return wrong(c, "unknown ", p.varword, " '", cpuv, "'");
+      return wrong(c, "unknown ", p.varword, " '", processor, "'");
     }
-    c.settled = {cpuv, v->cpu, v->mask, regsfor(p, v->Cpu)};
+    c.assembler = {processor, v->suffix, v->mask, v->registers};
   }
   c.action = inplace ? Action::InPlace : Action::Filter;
 }
 
 // The program's name and, where the profile has variants, the list of them.
-static void callwith(Io& io, const ProcessorProfile& p, std::string_view lead) {
-  put(io, lead);
-  put(io, p.name);
+static void callwith(Writer& w, const ProcessorProfile& p, std::string_view lead) {
+  put(w, lead);
+  put(w, p.name);
   if (p.variants.empty()) return;
-  put(io, " [");
-  put(io, p.varlist);
-  put(io, "]");
+  put(w, " [");
+  put(w, p.varlist);
+  put(w, "]");
 }
 
-void usage(Io& io, const ProcessorProfile& p) {
-  callwith(io, p, "Usage: ");
-  putline(io, " -i FILE [FILE ...] [-b]");
-  callwith(io, p, "       ");
-  putline(io, " [<VELDRIMA.INI] [>file]");
-  putline(io, "       ", p.name, " -h | --help | --version");
+void usage(Writer& w, const ProcessorProfile& p) {
+  callwith(w, p, "Usage: ");
+  putline(w, " [-b] [-v] -i FILE [FILE ...]");
+  callwith(w, p, "       ");
+  putline(w, " [-v] [<VELDRIMA.INI] [>file]");
+  callwith(w, p, "       ");
+  putline(w, " --check [-v] [-i FILE [FILE ...]]");
+  putline(w, "       ", p.name, " -h | --help | --version");
 }
 
-void help(Io& io, const ProcessorProfile& p) {
-  put(io, p.name);
-  putline(io, " writes the sections that the editor colour file VELDRIMA.INI needs");
+void help(Writer& w, const ProcessorProfile& p) {
+  put(w, p.name);
+  putline(w, " writes the sections that the editor colour file VELDRIMA.INI needs");
   if (p.variants.empty()) {
-    putline(io, "to highlight the source of assembler AS", p.cpu, " (", p.cpuv, "),");
+    putline(w, "to highlight the source of assembler AS", p.suffix, " (", p.processor, "),");
   } else {
-    putline(io, "to highlight the source of the assembler of a ", p.varword, ",");
+    putline(w, "to highlight the source of the assembler of a ", p.varword, ",");
   }
-  putline(io, "and merges them into such a file.");
-  puteol(io);
-  usage(io, p);
-  puteol(io);
-  putline(io, "  -i FILE, --in-place FILE, --in-place=FILE");
-  putline(io, "                merge into FILE itself: it is replaced whole, or left as it is;");
-  putline(io, "                more FILEs may follow, each updated on its own");
-  putline(io, "  -b, --backup  with -i: keep the old content as FILE.bak");
-  putline(io, "  -h, --help    show this help");
-  putline(io, "  --version     show the version");
-  puteol(io);
-  putline(io, "Without -i the program reads standard input and writes standard output:");
-  putline(io, "a VELDRIMA.INI with an [EXTENSIONS] line is merged; other input is copied,");
-  putline(io, "followed by instructions to paste the sections by hand.");
+  putline(w, "and merges them into such a file.");
+  puteol(w);
+  usage(w, p);
+  puteol(w);
+  putline(w, "  -i FILE, --in-place FILE, --in-place=FILE");
+  putline(w, "                merge into FILE itself: it is replaced whole, or left as it is;");
+  putline(w, "                more FILEs may follow, each updated on its own");
+  putline(w, "  -b, --backup  with -i: keep the old content as FILE.bak");
+  putline(w, "  --check       write nothing: exit 0 when each FILE, or standard input, is");
+  putline(w, "                as a merge makes it already, 1 when a merge would change one");
+  putline(w, "  -v, --verbose tell on standard error, for each FILE, what was done");
+  putline(w, "  -h, --help    show this help");
+  putline(w, "  --version     show the version");
+  puteol(w);
+  putline(w, "Without -i the program reads standard input and writes standard output:");
+  putline(w, "a VELDRIMA.INI with an [EXTENSIONS] line is merged; other input is copied,");
+  putline(w, "followed by instructions to paste the sections by hand.");
   std::string_view arg;
   if (!p.variants.empty()) {
-    puteol(io);
-    putline(io, p.varword, "s, in any letter case (", p.cpuv, " without one):");
-    for (const ProcessorVariant& v : p.variants) putline(io, "  ", v.argument, "  AS", v.cpu);
+    puteol(w);
+    putline(w, p.varword, "s, in any letter case (", p.processor, " without one):");
+    for (const ProcessorVariant& v : p.variants) putline(w, "  ", v.argument, "  AS", v.suffix);
     arg = p.variants.back().argument;
   }
-  puteol(io);
-  putline(io, "Exit status: 0 done, 1 wrong command line, 2 a file could not be read");
-  putline(io, "or written, or FILE was left as it was for lack of an [EXTENSIONS] line.");
-  puteol(io);
-  putline(io, "Examples:");
-  putline(io, "  ", p.name, arg.empty() ? "" : " ", arg, " -i VELDRIMA.INI");
-  putline(io, "  ", p.name, arg.empty() ? "" : " ", arg, " < VELDRIMA.INI > NEW.INI");
+  puteol(w);
+  putline(w, "Exit status: 0 done, 1 wrong command line, or with --check a file to change,");
+  putline(w, "2 a file could not be read or written, or FILE was left as it was for lack");
+  putline(w, "of an [EXTENSIONS] line.");
+  puteol(w);
+  putline(w, "Examples:");
+  putline(w, "  ", p.name, arg.empty() ? "" : " ", arg, " -i VELDRIMA.INI");
+  putline(w, "  ", p.name, arg.empty() ? "" : " ", arg, " < VELDRIMA.INI > NEW.INI");
 }
 
-void version(Io& io, const ProcessorProfile& p) { putline(io, p.name, " " TINTLIST_VERSION); }
+void version(Writer& w, const ProcessorProfile& p) { putline(w, p.name, " " TINTLIST_VERSION); }

@@ -1,27 +1,23 @@
-#include "core/io.h"
+// The line in hand: lines read, copied and dropped, across the edges of
+// the read buffer and of the mapped window.
+#include "core/line.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <memory>
 #include <string>
 
-#include "core/memio.h"
+#include "inprocess.h"
 
 namespace {
 
-// Copies every line of `input` through the text layer, `chunk` bytes a read,
-// or looking at the input where it is.
+// Copies every line of `input` through the line layer, `chunk` bytes a
+// read, or looking at the input where it is.
 std::string passthrough(std::string_view input, std::size_t chunk, bool mapped = false) {
-  MemIn in{input};
-  in.chunk = chunk;
-  std::string text;
-  MemOut out{&text};
-  auto io = std::make_unique<Io>();
-  ioinit(*io, memsource(in, false, mapped), memsink(out));
-  while (linenext(*io)) linecopy(*io);
-  EXPECT_TRUE(ioflush(*io));
-  return text;
+  InMemory m(input, {.chunk = chunk, .mapped = mapped});
+  while (linenext(*m.io)) linecopy(*m.io);
+  EXPECT_TRUE(ioflush(*m.io));
+  return m.text;
 }
 
 struct Case {
@@ -29,7 +25,7 @@ struct Case {
   std::string in, out;
 };
 
-TEST(Io, LinesComeThroughWhole) {
+TEST(Line, LinesComeThroughWhole) {
   std::string big(3 * bufsize + 17, 'x');
   std::string edge(bufsize - 1, 'y');  // the CR of its CR LF is the buffer's last byte
   const Case cases[] = {
@@ -54,6 +50,14 @@ TEST(Io, LinesComeThroughWhole) {
       {"long first line without a line feed", big + "\r", big + "\r\n"},
       {"long line, CR LF", big + "\r\nz\n", big + "\r\nz\r\n"},
       {"CR LF across the buffer's end", edge + "\r\n" + edge + "\r\n", edge + "\r\n" + edge + "\r\n"},
+      // A line longer than the buffer whose CR is the buffer's last byte and
+      // its LF the first of the next read: one CR, in either line-end mode.
+      {"long line, CR LF across the buffer's end, CR LF file", "q\r\nX=" + std::string(bufsize - 2, 'p') + "\r\n",
+       "q\r\nX=" + std::string(bufsize - 2, 'p') + "\r\n"},
+      {"long line, CR LF across the buffer's end, LF file", "q\nX=" + std::string(bufsize - 2, 'p') + "\r\n",
+       "q\nX=" + std::string(bufsize - 2, 'p') + "\r\n"},
+      {"long first line, CR LF across the buffer's end", "X=" + std::string(bufsize - 2, 'p') + "\r\nq\n",
+       "X=" + std::string(bufsize - 2, 'p') + "\r\nq\r\n"},
       {"long line, lone CR at the buffer's end", edge + "\rq\n", edge + "\rq\n"},
       {"line of exactly the buffer", std::string(bufsize, 'w') + "\nv\n",
        std::string(bufsize, 'w') + "\nv\n"},
@@ -65,7 +69,7 @@ TEST(Io, LinesComeThroughWhole) {
   }
 }
 
-TEST(Io, MappedInputAcrossItsWindows) {
+TEST(Line, MappedInputAcrossItsWindows) {
   std::string lines;
   for (int i = 0; lines.size() < 3 * mapsize; i++) lines += "line " + std::to_string(i) + "\n";
   std::string edge(mapsize - 1, 'e');  // its CR is the window's last byte
@@ -73,6 +77,12 @@ TEST(Io, MappedInputAcrossItsWindows) {
   const Case cases[] = {
       {"many lines", lines, lines},
       {"CR LF across the window's end", edge + "\r\nx\r\n", edge + "\r\nx\r\n"},
+      {"CR LF across the window's end, LF file", "q\n" + edge.substr(2) + "\r\nx\n",
+       "q\n" + edge.substr(2) + "\r\nx\n"},
+      {"CR LF across the window's end, CR LF file", "q\r\n" + edge.substr(3) + "\r\nx\r\n",
+       "q\r\n" + edge.substr(3) + "\r\nx\r\n"},
+      {"bare LF across the window's end, CR LF file", "q\r\n" + edge.substr(2) + "\nx\r\n",
+       "q\r\n" + edge.substr(2) + "\r\nx\r\n"},
       {"line longer than the window", huge + "\n" + lines, huge + "\n" + lines},
       {"Ctrl-Z in a later window", lines + "\x1a" "tail\n", lines},
   };
@@ -82,15 +92,12 @@ TEST(Io, MappedInputAcrossItsWindows) {
   }
 }
 
-TEST(Io, LongLineHeadIsItsBeginning) {
+TEST(Line, LongLineHeadIsItsBeginning) {
   std::string line = "[EXT" + std::string(200000, 'x') + "\n";
-  MemIn in{line};
-  in.chunk = 1000;
-  MemOut out{};
-  auto io = std::make_unique<Io>();
-  ioinit(*io, memsource(in), memsink(out));
+  InMemory m(line, {.chunk = 1000});
+  Io* io = m.io.get();
   ASSERT_TRUE(linenext(*io));
-  EXPECT_FALSE(io->whole);
+  EXPECT_FALSE(io->in.whole);
   EXPECT_GE(linehead(*io).size(), bufsize - 1);
   EXPECT_TRUE(linehead(*io).starts_with("[EXTxxx"));
   EXPECT_FALSE(lineempty(*io));
@@ -98,61 +105,58 @@ TEST(Io, LongLineHeadIsItsBeginning) {
   EXPECT_FALSE(linenext(*io));  // the rest of the line was not a line of its own
 }
 
-TEST(Io, OwnLineEndsFollowTheInput) {
+TEST(Line, OwnLineEndsFollowTheInput) {
   for (auto [input, eol] : {std::pair{"x\r\n", "\r\n"}, {"x\n", "\n"}, {"x", "\n"}, {"x\r", "\r\n"}, {"", "\n"}}) {
-    MemIn in{input};
-    std::string text;
-    MemOut out{&text};
-    auto io = std::make_unique<Io>();
-    ioinit(*io, memsource(in), memsink(out));
-    while (linenext(*io)) linedrop(*io);
-    putline(*io, "own");
-    ASSERT_TRUE(ioflush(*io));
-    EXPECT_EQ(text, std::string("own") + eol) << input;
+    InMemory m(input);
+    while (linenext(*m.io)) linedrop(*m.io);
+    putline(m.io->out, "own");
+    ASSERT_TRUE(ioflush(*m.io));
+    EXPECT_EQ(m.text, std::string("own") + eol) << input;
   }
 }
 
-TEST(Io, FailuresStopTheRunAndAreKept) {
+TEST(Line, FailuresStopTheRunAndAreKept) {
   // A read failure keeps what was written before it and writes nothing after.
   {
-    MemIn in{"one\ntwo\nthree\n"};
-    in.failat = 6;
-    std::string text;
-    MemOut out{&text};
-    auto io = std::make_unique<Io>();
-    ioinit(*io, memsource(in), memsink(out));
-    while (linenext(*io)) linecopy(*io);
-    putline(*io, "after");
-    EXPECT_FALSE(ioflush(*io));
-    EXPECT_EQ(io->fault, Fault::Read);
-    EXPECT_EQ(io->error, EIO);
-    EXPECT_EQ(text, "one\n");
+    InMemory m("one\ntwo\nthree\n", {.readfail = 6});
+    while (linenext(*m.io)) linecopy(*m.io);
+    putline(m.io->out, "after");
+    EXPECT_FALSE(ioflush(*m.io));
+    EXPECT_EQ(iofault(*m.io), Fault::Read);
+    EXPECT_EQ(ioerror(*m.io), EIO);
+    EXPECT_EQ(m.text, "one\n");
   }
   // A write failure stops reading too.
   {
     std::string input(10 * bufsize, '\n');
-    MemIn in{input};
-    MemOut out{};
-    out.failat = 100;
-    auto io = std::make_unique<Io>();
-    ioinit(*io, memsource(in), memsink(out));
-    while (linenext(*io)) linecopy(*io);
-    EXPECT_FALSE(ioflush(*io));
-    EXPECT_EQ(io->fault, Fault::Write);
-    EXPECT_EQ(io->error, ENOSPC);
-    EXPECT_LT(in.pos, input.size());
+    InMemory m(input, {.writefail = 100});
+    while (linenext(*m.io)) linecopy(*m.io);
+    EXPECT_FALSE(ioflush(*m.io));
+    EXPECT_EQ(iofault(*m.io), Fault::Write);
+    EXPECT_EQ(ioerror(*m.io), ENOSPC);
+    EXPECT_LT(m.in.pos, input.size());
   }
 }
 
-TEST(Io, UpperCasingTouchesOnlyAtoZ) {
-  MemIn in{""};
-  std::string text;
-  MemOut out{&text};
-  auto io = std::make_unique<Io>();
-  ioinit(*io, memsource(in), memsink(out));
-  putupper(*io, "abz AZ09+-~ \xe4 ()");
-  ioflush(*io);
-  EXPECT_EQ(text, "ABZ AZ09+-~ \xe4 ()");
+TEST(Line, MappedInputCutShortBetweenTwoLooks) {
+  // The second look at the same offset gives fewer bytes than the first:
+  // a failure of its own kind, never a look past what is there.
+  std::string lines;
+  for (int i = 0; lines.size() < 2 * mapsize; i++) lines += "line " + std::to_string(i) + "\n";
+  for (std::size_t cut : {std::size_t(0), std::size_t(100), mapsize - 100}) {
+    InMemory m(lines, {.mapped = true, .cutat = cut});
+    while (linenext(*m.io)) linecopy(*m.io);
+    EXPECT_FALSE(ioflush(*m.io)) << cut;
+    EXPECT_EQ(iofault(*m.io), Fault::CutShort) << cut;
+    EXPECT_TRUE(std::string_view(lines).starts_with(m.text)) << cut;
+  }
+}
+
+TEST(Line, UpperCasingTouchesOnlyAtoZ) {
+  InMemory m("");
+  putupper(m.io->out, "abz AZ09+-~ \xe4 ()");
+  ioflush(*m.io);
+  EXPECT_EQ(m.text, "ABZ AZ09+-~ \xe4 ()");
 }
 
 }  // namespace

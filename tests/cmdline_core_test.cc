@@ -1,12 +1,12 @@
-#include "core/settle.h"
+#include "core/cmdline.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/memio.h"
+#include "inprocess.h"
 
 namespace {
 
@@ -14,29 +14,24 @@ constexpr regdef regsa[] = {{"a", 1}};
 constexpr regdef regsb[] = {{"b", 2}};
 constexpr regdef regsc[] = {{"c", 3}};
 constexpr ProcessorVariant variants[] = {
-    {"16C5X", "PIC", 7, 1}, {"16c71", "PIC7X", 11, 2}, {"17c42", "PIC42", 14, 4}};
-constexpr CpuRegisters cpuregs[] = {{11, regsb}, {14, regsc}};
+    {"16C5X", "PIC", 1, regsa}, {"16c71", "PIC7X", 2, regsb}, {"17c42", "PIC42", 4, regsc}};
 
 const ProcessorProfile withvariants = {
     .name = "tintlist-x",
-    .cpuv = "16C5X",
-    .cpu = "PIC",
-    .mask = 1,
+    .processor = "16C5X",
     .table = {},
     .pseudo = {},
     .listing = RegisterListing::ByValue,
-    .registers = regsa,
     .pairs = {},
     .variants = variants,
-    .cpuregs = cpuregs,
     .varlist = "16c5X|16c71|17c42",
     .varword = "PIC variant",
 };
 
 const ProcessorProfile plain = {
     .name = "tintlist-y",
-    .cpuv = "Y",
-    .cpu = "99",
+    .processor = "Y",
+    .suffix = "99",
     .mask = 0,
     .table = {},
     .pseudo = {},
@@ -44,14 +39,13 @@ const ProcessorProfile plain = {
     .registers = regsa,
     .pairs = {},
     .variants = {},
-    .cpuregs = {},
     .varlist = {},
 };
 
-Command settlewith(const ProcessorProfile& p, std::vector<const char*> args) {
+Command commandof(const ProcessorProfile& p, std::vector<const char*> args) {
   args.insert(args.begin(), "prog");
   Command c;
-  settle(p, int(args.size()), args.data(), c);
+  readcommand(p, int(args.size()), args.data(), c);
   return c;
 }
 
@@ -61,11 +55,11 @@ std::string wrongline(const Command& c) {
   return s;
 }
 
-TEST(Settle, VariantNamedByTheOneArgument) {
+TEST(Command, VariantNamedByTheOneArgument) {
   struct Case {
     std::vector<const char*> args;
-    const char* cpuv;
-    const char* cpu;
+    const char* processor;
+    const char* suffix;
     int mask;
     const regdef* regs;
   };
@@ -78,22 +72,23 @@ TEST(Settle, VariantNamedByTheOneArgument) {
       {{"--", "17c42"}, "17c42", "PIC42", 4, regsc},
   };
   for (const Case& c : cases) {
-    Command got = settlewith(withvariants, c.args);
-    ASSERT_EQ(got.action, Action::Filter) << c.cpuv << ": " << wrongline(got);
-    EXPECT_EQ(got.settled.cpuv, c.cpuv);
-    EXPECT_EQ(got.settled.cpu, c.cpu);
-    EXPECT_EQ(got.settled.mask, c.mask);
-    EXPECT_EQ(got.settled.registers.data(), c.regs) << c.cpuv;
+    Command got = commandof(withvariants, c.args);
+    ASSERT_EQ(got.action, Action::Filter) << c.processor << ": " << wrongline(got);
+    EXPECT_EQ(got.assembler.processor, c.processor);
+    EXPECT_EQ(got.assembler.suffix, c.suffix);
+    EXPECT_EQ(got.assembler.mask, c.mask);
+    EXPECT_EQ(got.assembler.registers.data(), c.regs) << c.processor;
   }
 }
 
-TEST(Settle, CommandLines) {
+TEST(Command, CommandLines) {
   struct Case {
     const ProcessorProfile* p;
     std::vector<const char*> args;
     Action action;
     const char* file;  // InPlace: the files, one space apart; Wrong: the message
     bool backup;
+    const char* set = "";  // the other options set: c --check, v --verbose
   };
   const ProcessorProfile* v = &withvariants;
   const ProcessorProfile* n = &plain;
@@ -122,6 +117,14 @@ TEST(Settle, CommandLines) {
       {n, {"C", "-bi", "A", "B"}, Action::InPlace, "C A B", true},
       {n, {"-i", "A", "--", "-b"}, Action::InPlace, "A -b", false},
       {v, {"-i", "A", "16c71", "B"}, Action::InPlace, "A B", false},
+      // What would change, and what was done.
+      {n, {"--check"}, Action::Filter, nullptr, false, "c"},
+      {n, {"--ch", "-vi", "F"}, Action::InPlace, "F", false, "cv"},
+      {v, {"16c71", "--verb", "-bi", "F", "G"}, Action::InPlace, "F G", true, "v"},
+      {n, {"--ver"}, Action::Wrong, "ambiguous option '--ver'", false},
+      {n, {"--v=1"}, Action::Wrong, "ambiguous option '--v=1'", false},
+      {n, {"--check=1"}, Action::Wrong, "option '--check' takes no argument", false},
+      {n, {"-v", "--check", "-b"}, Action::Wrong, "option '-b' needs '-i FILE'", false},
       {n, {"-h"}, Action::Help, nullptr, false},
       {n, {"x", "--help"}, Action::Help, nullptr, false},  // acts when met
       {n, {"--version", "--bogus"}, Action::Version, nullptr, false},
@@ -150,7 +153,7 @@ TEST(Settle, CommandLines) {
   for (const Case& c : cases) {
     std::string line;
     for (const char* a : c.args) line += std::string(a) + " ";
-    Command got = settlewith(*c.p, c.args);
+    Command got = commandof(*c.p, c.args);
     EXPECT_EQ(got.action, c.action) << line;
     if (c.action == Action::Wrong) {
       EXPECT_EQ(wrongline(got), c.file) << line;
@@ -165,54 +168,47 @@ TEST(Settle, CommandLines) {
       EXPECT_EQ(files, c.file) << line;
     }
     EXPECT_EQ(got.backup, c.backup) << line;
+    EXPECT_EQ(got.check, std::strchr(c.set, 'c') != nullptr) << line;
+    EXPECT_EQ(got.verbose, std::strchr(c.set, 'v') != nullptr) << line;
   }
 }
 
-TEST(Settle, ArgumentsThatNameNoVariant) {
+TEST(Command, ArgumentsThatNameNoVariant) {
   for (const char* arg : {"16c74", "16c7", "16c711", "17C4", "", "16C5X ", "16\xc3" "5X"}) {
-    Command c = settlewith(withvariants, {arg});
+    Command c = commandof(withvariants, {arg});
     EXPECT_EQ(c.action, Action::Wrong) << arg;
     EXPECT_EQ(wrongline(c), "unknown PIC variant '" + std::string(arg) + "'");
   }
 }
 
-TEST(Settle, NoArgumentWithoutVariants) {
-  Command c = settlewith(plain, {});
+TEST(Command, NoArgumentWithoutVariants) {
+  Command c = commandof(plain, {});
   ASSERT_EQ(c.action, Action::Filter);
-  EXPECT_EQ(c.settled.cpuv, "Y");
-  EXPECT_EQ(c.settled.cpu, "99");
-  EXPECT_EQ(c.settled.mask, 0);
+  EXPECT_EQ(c.assembler.processor, "Y");
+  EXPECT_EQ(c.assembler.suffix, "99");
+  EXPECT_EQ(c.assembler.mask, 0);
   // No argument zero at all is still no argument.
-  settle(plain, 0, nullptr, c);
+  readcommand(plain, 0, nullptr, c);
   EXPECT_EQ(c.action, Action::Filter);
 }
 
-TEST(Settle, RegistersByProcessorCode) {
-  EXPECT_EQ(regsfor(withvariants, 11).data(), regsb);
-  EXPECT_EQ(regsfor(withvariants, 14).data(), regsc);
-  EXPECT_EQ(regsfor(withvariants, 7).data(), regsa);
-  EXPECT_EQ(regsfor(withvariants, 12).data(), regsa);  // any other code
+std::string text(void (*write)(Writer&, const ProcessorProfile&), const ProcessorProfile& p) {
+  InMemory m("");
+  write(m.io->out, p);
+  ioflush(*m.io);
+  return m.text;
 }
 
-std::string text(void (*write)(Io&, const ProcessorProfile&), const ProcessorProfile& p) {
-  MemIn in{""};
-  std::string t;
-  MemOut out{&t};
-  auto io = std::make_unique<Io>();
-  ioinit(*io, memsource(in), memsink(out));
-  write(*io, p);
-  ioflush(*io);
-  return t;
-}
-
-TEST(Settle, UsageTexts) {
+TEST(Command, UsageTexts) {
   EXPECT_EQ(text(usage, withvariants),
-            "Usage: tintlist-x [16c5X|16c71|17c42] -i FILE [FILE ...] [-b]\n"
-            "       tintlist-x [16c5X|16c71|17c42] [<VELDRIMA.INI] [>file]\n"
+            "Usage: tintlist-x [16c5X|16c71|17c42] [-b] [-v] -i FILE [FILE ...]\n"
+            "       tintlist-x [16c5X|16c71|17c42] [-v] [<VELDRIMA.INI] [>file]\n"
+            "       tintlist-x [16c5X|16c71|17c42] --check [-v] [-i FILE [FILE ...]]\n"
             "       tintlist-x -h | --help | --version\n");
   EXPECT_EQ(text(usage, plain),
-            "Usage: tintlist-y -i FILE [FILE ...] [-b]\n"
-            "       tintlist-y [<VELDRIMA.INI] [>file]\n"
+            "Usage: tintlist-y [-b] [-v] -i FILE [FILE ...]\n"
+            "       tintlist-y [-v] [<VELDRIMA.INI] [>file]\n"
+            "       tintlist-y --check [-v] [-i FILE [FILE ...]]\n"
             "       tintlist-y -h | --help | --version\n");
   EXPECT_EQ(text(version, plain), "tintlist-y " TINTLIST_VERSION "\n");
   // The help: the usage, the variants with their assemblers, one example

@@ -1,19 +1,23 @@
 // In-memory sources and sinks, so that the core can run on bytes held in
-// memory exactly as it runs on the standard streams.
-#ifndef TINTLIST_CORE_MEMIO_H
-#define TINTLIST_CORE_MEMIO_H
+// memory exactly as it runs on the standard streams: for the tests, the
+// fuzz targets and the benchmarks.
+#ifndef TINTLIST_SUPPORT_MEMIO_H
+#define TINTLIST_SUPPORT_MEMIO_H
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "core/io.h"
+#include "core/read.h"
+#include "core/write.h"
 
 struct MemIn {
   std::string_view data;
   std::size_t pos = 0;
   std::size_t chunk = 0;          // most bytes handed out per read; 0: no limit
   std::size_t failat = npos;      // a read at this offset fails with EIO
+  std::size_t cutat = npos;       // after the first look, the input is only this long
+  bool looked = false;
   static constexpr std::size_t npos = std::size_t(-1);
 };
 

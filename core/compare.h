@@ -1,0 +1,43 @@
+// Comparing output with a file while it is written: a sink that reads the
+// file's bytes at the place of each write and brings a second sink in only
+// at the first byte that differs. The output up to that byte, being the
+// file's own, is first copied from the file into it. An output the same as
+// the file never reaches that sink, and costs no more than the reads.
+#ifndef TINTLIST_CORE_COMPARE_H
+#define TINTLIST_CORE_COMPARE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/write.h"
+
+// Why a write to the comparing sink failed.
+enum class CompareFault { None, Read, Open, Write };
+
+struct Compare {
+  int file;            // the file compared with, read where it is: its offset stays
+  std::uint64_t base;  // where in it the text compared with begins (0 unless set)
+  std::uint64_t size;  // the size of that text
+  // Called once, at the first difference, to make the sink the output then
+  // goes to; false, with errno set, when it cannot. Without it, what
+  // follows the difference is taken and dropped.
+  bool (*open)(void* ctx, Sink& to);
+  void* ctx;
+  Sink to;
+  std::uint64_t same;  // how much of the output is the same as the file
+  bool differs;        // the output differs from the file at `same`
+  CompareFault fault;
+  int error;           // the errno of the fault
+};
+
+void compareinit(Compare& c, int file, std::uint64_t size, bool (*open)(void* ctx, Sink& to),
+                 void* ctx);
+
+// The sink; its context is a Compare.
+long comparewrite(void* ctx, const char* buf, std::size_t n);
+
+// At the end of the output: an output shorter than the file differs at its
+// end, and the other sink is brought in now. Returns false on a failure.
+bool compareend(Compare& c);
+
+#endif

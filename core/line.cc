@@ -1,0 +1,94 @@
+#include "core/line.h"
+
+void ioinit(Io& io, Source in, Sink out) {
+  readinit(io.in, in);
+  writeinit(io.out, out);
+}
+
+// Until the output has its own, it writes the line ends the input is read
+// with.
+static void followeol(Io& io) {
+  if (io.in.eolseen) lineends(io.out, io.in.crlf);
+}
+
+// The first line end the output takes from the input, `cr` telling its
+// kind, sets the line ends of the whole output, and how the rest of the
+// input is read.
+static void settlelineends(Io& io, bool cr) {
+  if (io.out.settled) return;
+  settleeol(io.out, cr);
+  readeol(io.in, cr);
+}
+
+// Brings more input in, once the output points into the window no more.
+// Returns false when there is no room for more; after a failure of either,
+// nothing more is taken.
+static bool more(Io& io) {
+  endrun(io.out);
+  bool room = readmore(io.in);
+  if (io.in.fault != Fault::None) writestop(io.out);
+  return room;
+}
+
+bool linenextslow(Io& io) {
+  for (;;) {
+    if (iofailed(io) || io.in.ended) return false;
+    bool room = more(io);
+    if (iofailed(io)) return false;
+    if (linefind(io.in)) {
+      followeol(io);
+      return true;
+    }
+    if (!room) {
+      linelong(io.in);
+      return true;
+    }
+  }
+}
+
+// Passes the rest of a line that did not fit in the buffer, writing it or not.
+static void linerest(Io& io, bool copy) {
+  linepast(io.in);
+  for (;;) {
+    std::string_view piece;
+    bool cr;
+    bool ended = restpiece(io.in, &piece, &cr);
+    if (ended) {
+      // A last line without a line end has none to go by: the system's serve.
+      if (copy) settlelineends(io, cr || (!io.in.eol && systemcrlf));
+      followeol(io);
+      if (cr && io.in.crlf) piece.remove_suffix(1);
+    }
+    if (copy) putinput(io.out, piece);
+    if (ended) return;
+    more(io);
+    if (iofailed(io)) return;
+  }
+}
+
+void linecopyslow(Io& io) {
+  Reader& r = io.in;
+  if (!io.out.settled && r.whole) {
+    std::size_t stop = r.eol ? r.next - 1 : r.next;
+    settlelineends(io, (stop > r.beg && r.buf[stop - 1] == '\r') || (!r.eol && systemcrlf));
+  }
+  if (r.whole && r.eol && r.next - r.beg - r.head == (io.out.crlf ? 2u : 1u)) {
+    // Its line end is the one to write: the line goes on as it stands.
+    putinput(io.out, {r.buf + r.beg, r.next - r.beg});
+    linepast(r);
+    return;
+  }
+  putinput(io.out, linehead(io));
+  if (r.whole)
+    linepast(r);
+  else
+    linerest(io, true);
+  puteol(io.out);
+}
+
+void linedropslow(Io& io) { linerest(io, false); }
+
+bool ioflush(Io& io) {
+  writeflush(io.out);
+  return !iofailed(io);
+}

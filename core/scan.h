@@ -1,0 +1,140 @@
+// The scanner: the bytes of a window that may need a look, sixteen at a
+// time where the processor can.
+//
+// A mark is a byte where a line starts (the first byte of the window, or
+// one behind a line feed) that is one of a few first bytes and, with a
+// probe, has a given byte a given number of bytes further on (or lies too
+// near the window's end to tell); or, where bare line feeds are marks, a
+// line feed without a carriage return in front of it. Every mark is so a
+// line start or a bare line feed, and everything between two marks is
+// passed as it stands.
+#ifndef TINTLIST_CORE_SCAN_H
+#define TINTLIST_CORE_SCAN_H
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+inline constexpr bool widescan = true;
+#else
+inline constexpr bool widescan = false;
+#endif
+
+// The first line feed in [p, e), or null. Most lines are short: the first
+// sixteen bytes are looked at here.
+inline const char* findnl(const char* p, const char* e) {
+#ifdef __SSE2__
+  if (e - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))
+      return p + __builtin_ctz(unsigned(bits));
+    p += 16;
+  }
+#endif
+  return static_cast<const char*>(std::memchr(p, '\n', std::size_t(e - p)));
+}
+
+struct Marks {
+  const char* start;   // a line starts here: where the window's look begins
+  char first[4];       // the bytes a marked line may begin with
+  bool probe;          // with a probe, a marked line also has...
+  std::size_t at;      // ...at this offset from its start...
+  char probed;         // ...this byte
+  bool barelf;         // a line feed without a carriage return in front is a mark
+};
+
+// Marks of the lines that begin with one of `bytes` (one to four of them).
+inline Marks linesbeginning(const char* start, std::string_view bytes, bool barelf = false) {
+  Marks m{start, {}, false, 0, 0, barelf};
+  for (std::size_t i = 0; i < 4; i++) m.first[i] = bytes[i < bytes.size() ? i : 0];
+  return m;
+}
+
+// The definition of a mark, a byte at a time: whether q, in [m.start, e),
+// is one.
+inline bool ismark(const Marks& m, const char* q, const char* e) {
+  bool linestart = q == m.start || q[-1] == '\n';
+  if (linestart && (*q == m.first[0] || *q == m.first[1] || *q == m.first[2] || *q == m.first[3]) &&
+      (!m.probe || q + m.at >= e || q[m.at] == m.probed))
+    return true;
+  return m.barelf && *q == '\n' && (q == m.start || q[-1] != '\r');
+}
+
+// Finds the marks of [m.start, e) in order: sixteen bytes at a look when
+// `Wide`, one at a time otherwise. It keeps the marks of the last block it
+// looked at, as marks come close together where they come often.
+template <bool Wide = widescan>
+class Scanner {
+ public:
+  Scanner(const Marks& m, const char* e) : m_(m), e_(e) {
+#ifdef __SSE2__
+    if constexpr (Wide) {
+      nl_ = _mm_set1_epi8('\n');
+      cr_ = _mm_set1_epi8('\r');
+      probed_ = _mm_set1_epi8(m.probed);
+      for (int i = 0; i < 4; i++) first_[i] = _mm_set1_epi8(m.first[i]);
+    }
+#endif
+  }
+
+  // The first mark in [p, e), or e; p lies in [m.start, e].
+  const char* next(const char* p) {
+#ifdef __SSE2__
+    if constexpr (Wide) {
+      // A block is looked at with the byte in front of it: the first byte
+      // of all has none, and is looked at alone.
+      if (p == m_.start && p < e_) {
+        if (ismark(m_, p, e_)) return p;
+        p++;
+      }
+      if (block_ && p >= block_ && p < block_ + 16) {
+        // The marks of this block at p and after.
+        unsigned left = bits_ & (~0u << (p - block_));
+        if (left) return block_ + __builtin_ctz(left);
+        p = block_ + 16;
+      }
+      // Whole blocks, while the probe's bytes of the block are in the window.
+      std::ptrdiff_t reach = std::ptrdiff_t(16 + (m_.probe ? m_.at : 0));
+      while (e_ - p >= reach) {
+        block_ = p;
+        bits_ = look(p);
+        if (bits_) return p + __builtin_ctz(bits_);
+        p += 16;
+      }
+      block_ = nullptr;
+    }
+#endif
+    for (; p < e_; p++)
+      if (ismark(m_, p, e_)) return p;
+    return e_;
+  }
+
+ private:
+#ifdef __SSE2__
+  // The marks of the sixteen bytes at p, as bits.
+  unsigned look(const char* p) const {
+    __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+    __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i first =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(cur, first_[0]), _mm_cmpeq_epi8(cur, first_[1])),
+                     _mm_or_si128(_mm_cmpeq_epi8(cur, first_[2]), _mm_cmpeq_epi8(cur, first_[3])));
+    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), first);
+    if (m_.probe) {
+      __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m_.at));
+      hit = _mm_and_si128(hit, _mm_cmpeq_epi8(at, probed_));
+    }
+    if (m_.barelf)
+      hit = _mm_or_si128(hit, _mm_andnot_si128(_mm_cmpeq_epi8(prev, cr_), _mm_cmpeq_epi8(cur, nl_)));
+    return unsigned(_mm_movemask_epi8(hit));
+  }
+  __m128i nl_, cr_, probed_, first_[4];
+  const char* block_ = nullptr;
+  unsigned bits_ = 0;
+#endif
+  Marks m_;
+  const char* e_;
+};
+
+#endif

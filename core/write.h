@@ -1,0 +1,100 @@
+// Writing: text to a byte sink through the fixed buffer `lineout`, and
+// runs of input passed on as they stand.
+//
+// What a run writes is, in this order, the text gathered in the output
+// buffer lineout[0, outn), and then the run [runbeg, runend): input bytes
+// passed on as they stand, which are not copied while the run goes on. A
+// run goes on while each piece of input put is the very bytes that follow
+// it, as whole lines copied one after the other are. It ends when anything
+// else is put, or when the layer above says so, before the bytes it points
+// at move. Then a run that fits in the room left in the output buffer is
+// copied there; a longer one first fills that room, the full buffer goes
+// out in one write, and the rest of the run goes out straight from where
+// it is when it is a buffer long or more, or into the output buffer
+// otherwise. So every write is a full buffer or a piece of input at least
+// a buffer long, whatever the input looks like: about output size /
+// bufsize writes, and one more per large piece.
+//
+// The output's line ends are the system's (systemcrlf) until they are
+// settled (writeeol); the first line end written settles them as they
+// stand.
+#ifndef TINTLIST_CORE_WRITE_H
+#define TINTLIST_CORE_WRITE_H
+
+#include <cstddef>
+#include <string_view>
+
+#include "core/text.h"
+
+// A byte sink: write returns the number of bytes written (at least one),
+// or -1 with errno set.
+struct Sink {
+  long (*write)(void* ctx, const char* buf, std::size_t n);
+  void* ctx;
+};
+
+// Its buffer comes last, so that its other fields stand beside the
+// reader's, which come behind the reader's buffer, as the line layer looks
+// at both for every line.
+struct Writer {
+  Sink sink;
+  const char* runbeg;  // the run of input passed on
+  const char* runend;
+  std::size_t outn;
+  bool crlf;     // line ends are CR LF
+  bool settled;  // the line ends are settled: the output has a line end
+  bool stopped;  // nothing more is taken: what is gathered still goes out
+  Fault fault;   // the first failure; after it nothing more is written
+  int error;     // its errno
+  char lineout[bufsize];
+};
+
+void writeinit(Writer& w, Sink sink);
+
+// Writes text, gathered in the output buffer; every line end it ends with
+// must come from puteol.
+void put(Writer& w, std::string_view s);
+// Writes text with a to z upper-cased.
+void putupper(Writer& w, std::string_view s);
+// Writes one line end.
+void puteol(Writer& w);
+
+// Writes the concatenation of `parts` and a line end.
+template <class... Parts>
+void putline(Writer& w, Parts... parts) {
+  (put(w, std::string_view(parts)), ...);
+  puteol(w);
+}
+
+// Writes input bytes, which stay where they are until endrun: they go on
+// the run, or start one.
+void putinput(Writer& w, std::string_view s);
+
+// Ends the run, before the bytes it points at move: what it holds goes
+// into the output buffer or out.
+void endrun(Writer& w);
+
+// Until the output's line ends are settled, writes them as CR LF or not.
+void lineends(Writer& w, bool crlf);
+// Settles the output's line ends as CR LF or not, unless they are.
+void settleeol(Writer& w, bool crlf);
+
+// Nothing more is taken from now on; what was taken before still goes out
+// at the flush.
+void writestop(Writer& w);
+
+// Writes out what is buffered. Returns false if it could not be written.
+bool writeflush(Writer& w);
+
+// Most of what is written is input passed on unchanged: a piece that
+// follows the run goes on it here, the rest in putinputslow.
+void putinputslow(Writer& w, std::string_view s);
+inline void putinput(Writer& w, std::string_view s) {
+  if (s.data() == w.runend && w.runend != w.runbeg) {
+    w.runend += s.size();
+    return;
+  }
+  putinputslow(w, s);
+}
+
+#endif

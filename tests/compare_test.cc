@@ -1,0 +1,131 @@
+// The comparing sink: the other sink is brought in only at the first byte
+// that differs, and then gets the whole output, the equal part copied
+// from the file.
+#include "core/compare.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A file holding `text`, removed with the object.
+struct File {
+  explicit File(const std::string& text) {
+    char tmpl[] = "/tmp/tintlist-compare-XXXXXX";
+    fd = mkstemp(tmpl);
+    path = tmpl;
+    EXPECT_EQ(write(fd, text.data(), text.size()), long(text.size()));
+  }
+  ~File() {
+    close(fd);
+    unlink(path.c_str());
+  }
+  int fd;
+  std::string path;
+};
+
+struct Opened {
+  int calls = 0;
+  bool fails = false;
+  std::string got;
+};
+
+long take(void* ctx, const char* buf, std::size_t n) {
+  // A sink that takes at most 1000 bytes a call, as a pipe may.
+  n = n > 1000 ? 1000 : n;
+  static_cast<Opened*>(ctx)->got.append(buf, n);
+  return long(n);
+}
+
+bool opentaker(void* ctx, Sink& to) {
+  Opened& o = *static_cast<Opened*>(ctx);
+  o.calls++;
+  if (o.fails) {
+    errno = EROFS;
+    return false;
+  }
+  to = Sink{take, &o};
+  return true;
+}
+
+// Writes `out` in pieces of `piece` bytes, as the core would.
+bool writeall(Compare& c, const std::string& out, std::size_t piece) {
+  for (std::size_t at = 0; at < out.size();) {
+    long w = comparewrite(&c, out.data() + at, std::min(piece, out.size() - at));
+    if (w <= 0) return false;
+    at += std::size_t(w);
+  }
+  return compareend(c);
+}
+
+TEST(Compare, OtherSinkOnlyFromTheFirstDifference) {
+  const std::string big(200000, 'x');
+  std::string late = big;
+  late[150000] = 'y';
+  struct Case {
+    const char* what;
+    std::string file, out;
+  };
+  const std::vector<Case> cases = {
+      {"the same", "abc\ndef\n", "abc\ndef\n"},
+      {"both empty", "", ""},
+      {"the same, larger than a read", big, big},
+      {"the first byte", "abc\n", "xbc\n"},
+      {"the last byte", "abc\n", "abc\r"},
+      {"late in a large file", big, late},
+      {"output shorter", "abc\ndef\n", "abc\n"},
+      {"output empty", "abc\n", ""},
+      {"output longer", "abc\n", "abc\ndef\n"},
+      {"file empty", "", "abc\n"},
+  };
+  for (const Case& c : cases)
+    for (std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(1) << 20}) {
+      File f(c.file);
+      Opened o;
+      Compare cmp;
+      compareinit(cmp, f.fd, c.file.size(), opentaker, &o);
+      ASSERT_TRUE(writeall(cmp, c.out, piece)) << c.what;
+      bool same = c.file == c.out;
+      EXPECT_EQ(cmp.differs, !same) << c.what;
+      EXPECT_EQ(o.calls, same ? 0 : 1) << c.what << ", pieces of " << piece;
+      EXPECT_EQ(o.got, same ? "" : c.out) << c.what << ", pieces of " << piece;
+      EXPECT_EQ(lseek(f.fd, 0, SEEK_CUR), long(c.file.size())) << "the file's offset moved";
+    }
+}
+
+TEST(Compare, WithoutAnotherSinkItOnlyTells) {
+  File f("abc\ndef\n");
+  Compare cmp;
+  compareinit(cmp, f.fd, 8, nullptr, nullptr);
+  EXPECT_TRUE(writeall(cmp, "abc\nxyz and more\n", 3));
+  EXPECT_TRUE(cmp.differs);
+  EXPECT_EQ(cmp.same, 4u);
+}
+
+TEST(Compare, FailuresAreKept) {
+  File f("abc\n");
+  Opened o;
+  o.fails = true;
+  Compare cmp;
+  compareinit(cmp, f.fd, 4, opentaker, &o);
+  EXPECT_EQ(comparewrite(&cmp, "ab", 2), 2);
+  EXPECT_EQ(comparewrite(&cmp, "x\n", 2), -1);
+  EXPECT_EQ(cmp.fault, CompareFault::Open);
+  EXPECT_EQ(cmp.error, EROFS);
+  EXPECT_EQ(comparewrite(&cmp, "\n", 1), -1) << "nothing more after a failure";
+  EXPECT_EQ(errno, EROFS);
+  EXPECT_FALSE(compareend(cmp));
+  // A file that cannot be read.
+  Compare bad;
+  compareinit(bad, -1, 4, opentaker, &o);
+  EXPECT_EQ(comparewrite(&bad, "abc\n", 4), -1);
+  EXPECT_EQ(bad.fault, CompareFault::Read);
+  EXPECT_EQ(bad.error, EBADF);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The decisions about lines: the verdict on an entry of "[EXTENSIONS]", the
+// copier's sought line, and the first bytes the fast ways mark, which must
+// be every byte that a line not simply kept can begin with.
+#include "core/entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/match.h"
+#include "helpers.h"
+
+namespace {
+
+// Lines of every rule of the section, as they may stand.
+const char* const rulelines[] = {
+    "ASM=AS74", "asi=AS74", ";ASM=AS74", ";aSi=AS74 ; old", ";For AS74 (x)", ";For AS74",
+    "ASM=AS10", "asm", "ASMX=1", ";ASM=AS10", ";;ASM=AS74", ";For AS745", ";for AS74",
+    "[Z]", "[AS74]", "[", "INC=AS74", "INCL=AS74", "B=1", " ASM=AS74", "AS", "",
+};
+
+TEST(Entry, Verdicts) {
+  struct Case {
+    const char* line;
+    Entry verdict;
+  };
+  const Case cases[] = {
+      {"ASM=AS74", Entry::Drop},      {"asi=AS74", Entry::Drop},
+      {";aSi=AS74 ; old", Entry::Drop}, {";For AS74 (x)", Entry::Drop},
+      {"ASM=AS74\r", Entry::Drop},    {"ASM=AS745", Entry::Comment},
+      {"ASM=as74", Entry::Comment},   {"asm", Entry::Comment},
+      {";ASM=AS10", Entry::Keep},     {";;ASM=AS74", Entry::Keep},
+      {";for AS74", Entry::Keep},     {"INCL=AS74", Entry::Keep},
+      {" ASM=AS74", Entry::Keep},     {"AS", Entry::Keep},
+      {"[Z]", Entry::Header},         {"[", Entry::Header},
+      {"", Entry::Empty},
+  };
+  for (const Case& c : cases) EXPECT_EQ(entryverdict(c.line, "AS74"), c.verdict) << c.line;
+}
+
+// Every line that is not kept as it is begins with one of the bytes the
+// fast way marks: any first byte in front of the rest of each rule's line,
+// and in place of its first byte.
+TEST(Entry, MarkedFirstBytesCoverEveryRule) {
+  auto marked = [](char c) {
+    for (char f : entryfirsts)
+      if (c == f) return true;
+    return false;
+  };
+  for (int b = 0; b < 256; b++) {
+    char c = char(b);
+    for (std::string_view l : rulelines) {
+      for (std::string line : {std::string(1, c) + std::string(l),
+                               l.empty() ? std::string(1, c) : c + std::string(l.substr(1))}) {
+        Entry v = entryverdict(line, "AS74");
+        if (v != Entry::Keep) EXPECT_TRUE(marked(c)) << shown(line) << " is not kept, unmarked";
+      }
+    }
+  }
+  // And each marked byte begins a line that is not kept.
+  for (char f : entryfirsts) {
+    bool any = false;
+    for (std::string_view l : rulelines)
+      if (!l.empty() && l[0] == f && entryverdict(l, "AS74") != Entry::Keep) any = true;
+    EXPECT_TRUE(any) << f;
+  }
+}
+
+TEST(Entry, SoughtLines) {
+  const Sought ext = {"[EXTENSIONS]", Match::Prefix}, old = {"[AS74", Match::Section};
+  struct Case {
+    const Sought* s;
+    const char* line;
+    bool first;
+    bool found;
+  };
+  const Case cases[] = {
+      {&ext, "[EXTENSIONS]", false, true},
+      {&ext, "[EXTENSIONS] old", false, true},
+      {&ext, "[extensions]", false, false},
+      {&ext, "\xEF\xBB\xBF[EXTENSIONS]", true, true},
+      {&ext, "\xEF\xBB\xBF[EXTENSIONS]", false, false},
+      {&old, "[AS74]", false, true},
+      {&old, "[AS74CONFIG]", false, true},
+      {&old, "[AS74X]", false, false},
+      {&old, "[AS74CONFIGX]", false, false},
+      {&old, "[AS7]", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sought(c.line, *c.s, c.first), c.found) << c.line;
+    // A line sought has the pattern's first byte and its byte at the probe,
+    // where the fast way looks for them.
+    std::string_view l = c.line;
+    if (c.found && !c.first) {
+      EXPECT_EQ(l[0], c.s->pattern[0]) << c.line;
+      EXPECT_EQ(l[probeat(c.s->pattern)], c.s->pattern[probeat(c.s->pattern)]) << c.line;
+    }
+  }
+}
+
+}  // namespace

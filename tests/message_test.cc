@@ -1,0 +1,45 @@
+// The one-line messages: control characters shown as '?', and the reason
+// at the end kept whole when the rest is cut short.
+#include "core/message.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string formed(std::initializer_list<std::string_view> parts) {
+  char line[msgsize];
+  return std::string(line, message(line, "prog", parts));
+}
+
+TEST(Message, ControlCharactersBecomeQuestionMarks) {
+  struct Case {
+    const char* part;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"line\nfeed", "line?feed"},
+      {"cr\rtab\tesc\x1b", "cr?tab?esc?"},
+      {"del\x7f", "del?"},
+      {"\x01\x1f ~", "?? ~"},
+      {"\xc3\xa9 stays", "\xc3\xa9 stays"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(formed({c.part, ": ", "why"}), "prog: " + std::string(c.shown) + ": why\n") << c.part;
+    // In the reason too.
+    EXPECT_EQ(formed({"what: ", c.part}), "prog: what: " + std::string(c.shown) + "\n") << c.part;
+  }
+}
+
+TEST(Message, TheReasonStaysWhenTheLineIsTooLong) {
+  std::string name(3000, 'n');
+  std::string got = formed({name, ": ", "No such file or directory"});
+  EXPECT_LE(got.size(), msgsize);
+  EXPECT_TRUE(got.starts_with("prog: nnn")) << got.substr(0, 20);
+  EXPECT_NE(got.find("..."), std::string::npos);
+  EXPECT_TRUE(got.ends_with("No such file or directory\n")) << got.substr(got.size() - 60);
+}
+
+}  // namespace
