@@ -38,8 +38,12 @@ std::size_t message(char (&line)[msgsize], std::string_view name,
   bool whole = add(name, limit) && add(": ", limit);
   for (const std::string_view& t : body) {
     if (!whole) break;
-    if (one && &t == longest)
-      whole = add(t.substr(0, t.size() - over), limit) && add(cut, limit);
+    if (one && &t == longest) {
+      // Cut between characters: a name in UTF-8 stays readable.
+      std::size_t keep = t.size() - over;
+      while (keep > 0 && (static_cast<unsigned char>(t[keep]) & 0xC0) == 0x80) keep--;
+      whole = add(t.substr(0, keep), limit) && add(cut, limit);
+    }
     else
       whole = add(t, limit);
   }

@@ -13,7 +13,8 @@ inline constexpr std::size_t msgsize = 1024;
 // Forms in `line` the program's name, ": " and the parts, and a line end;
 // returns its length. A control character becomes '?', so that the
 // message stays one line whatever a name holds. When it does not fit, the
-// longest of the parts in front of the last is cut short, marked "...",
+// longest of the parts in front of the last is cut short (between the
+// characters of a UTF-8 text), marked "...",
 // and the text around it stays: the reason at the end is always there,
 // behind its ": ".
 std::size_t message(char (&line)[msgsize], std::string_view name,
