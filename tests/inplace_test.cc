@@ -336,6 +336,12 @@ TEST(InPlace, CheckAndVerbose) {
   EXPECT_EQ(p.status, 0);
   EXPECT_EQ(p.out, uptodate);
   EXPECT_EQ(p.err, errline("tintlist-m8: standard input: merged " + counts));
+  p = runwith("tintlist-m8", bad, {"-v"});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_TRUE(p.err.ends_with(errline("tintlist-m8: standard input: no [EXTENSIONS] line: "
+                                      "instructions written")))
+      << p.err;
+  EXPECT_EQ(count(p.err, ""), 2) << p.err;
   p = runpiped("tintlist-m8", {"--check"}, kFeed, [&](int fd) { (void)!write(fd, changed.data(), changed.size()); },
                [](std::string_view) {});
   EXPECT_EQ(p.status, 2);
