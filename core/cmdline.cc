@@ -5,7 +5,6 @@
 #include <getopt.h>
 
 #include <array>
-#include <cstring>
 #include <type_traits>
 
 #ifndef TINTLIST_VERSION
@@ -79,6 +78,26 @@ static bool ambiguous(std::string_view arg) {
   return n > 1;
 }
 
+// What getopt_long's `o` (':' or '?') says is wrong with the option in
+// argument `at`, in our own words.
+static void badoption(Command& c, int o, std::string_view at) {
+  if (o == ':') {
+    // A missing file name; some getopt_long report a long option given a
+    // value it does not take in the same way.
+    Named n = named(optopt, at);
+    return wrong(c, "option '", n.dashes, n.name,
+                 optopt == 'i' ? "' needs a file name" : "' takes no argument");
+  }
+  if (optopt == 0)  // a long option: unknown, or not told by its beginning
+    return wrong(c, ambiguous(at) ? "ambiguous option '" : "unknown option '", at, "'");
+  for (const option* l = longoptions; l->name; l++)
+    if (l->val == optopt) {
+      Named n = named(optopt, at);
+      return wrong(c, "option '", n.dashes, n.name, "' takes no argument");
+    }
+  return wrong(c, "unknown option '-", byte(optopt), "'");
+}
+
 void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, Command& c) {
   c = Command{};
   const char* operand = nullptr;  // the first argument that is not an option
@@ -130,21 +149,8 @@ void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, C
       case optversion:
         c.action = Action::Version;
         return;
-      case ':': {
-        // A missing file name; some getopt_long report a long option
-        // given a value it does not take in the same way.
-        Named n = named(optopt, at);
-        return wrong(c, "option '", n.dashes, n.name,
-                     optopt == 'i' ? "' needs a file name" : "' takes no argument");
-      }
       default:
-        if (optopt == 0)  // a long option: unknown, or not told by its beginning
-          return wrong(c, ambiguous(at) ? "ambiguous option '" : "unknown option '", at, "'");
-        if (std::strchr("ibvh", optopt) || optopt == optversion || optopt == optcheck) {
-          Named n = named(optopt, at);
-          return wrong(c, "option '", n.dashes, n.name, "' takes no argument");
-        }
-        return wrong(c, "unknown option '-", byte(optopt), "'");
+        return badoption(c, o, at);
     }
   }
   // Behind "--", every argument.
