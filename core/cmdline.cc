@@ -2,6 +2,9 @@
 
 #include "core/letters.h"
 
+#include <getopt.h>
+
+#include <array>
 #include <type_traits>
 
 #ifndef TINTLIST_VERSION
@@ -23,56 +26,152 @@ static const ProcessorVariant* variant(const ProcessorProfile& p, std::string_vi
   return nullptr;
 }
 
+// The options as getopt_long takes them: short ones may be bundled (-bi F)
+// and take their file name attached (-iF), long ones may be shortened to
+// any unique beginning. Those without a short form have values above
+// every byte.
+enum { optversion = 256, optcheck };
+constexpr option longoptions[] = {
+    {"in-place", required_argument, nullptr, 'i'},
+    {"backup", no_argument, nullptr, 'b'},
+    {"check", no_argument, nullptr, optcheck},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, optversion},
+    {nullptr, 0, nullptr, 0},
+};
+// "-": an argument that is not an option comes back where it stands, so
+// the arguments are never reordered; ":": a missing file name is told
+// apart from an unknown option.
+constexpr char shortoptions[] = "-:i:bvh";
+
+// Every byte as a text of its own, for messages that name one.
+constexpr auto bytes = [] {
+  std::array<char, 256> b{};
+  for (std::size_t i = 0; i < b.size(); i++) b[i] = char(i);
+  return b;
+}();
+static std::string_view byte(int c) { return {&bytes[std::size_t(c) & 0xff], 1}; }
+
+// An option as a message names it: "--" and its long name when it was
+// given in its long form `arg` ("--in=F"), else "-" and its letter.
+struct Named {
+  std::string_view dashes, name;
+};
+static Named named(int val, std::string_view arg) {
+  if (arg.starts_with("--"))
+    for (const option* o = longoptions; o->name; o++)
+      if (o->val == val) return {"--", o->name};
+  return {"-", byte(val)};
+}
+
+// Whether the long option `arg` ("--name" or "--name=value") begins the
+// names of more than one of them.
+static bool ambiguous(std::string_view arg) {
+  std::string_view name = arg.substr(2, arg.find('=') - 2);
+  if (name.empty()) return false;
+  int n = 0;
+  for (const option* o = longoptions; o->name; o++) {
+    if (o->name == name) return false;
+    n += std::string_view(o->name).starts_with(name);
+  }
+  return n > 1;
+}
+
+// What getopt_long's `o` (':' or '?') says is wrong with the option in
+// argument `at`, in our own words.
+static void badoption(Command& c, int o, std::string_view at) {
+  if (o == ':') {
+    // A missing file name; some getopt_long report a long option given a
+    // value it does not take in the same way.
+    Named n = named(optopt, at);
+    return wrong(c, "option '", n.dashes, n.name,
+                 optopt == 'i' ? "' needs a file name" : "' takes no argument");
+  }
+  if (optopt == 0)  // a long option: unknown, or not told by its beginning
+    return wrong(c, ambiguous(at) ? "ambiguous option '" : "unknown option '", at, "'");
+  for (const option* l = longoptions; l->name; l++)
+    if (l->val == optopt) {
+      Named n = named(optopt, at);
+      return wrong(c, "option '", n.dashes, n.name, "' takes no argument");
+    }
+  return wrong(c, "unknown option '-", byte(optopt), "'");
+}
+
 void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, Command& c) {
   c = Command{};
   const char* operand = nullptr;  // the first argument that is not an option
   const char* extra = nullptr;    // the first one after it
-  bool options = true;
-  for (int i = 1; i < argc; i++) {
-    std::string_view a = argv[i];
-    if (!options || a.size() < 2 || a[0] != '-') {
-      if (!operand)
-        operand = argv[i];
-      else if (!extra)
-        extra = argv[i];
-      continue;
+  auto take = [&](const char* arg) {
+    if (!p.variants.empty() && !operand) {
+      operand = arg;
+      return;
     }
-    if (a == "--") {
-      options = false;
-    } else if (a == "-h" || a == "--help") {
-      c.action = Action::Help;
-      return;
-    } else if (a == "--version") {
-      c.action = Action::Version;
-      return;
-    } else if (a == "-b" || a == "--backup") {
-      c.backup = true;
-    } else if (a == "-i" || a == "--in-place" || a.starts_with("--in-place=")) {
-      std::string_view opt = a.substr(0, a.find('='));
-      const char* file = nullptr;
-      if (opt.size() < a.size())
-        file = argv[i] + opt.size() + 1;
-      else if (i + 1 < argc)
-        file = argv[++i];
-      if (c.file) return wrong(c, "option '", opt, "' given twice");
-      if (!file || !*file) return wrong(c, "option '", opt, "' needs a file name");
-      c.file = file;
-    } else {
-      return wrong(c, "unknown option '", a, "'");
+    if (!extra) extra = arg;
+    c.files.push_back(arg);
+  };
+  // getopt_long keeps its place between calls: 0 starts it afresh. It
+  // reorders nothing here (see shortoptions), so the cast is safe.
+  optind = 0;
+  opterr = 0;
+  char* const* args = const_cast<char* const*>(argv);
+  bool inplace = false;
+  for (;;) {
+    // The argument the next option stands in, whole.
+    int next = optind > 0 ? optind : 1;
+    std::string_view at = next < argc ? argv[next] : "";
+    int o = argc > 0 ? getopt_long(argc, args, shortoptions, longoptions, nullptr) : -1;
+    if (o == -1) break;
+    switch (o) {
+      case 1:
+        take(optarg);
+        break;
+      case 'i':
+        if (!*optarg) {
+          Named n = named('i', at);
+          return wrong(c, "option '", n.dashes, n.name, "' needs a file name");
+        }
+        inplace = true;
+        c.files.push_back(optarg);
+        break;
+      case 'b':
+        c.backup = true;
+        break;
+      case optcheck:
+        c.check = true;
+        break;
+      case 'v':
+        c.verbose = true;
+        break;
+      case 'h':
+        c.action = Action::Help;
+        return;
+      case optversion:
+        c.action = Action::Version;
+        return;
+      default:
+        return badoption(c, o, at);
     }
   }
-  if (c.backup && !c.file) return wrong(c, "option '-b' needs '-i FILE'");
+  // Behind "--", every argument.
+  for (int i = optind > 0 ? optind : 1; i < argc; i++) take(argv[i]);
+  if (c.backup && !inplace) return wrong(c, "option '-b' needs '-i FILE'");
+  if (extra && !inplace) {
+    c.unexpected = extra;
+    return wrong(c, "unexpected argument '", extra, "'");
+  }
   if (p.variants.empty()) {
-    if (operand) return wrong(c, "unexpected argument '", operand, "'");
     c.assembler = {p.processor, p.suffix, p.mask, p.registers};
   } else {
-    if (extra) return wrong(c, "unexpected argument '", extra, "'");
     std::string_view processor = operand ? std::string_view(operand) : p.processor;
     const ProcessorVariant* v = variant(p, processor);
-    if (!v) return wrong(c, "unknown ", p.varword, " '", processor, "'");
+    if (!v) {
+      c.unexpected = operand;
+      return wrong(c, "unknown ", p.varword, " '", processor, "'");
+    }
     c.assembler = {processor, v->suffix, v->mask, v->registers};
   }
-  c.action = c.file ? Action::InPlace : Action::Filter;
+  c.action = inplace ? Action::InPlace : Action::Filter;
 }
 
 // The program's name and, where the profile has variants, the list of them.
@@ -87,9 +186,11 @@ static void callwith(Writer& w, const ProcessorProfile& p, std::string_view lead
 
 void usage(Writer& w, const ProcessorProfile& p) {
   callwith(w, p, "Usage: ");
-  putline(w, " -i FILE [-b]");
+  putline(w, " [-b] [-v] -i FILE [FILE ...]");
   callwith(w, p, "       ");
-  putline(w, " [<VELDRIMA.INI] [>file]");
+  putline(w, " [-v] [<VELDRIMA.INI] [>file]");
+  callwith(w, p, "       ");
+  putline(w, " --check [-v] [-i FILE [FILE ...]]");
   putline(w, "       ", p.name, " -h | --help | --version");
 }
 
@@ -106,8 +207,12 @@ void help(Writer& w, const ProcessorProfile& p) {
   usage(w, p);
   puteol(w);
   putline(w, "  -i FILE, --in-place FILE, --in-place=FILE");
-  putline(w, "                merge into FILE itself: it is replaced whole, or left as it is");
+  putline(w, "                merge into FILE itself: it is replaced whole, or left as it is;");
+  putline(w, "                more FILEs may follow, each updated on its own");
   putline(w, "  -b, --backup  with -i: keep the old content as FILE.bak");
+  putline(w, "  --check       write nothing: exit 0 when each FILE, or standard input, is");
+  putline(w, "                as a merge makes it already, 1 when a merge would change one");
+  putline(w, "  -v, --verbose tell on standard error, for each FILE, what was done");
   putline(w, "  -h, --help    show this help");
   putline(w, "  --version     show the version");
   puteol(w);
@@ -122,8 +227,9 @@ void help(Writer& w, const ProcessorProfile& p) {
     arg = p.variants.back().argument;
   }
   puteol(w);
-  putline(w, "Exit status: 0 done, 1 wrong command line, 2 a file could not be read");
-  putline(w, "or written, or FILE was left as it was for lack of an [EXTENSIONS] line.");
+  putline(w, "Exit status: 0 done, 1 wrong command line, or with --check a file to change,");
+  putline(w, "2 a file could not be read or written, or FILE was left as it was for lack");
+  putline(w, "of an [EXTENSIONS] line.");
   puteol(w);
   putline(w, "Examples:");
   putline(w, "  ", p.name, arg.empty() ? "" : " ", arg, " -i VELDRIMA.INI");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/profile.h"
 #include "core/write.h"
@@ -19,7 +20,7 @@ struct Assembler {
 
 enum class Action {
   Filter,   // standard input to standard output
-  InPlace,  // into `file` itself
+  InPlace,  // into each of `files` itself
   Help,
   Version,
   Wrong,    // a wrong command line: `wrong` says what is wrong
@@ -28,19 +29,27 @@ enum class Action {
 struct Command {
   Action action = Action::Filter;
   Assembler assembler = {};
-  const char* file = nullptr;  // InPlace: the file to update
-  bool backup = false;         // InPlace: keep its old content as FILE.bak
+  std::vector<const char*> files;  // InPlace: the files to update, in order
+  bool backup = false;             // InPlace: keep each one's old content as FILE.bak
+  bool check = false;              // write nothing: tell whether a merge would change
+  bool verbose = false;            // tell what was done to each file
+  // Wrong: the argument too many, or the one that names no variant, when
+  // that is what is wrong.
+  const char* unexpected = nullptr;
   // Wrong: the parts of one message line, such as "unknown option '",
   // "--bogus", "'".
   std::string_view wrong[5] = {};
 };
 
-// Reads the command line. Options (-i FILE, --in-place FILE, --in-place=FILE,
-// -b, --backup, -h, --help, --version) may stand anywhere, and "--" ends
-// them; --help and --version act as soon as they are met. A profile without
-// variants takes no other argument. With variants, at most one argument
-// names the variant, compared over its whole length with a to z equal to
-// A to Z, and is shown as typed; without one the default variant serves.
+// Reads the command line as getopt_long does. Options (-i FILE, -iFILE,
+// --in-place FILE, --in-place=FILE, -b, --backup, --check, -v, --verbose,
+// -h, --help, --version; short ones bundled, long ones shortened to a
+// unique beginning) may stand anywhere, and "--" ends them; --help and --version act as soon as they
+// are met. With variants, the first argument that is not an option names
+// the variant, compared over its whole length with a to z equal to A to Z,
+// and is shown as typed; without one the default variant serves. Each -i
+// names a file to update, and with -i every other argument does too, in
+// the order given; without -i there is no other argument.
 void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, Command& c);
 
 // The usage text, the help and the version line, each naming the program by

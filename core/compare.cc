@@ -44,7 +44,8 @@ bool diverge(Compare& c, std::uint64_t at) {
     return false;
   }
   for (std::uint64_t off = 0; off < at;) {
-    long r = readat(c.file, filebuf, std::size_t(std::min<std::uint64_t>(sizeof filebuf, at - off)), off);
+    long r = readat(c.file, filebuf, std::size_t(std::min<std::uint64_t>(sizeof filebuf, at - off)),
+                    c.base + off);
     if (r <= 0) {
       if (r == 0) errno = EIO;
       failed(c, CompareFault::Read, 0);
@@ -63,7 +64,7 @@ bool diverge(Compare& c, std::uint64_t at) {
 
 void compareinit(Compare& c, int file, std::uint64_t size, bool (*open)(void* ctx, Sink& to),
                  void* ctx) {
-  c = Compare{file, size, open, ctx, Sink{}, 0, false, CompareFault::None, 0};
+  c = Compare{file, 0, size, open, ctx, Sink{}, 0, false, CompareFault::None, 0};
 }
 
 long comparewrite(void* ctx, const char* buf, std::size_t n) {
@@ -73,7 +74,7 @@ long comparewrite(void* ctx, const char* buf, std::size_t n) {
   if (!c.differs) {
     while (k < n) {
       std::size_t want = std::min(sizeof filebuf, n - k);
-      long r = c.same < c.size ? readat(c.file, filebuf, want, c.same) : 0;
+      long r = c.same < c.size ? readat(c.file, filebuf, want, c.base + c.same) : 0;
       if (r < 0) return failed(c, CompareFault::Read, long(k));
       std::size_t m = 0;
       if (std::memcmp(filebuf, buf + k, std::size_t(r)) == 0)

@@ -16,7 +16,8 @@ enum class CompareFault { None, Read, Open, Write };
 
 struct Compare {
   int file;            // the file compared with, read where it is: its offset stays
-  std::uint64_t size;  // its size
+  std::uint64_t base;  // where in it the text compared with begins (0 unless set)
+  std::uint64_t size;  // the size of that text
   // Called once, at the first difference, to make the sink the output then
   // goes to; false, with errno set, when it cannot. Without it, what
   // follows the difference is taken and dropped.

@@ -12,6 +12,7 @@
 #include "core/merge.h"
 #include "core/message.h"
 #include "core/platform.h"
+#include "core/report.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ void toldleftover(void* ctx, std::string_view name) {
 
 }  // namespace
 
-int inplace(const ProcessorProfile& p, const Command& c, Io& io) {
-  const std::string_view file = c.file;
+int inplace(const ProcessorProfile& p, const Command& c, const char* name, Io& io) {
+  const std::string_view file = name;
   auto fail = [&](std::string_view what, std::string_view why) {
     complain(p.name, {file, ": ", what, why});
     return exitfault;
@@ -72,7 +73,7 @@ int inplace(const ProcessorProfile& p, const Command& c, Io& io) {
   std::uint64_t size;
   // Locked from here until the new file is in place, so that other runs of
   // these programs wait, and then merge into what this one wrote.
-  if (!openfile(c.file, in, size)) return fail({}, reason());
+  if (!openfile(name, in, size)) return fail({}, reason());
   Told told{p.name, file};
   leftovers(p.name, toldleftover, &told);
   auto drop = [&](auto report) {
@@ -84,11 +85,13 @@ int inplace(const ProcessorProfile& p, const Command& c, Io& io) {
 
   progname = p.name;
   Compare cmp;
-  compareinit(cmp, in, size, opennew, nullptr);
+  // With --check the output is only compared: no new file is ever made.
+  compareinit(cmp, in, size, c.check ? nullptr : opennew, nullptr);
   constexpr std::string_view cutshort = "the file was cut short while it was read";
   char cutshortline[msgsize];
+  std::string_view cutshortsaid = {cutshortline, message(cutshortline, p.name, {file, ": ", cutshort})};
   FdIn fin;
-  Source src = fdsource(fin, in, {cutshortline, message(cutshortline, p.name, {file, ": ", cutshort})});
+  Source src = fdsource(fin, in, cutshortsaid);
   src.terminal = false;
   ioinit(io, src, Sink{comparewrite, &cmp});
   Outcome o = run(p, c.assembler, io);
@@ -97,12 +100,17 @@ int inplace(const ProcessorProfile& p, const Command& c, Io& io) {
   if (o.fault == Fault::CutShort) return drop([&] { return fail({}, cutshort); });
   if (o.fault == Fault::Read) return drop([&] { return fail({}, std::strerror(o.error)); });
   // Nothing to merge into, whatever else went wrong in writing what would
-  // have been instructions.
-  if (!o.merged)
+  // have been instructions; the line most likely meant is read again.
+  if (!o.merged) {
+    NearMiss m = nearmissagain(io, fin, c.assembler.suffix, false, cutshortsaid);
     return drop([&] {
-      return fail({}, "no [EXTENSIONS] line (it must begin the line, in capitals); "
-                      "the file was left as it was");
+      constexpr std::string_view why =
+          "no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was";
+      if (m.line == 0) return fail({}, why);
+      tellnearmiss(p.name, file, m, "is ", why);
+      return exitfault;
     });
+  }
   if (o.fault == Fault::None) {
     // The old end-of-file mark ends what is read; whatever follows it
     // would be lost with the file's old content.
@@ -131,8 +139,16 @@ int inplace(const ProcessorProfile& p, const Command& c, Io& io) {
   }
   if (o.fault == Fault::Write)
     return drop([&] { return fail("cannot write the new file: ", std::strerror(o.error)); });
+  // A section of this assembler in front of [EXTENSIONS], read again.
+  if (NearMiss m = nearmissagain(io, fin, c.assembler.suffix, true, cutshortsaid); m.line > 0)
+    tellnearmiss(p.name, file, m, infront);
   // The same text again: the file stays as it is, untouched.
-  if (!cmp.differs) return drop([] { return exitok; });
+  if (!cmp.differs || c.check)
+    return drop([&] {
+      if (c.verbose)
+        tellrun(p.name, file, !cmp.differs ? Done::UpToDate : Done::WouldUpdate, o);
+      return cmp.differs ? exitchange : exitok;
+    });
 
   unsigned long links = filelinks();
   if (!tempkeep(Temp::New)) return drop([&] { return fail({}, reason()); });
@@ -178,5 +194,6 @@ int inplace(const ProcessorProfile& p, const Command& c, Io& io) {
       return infolder(Temp::Backup, "updated, but its old content could not become the backup", reason());
     });
   closefile(in);
+  if (c.verbose) tellrun(p.name, file, Done::Updated, o);
   return exitok;
 }

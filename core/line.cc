@@ -54,7 +54,8 @@ static void linerest(Io& io, bool copy) {
     bool cr;
     bool ended = restpiece(io.in, &piece, &cr);
     if (ended) {
-      if (copy) settlelineends(io, cr);
+      // A last line without a line end has none to go by: the system's serve.
+      if (copy) settlelineends(io, cr || (!io.in.eol && systemcrlf));
       followeol(io);
       if (cr && io.in.crlf) piece.remove_suffix(1);
     }
@@ -69,7 +70,7 @@ void linecopyslow(Io& io) {
   Reader& r = io.in;
   if (!io.out.settled && r.whole) {
     std::size_t stop = r.eol ? r.next - 1 : r.next;
-    settlelineends(io, stop > r.beg && r.buf[stop - 1] == '\r');
+    settlelineends(io, (stop > r.beg && r.buf[stop - 1] == '\r') || (!r.eol && systemcrlf));
   }
   if (r.whole && r.eol && r.next - r.beg - r.head == (io.out.crlf ? 2u : 1u)) {
     // Its line end is the one to write: the line goes on as it stands.

@@ -4,9 +4,10 @@
 // The reader looks at a line's beginning, and the caller then copies or
 // drops it as one, while a line longer than the buffer streams through in
 // pieces. The line ends of the output are those of the first line that it
-// takes from the input (of the input's first line end, when it takes none,
-// and LF for input without any). Where they are LF, a carriage return is
-// data like any other byte; where they are CR LF, a carriage return in
+// takes from the input (of the input's first line end, when it takes none).
+// Where the input fixes none (no line end, or a first line taken without
+// one), they are the system's own: CR LF on Windows, LF elsewhere. Where
+// they are LF, a carriage return is data like any other byte; where they are CR LF, a carriage return in
 // front of a line feed belongs to the line end, and a bare line feed is
 // written as CR LF. Every line copied is written with a line end.
 #ifndef TINTLIST_CORE_LINE_H

@@ -26,11 +26,11 @@ Outcome run(const ProcessorProfile& p, const Assembler& a, Io& io) {
   Outcome o;
   o.merged = copyto(io, {"[EXTENSIONS]", Match::Prefix});
   if (o.merged)
-    entries(io, a, name);
+    o.commented = entries(io, a, name);
   else
     instructions(io.out, a);
   colours(io.out, name);
-  if (o.merged) removeold(io, name);
+  if (o.merged) o.removed = removeold(io, name);
   keywords(io.out, p, a, name);
   o.readline = io.in.anyline;
   if (!ioflush(io)) o.status = exitfault;
@@ -52,16 +52,16 @@ void instructions(Writer& w, const Assembler& a) {
   puteol(w);
 }
 
-void entries(Io& io, const Assembler& a, std::string_view name) {
+std::uint64_t entries(Io& io, const Assembler& a, std::string_view name) {
   linecopy(io);
   putline(io.out, ";For ", name, " (Quorvel Assembler for ", a.processor, ")");
   putline(io.out, "ASM=", name);
   putline(io.out, "ASI=", name);
   // Empty lines are written in front of the next line that stays; those at
   // the section's end become one.
-  std::uint64_t newlines = 0;
+  std::uint64_t newlines = 0, commented = 0;
   for (;;) {
-    entrypass(io, name, newlines);
+    entrypass(io, name, newlines, commented);
     if (!linenext(io)) break;
     Entry verdict = entryverdict(linehead(io), name);
     if (verdict == Entry::Header) {
@@ -74,10 +74,14 @@ void entries(Io& io, const Assembler& a, std::string_view name) {
       continue;
     }
     for (; newlines > 0; newlines--) puteol(io.out);
-    if (verdict == Entry::Comment) put(io.out, ";");
+    if (verdict == Entry::Comment) {
+      put(io.out, ";");
+      commented++;
+    }
     linecopy(io);
   }
   puteol(io.out);
+  return commented;
 }
 
 void colours(Writer& w, std::string_view name) {
@@ -101,22 +105,26 @@ void colours(Writer& w, std::string_view name) {
 // Drops the old section whose header is in hand: every line up to the next
 // header, or to the end of input; and so the sections behind it while they
 // are old ones too. The header of the next other section is copied, and
-// the copier goes on behind it.
-static void skipsection(Io& io, const Sought& old) {
-  for (;;) {
+// the copier goes on behind it. Returns how many sections it dropped.
+static std::uint64_t skipsection(Io& io, const Sought& old) {
+  for (std::uint64_t n = 1;; n++) {
     do {
       linedrop(io);
       headerskip(io);
-      if (!linenext(io)) return;
+      if (!linenext(io)) return n;
     } while (!isheader(linehead(io)));
-    if (!sought(linehead(io), old, false)) break;
+    if (!sought(linehead(io), old, false)) {
+      linecopy(io);
+      return n;
+    }
   }
-  linecopy(io);
 }
 
-void removeold(Io& io, std::string_view name) {
+std::uint64_t removeold(Io& io, std::string_view name) {
   char patternbuf[32];
   static_assert(3 + maxsuffix <= sizeof patternbuf);
   const Sought old = {join(patternbuf, "[", name), Match::Section};
-  while (copyto(io, old)) skipsection(io, old);
+  std::uint64_t removed = 0;
+  while (copyto(io, old)) removed += skipsection(io, old);
+  return removed;
 }

@@ -11,6 +11,8 @@
 
 // Exit statuses.
 inline constexpr int exitok = 0, exitusage = 1, exitfault = 2;
+// With --check: a merge would change a file, or standard input.
+inline constexpr int exitchange = 1;
 
 // What a run did.
 struct Outcome {
@@ -19,6 +21,10 @@ struct Outcome {
   int error = 0;              // its errno
   bool merged = false;        // the input held an "[EXTENSIONS]" line: a merge
   bool readline = false;      // a line of input was read
+  // A merge: the entries of other assemblers commented out, and the old
+  // sections of this one removed.
+  std::uint64_t commented = 0;
+  std::uint64_t removed = 0;
 };
 
 // Runs the program of profile `p`, for assembler `a`, on `io`. In merge
@@ -38,15 +44,16 @@ void instructions(Writer& w, const Assembler& a);
 // Merge mode: writes the "[EXTENSIONS]" line in hand and this assembler's
 // three entries, then filters the rest of the section, up to the next
 // header, which is held: each line as entryverdict says. The section is
-// closed with one empty line.
-void entries(Io& io, const Assembler& a, std::string_view name);
+// closed with one empty line. Returns how many entries it commented out.
+std::uint64_t entries(Io& io, const Assembler& a, std::string_view name);
 
 // The colour section.
 void colours(Writer& w, std::string_view name);
 
 // Merge mode: copies the rest of the input without the colour and keyword
 // sections of assembler `name`, each from its header to the next header or
-// the end of input, and without the empty lines in front of them.
-void removeold(Io& io, std::string_view name);
+// the end of input, and without the empty lines in front of them. Returns
+// how many it removed.
+std::uint64_t removeold(Io& io, std::string_view name);
 
 #endif

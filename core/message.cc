@@ -1,5 +1,6 @@
 #include "core/message.h"
 
+#include <charconv>
 #include <span>
 
 #include "core/platform.h"
@@ -37,8 +38,12 @@ std::size_t message(char (&line)[msgsize], std::string_view name,
   bool whole = add(name, limit) && add(": ", limit);
   for (const std::string_view& t : body) {
     if (!whole) break;
-    if (one && &t == longest)
-      whole = add(t.substr(0, t.size() - over), limit) && add(cut, limit);
+    if (one && &t == longest) {
+      // Cut between characters: a name in UTF-8 stays readable.
+      std::size_t keep = t.size() - over;
+      while (keep > 0 && (static_cast<unsigned char>(t[keep]) & 0xC0) == 0x80) keep--;
+      whole = add(t.substr(0, keep), limit) && add(cut, limit);
+    }
     else
       whole = add(t, limit);
   }
@@ -46,6 +51,10 @@ std::size_t message(char (&line)[msgsize], std::string_view name,
   add(last.substr(0, lastlen), room);
   line[n++] = '\n';
   return n;
+}
+
+std::string_view decimal(char (&buf)[24], std::uint64_t n) {
+  return {buf, std::size_t(std::to_chars(buf, buf + sizeof buf, n).ptr - buf)};
 }
 
 void complain(std::string_view name, std::initializer_list<std::string_view> parts) {

@@ -3,6 +3,7 @@
 #define TINTLIST_CORE_MESSAGE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -12,11 +13,15 @@ inline constexpr std::size_t msgsize = 1024;
 // Forms in `line` the program's name, ": " and the parts, and a line end;
 // returns its length. A control character becomes '?', so that the
 // message stays one line whatever a name holds. When it does not fit, the
-// longest of the parts in front of the last is cut short, marked "...",
+// longest of the parts in front of the last is cut short (between the
+// characters of a UTF-8 text), marked "...",
 // and the text around it stays: the reason at the end is always there,
 // behind its ": ".
 std::size_t message(char (&line)[msgsize], std::string_view name,
                     std::initializer_list<std::string_view> parts);
+
+// `n` in decimal digits, in `buf`.
+std::string_view decimal(char (&buf)[24], std::uint64_t n);
 
 // Writes such a line on standard error.
 void complain(std::string_view name, std::initializer_list<std::string_view> parts);

@@ -122,7 +122,8 @@ void linepass(Io& io, const Sought& s) {
   });
 }
 
-void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines) {
+void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines,
+               std::uint64_t& commented) {
   if (!passable(io)) return;
   Marks m = linesbeginning(unread(io.in), {entryfirsts, std::size(entryfirsts)}, io.in.crlf);
   pass(io, m, newlines, [&](std::string_view head) {
@@ -130,6 +131,7 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines) {
       case Entry::Keep:
         return Verdict::Pass;
       case Entry::Comment:
+        commented++;
         return Verdict::Comment;
       default:
         return Verdict::Stop;

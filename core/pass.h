@@ -25,8 +25,10 @@ void linepass(Io& io, const Sought& sought);
 // it out, and leaves out the empty lines in front of it or at the end of
 // what is in the window, and an empty line with a bare line feed where
 // line ends are CR LF. Empty lines that `newlines` counts from before are
-// written in front of the first line that it writes.
-void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines);
+// written in front of the first line that it writes; `commented` counts
+// the entries it comments out.
+void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines,
+               std::uint64_t& commented);
 
 // Drops the whole lines in the window up to the first header, with no
 // line in hand.

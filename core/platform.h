@@ -10,6 +10,17 @@
 #include "core/read.h"
 #include "core/write.h"
 
+// The command line: on Windows, `argv` is made anew from the wide command
+// line, each argument in UTF-8, so that a name in any script comes through;
+// elsewhere it stays as it is. File names the functions below take are
+// UTF-8 on Windows.
+void systemargs(int& argc, char**& argv);
+
+// Whether `name` is a regular file (or a link to one) that exists.
+bool isfile(const char* name);
+// Whether descriptor `fd` is a regular file; its offset and its size.
+bool fileat(int fd, std::uint64_t& offset, std::uint64_t& size);
+
 // The standard streams.
 
 // Makes standard input and output carry bytes unchanged: line ends and
@@ -19,7 +30,9 @@ void stdbinary();
 bool terminal(int fd);
 // Whether descriptors `a` and `b` are one regular file, or one pipe.
 bool samefile(int a, int b);
-// Writes `s` on standard error, all of it if the system lets it.
+// Writes `s`, message lines, on standard error, all of it if the system
+// lets it; on Windows, at a console, as the wide text of its UTF-8, and
+// otherwise as UTF-8 with CR LF line ends.
 void errout(std::string_view s);
 
 // A descriptor as the core's input. A regular file may be looked at where
@@ -37,6 +50,7 @@ struct FdIn {
   const char* last;
   std::size_t lastn;
   std::uint64_t total;
+  std::uint64_t resume;  // fdagain: where the first reading left it
 };
 Source fdsource(FdIn& f, int fd, std::string_view cutshort);
 // After the run, whose input was mapped or not, and looked at up to input
@@ -45,6 +59,12 @@ Source fdsource(FdIn& f, int fd, std::string_view cutshort);
 // when a regular file is now shorter than it was when the run began: it
 // was cut short while it was read, wherever the cut is.
 bool fdrelease(FdIn& f, bool mapped, std::uint64_t looked);
+// After the run and fdrelease: takes a regular file back to where its input
+// began, so that it can be read once more; false for anything else (a
+// pipe, a terminal), which cannot. After that reading, fdresume leaves it
+// where the first one left it.
+bool fdagain(FdIn& f);
+void fdresume(const FdIn& f);
 // A sink whose context is a pointer to an int descriptor.
 long fdwrite(void* ctx, const char* buf, std::size_t n);
 // Reads up to `n` bytes; 0 at the end, -1 with the reason in reason().

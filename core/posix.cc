@@ -334,6 +334,22 @@ bool copyxattrs(int from, int to) {
 void syncfolder(int dir) { fsync(dir); }
 }  // namespace
 
+void systemargs(int&, char**&) {}
+
+bool isfile(const char* name) {
+  struct stat st;
+  return stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool fileat(int fd, std::uint64_t& offset, std::uint64_t& size) {
+  struct stat st;
+  off_t at;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (at = lseek(fd, 0, SEEK_CUR)) < 0) return false;
+  offset = std::uint64_t(at);
+  size = std::uint64_t(st.st_size);
+  return true;
+}
+
 void stdbinary() {}
 
 bool terminal(int fd) { return isatty(fd) != 0; }
@@ -357,7 +373,7 @@ void errout(std::string_view s) {
 }
 
 Source fdsource(FdIn& f, int fd, std::string_view cutshort) {
-  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0};
+  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0};
   Source src{sourceread, nullptr, &f, terminal(fd)};
   if (!src.terminal && mappable(f)) {
     src.map = fdmap;
@@ -378,6 +394,17 @@ bool fdrelease(FdIn& f, bool mapped, std::uint64_t looked) {
   struct stat st;
   return !(fstat(f.fd, &st) == 0 && std::uint64_t(st.st_size) < f.first);
 }
+
+bool fdagain(FdIn& f) {
+  struct stat st;
+  off_t at;
+  if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || (at = lseek(f.fd, 0, SEEK_CUR)) < 0)
+    return false;
+  f.resume = std::uint64_t(at);
+  return lseek(f.fd, off_t(f.start), SEEK_SET) >= 0;
+}
+
+void fdresume(const FdIn& f) { lseek(f.fd, off_t(f.resume), SEEK_SET); }
 
 long fdwrite(void* ctx, const char* buf, std::size_t n) {
   return write(*static_cast<int*>(ctx), buf, n);

@@ -99,12 +99,14 @@ static std::size_t findlf(Reader& r) {
 // Whether the line that ends at `stop` (its line feed, or the end of
 // input, which ends a line as a line feed does) has a carriage return in
 // front of its end. The first line end read decides how line ends are
-// read, until the layer above says otherwise.
+// read, until the layer above says otherwise; where the end of input ends
+// that line, there is none to go by, and the system's serve unless a
+// carriage return ends it.
 static bool crat(Reader& r, std::size_t from, std::size_t stop) {
   bool cr = stop > from && r.buf[stop - 1] == '\r';
   if (!r.eolseen) {
     r.eolseen = true;
-    r.crlf = cr;
+    r.crlf = cr || (stop == r.end && systemcrlf);
   }
   return cr;
 }

@@ -14,6 +14,14 @@
 inline constexpr std::size_t bufsize = TINTLIST_BUFSIZE;
 static_assert(bufsize >= 64);
 
+// The system's line ends, for text whose line ends the input does not fix
+// (no input, or no line end in it): CR LF on Windows, LF elsewhere.
+#ifdef _WIN32
+inline constexpr bool systemcrlf = true;
+#else
+inline constexpr bool systemcrlf = false;
+#endif
+
 // A failure of a run. After the first one nothing more is read or written.
 enum class Fault {
   None,

@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -21,11 +25,16 @@ void setwhy(const char* s) {
   why[n] = 0;
 }
 void setwhy(DWORD e) {
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, e,
-                           0, why, sizeof why, nullptr);
+  // In UTF-8, as the names beside it in a message are.
+  wchar_t text[256];
+  DWORD w = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, e,
+                           0, text, DWORD(std::size(text)), nullptr);
+  int n = w > 0 ? WideCharToMultiByte(CP_UTF8, 0, text, int(w), why, sizeof why - 1, nullptr,
+                                      nullptr)
+                : 0;
   // The system's text ends with a line end, and often a full stop.
   while (n > 0 && (why[n - 1] == '\n' || why[n - 1] == '\r' || why[n - 1] == '.')) n--;
-  if (n == 0) n = DWORD(snprintf(why, sizeof why, "error %lu", static_cast<unsigned long>(e)));
+  if (n == 0) n = snprintf(why, sizeof why, "error %lu", static_cast<unsigned long>(e));
   why[n] = 0;
 }
 void setwhyerrno() { setwhy(std::strerror(errno)); }
@@ -112,9 +121,9 @@ void catchconsole() {
   SetConsoleCtrlHandler(onconsole, TRUE);
 }
 
-// `s` in the system's code page as a wide text in `w`; false if it does not fit.
+// The UTF-8 name `s` as a wide text in `w`; false if it does not fit.
 bool widen(const char* s, wchar_t* w, std::size_t room) {
-  int n = MultiByteToWideChar(CP_ACP, 0, s, -1, w, int(room));
+  int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, w, int(room));
   if (n > 0) return true;
   setwhy(GetLastError());
   return false;
@@ -173,7 +182,7 @@ void shownfolder(const char* path, char (&shown)[4096]) {
 }
 void shownfolder(const wchar_t* path, char (&shown)[4096]) {
   static char narrow[widemax * 3];
-  if (WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, sizeof narrow, nullptr, nullptr) <= 0)
+  if (WideCharToMultiByte(CP_UTF8, 0, path, -1, narrow, sizeof narrow, nullptr, nullptr) <= 0)
     narrow[0] = 0;
   shownfolder(narrow, shown);
 }
@@ -191,11 +200,52 @@ bool stem(const wchar_t* dest, std::string_view prog, wchar_t* name, std::size_t
 
 }  // namespace
 
+void systemargs(int& argc, char**& argv) {
+  // The arguments as the system holds them, wide, each made UTF-8 in memory
+  // that lasts as long as the program.
+  int n;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (!wide) return;
+  char** args = static_cast<char**>(std::calloc(std::size_t(n) + 1, sizeof *args));
+  for (int i = 0; args && i < n; i++) {
+    int len = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    args[i] = len > 0 ? static_cast<char*>(std::malloc(std::size_t(len))) : nullptr;
+    if (!args[i] ||
+        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, args[i], len, nullptr, nullptr) != len) {
+      args = nullptr;  // out of memory at start: the arguments as they came
+      break;
+    }
+  }
+  LocalFree(wide);
+  if (!args) return;
+  argc = n;
+  argv = args;
+}
+
+bool isfile(const char* name) {
+  static wchar_t wname[widemax];
+  if (!widen(name, wname, widemax)) return false;
+  DWORD a = GetFileAttributesW(wname);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool fileat(int fd, std::uint64_t& offset, std::uint64_t& size) {
+  HANDLE h = oshandle(fd);
+  LARGE_INTEGER n;
+  long long at;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &n) || (at = _lseeki64(fd, 0, SEEK_CUR)) < 0)
+    return false;
+  offset = std::uint64_t(at);
+  size = std::uint64_t(n.QuadPart);
+  return true;
+}
+
 void stdbinary() {
-  // Line ends and Ctrl-Z are the core's to handle, byte for byte. Standard
-  // error stays in text mode: a message line ends the way the system's own do.
+  // Line ends and Ctrl-Z are the core's to handle, byte for byte; messages
+  // get their CR LF from errout.
   _setmode(0, _O_BINARY);
   _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
 }
 
 // A console, not any character device: NUL reads as an empty file.
@@ -211,7 +261,8 @@ bool samefile(int a, int b) {
          x.created.QuadPart == y.created.QuadPart && x.written.QuadPart == y.written.QuadPart;
 }
 
-void errout(std::string_view s) {
+// Writes `s` on standard error as it stands.
+static void errbytes(std::string_view s) {
   while (!s.empty()) {
     int w = _write(2, s.data(), unsigned(s.size()));
     if (w <= 0) return;
@@ -219,12 +270,45 @@ void errout(std::string_view s) {
   }
 }
 
+void errout(std::string_view s) {
+  // A console shows the names in any script only as wide text.
+  HANDLE h = oshandle(2);
+  DWORD mode;
+  static wchar_t wide[2048];
+  if (GetConsoleMode(h, &mode)) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), wide, int(std::size(wide)));
+    for (DWORD done = 0, w; n > 0 && done < DWORD(n); done += w)
+      if (!WriteConsoleW(h, wide + done, DWORD(n) - done, &w, nullptr) || w == 0) return;
+    if (n > 0) return;
+  }
+  // Elsewhere the UTF-8 bytes, each line feed behind a carriage return.
+  for (std::size_t nl; (nl = s.find('\n')) != std::string_view::npos; s.remove_prefix(nl + 1)) {
+    errbytes(s.substr(0, nl > 0 && s[nl - 1] == '\r' ? nl - 1 : nl));
+    errbytes("\r\n");
+  }
+  errbytes(s);
+}
+
 Source fdsource(FdIn& f, int fd, std::string_view) {
-  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0};
+  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0};
+  if (GetFileType(oshandle(fd)) == FILE_TYPE_DISK) {
+    long long at = _lseeki64(fd, 0, SEEK_CUR);
+    f.start = at > 0 ? std::uint64_t(at) : 0;
+  }
   return Source{sourceread, nullptr, &f, terminal(fd)};
 }
 
 bool fdrelease(FdIn&, bool, std::uint64_t) { return true; }
+
+bool fdagain(FdIn& f) {
+  long long at;
+  if (GetFileType(oshandle(f.fd)) != FILE_TYPE_DISK || (at = _lseeki64(f.fd, 0, SEEK_CUR)) < 0)
+    return false;
+  f.resume = std::uint64_t(at);
+  return _lseeki64(f.fd, static_cast<long long>(f.start), SEEK_SET) >= 0;
+}
+
+void fdresume(const FdIn& f) { _lseeki64(f.fd, static_cast<long long>(f.resume), SEEK_SET); }
 
 long fdwrite(void* ctx, const char* buf, std::size_t n) {
   return _write(*static_cast<int*>(ctx), buf, unsigned(n > 1u << 30 ? 1u << 30 : n));
@@ -360,7 +444,7 @@ void leftovers(std::string_view prog, void (*told)(void* ctx, std::string_view n
       if (!append(path, k, widemax, found.cFileName, wcslen(found.cFileName))) continue;
       if (!DeleteFileW(path)) continue;
       char shown[MAX_PATH * 3];
-      int m = WideCharToMultiByte(CP_ACP, 0, found.cFileName, -1, shown, sizeof shown, nullptr, nullptr);
+      int m = WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, shown, sizeof shown, nullptr, nullptr);
       told(ctx, m > 0 ? std::string_view(shown, std::size_t(m - 1)) : std::string_view("?"));
     } while (FindNextFileW(h, &found));
     FindClose(h);

@@ -9,7 +9,8 @@ void writeinit(Writer& w, Sink sink) {
   w.sink = sink;
   w.runbeg = w.runend = nullptr;
   w.outn = 0;
-  w.crlf = w.settled = w.stopped = false;
+  w.crlf = systemcrlf;
+  w.settled = w.stopped = false;
   w.fault = Fault::None;
   w.error = 0;
 }

@@ -15,8 +15,9 @@
 // a buffer long, whatever the input looks like: about output size /
 // bufsize writes, and one more per large piece.
 //
-// The output's line ends are LF until they are settled (writeeol); the
-// first line end written settles them as they stand.
+// The output's line ends are the system's (systemcrlf) until they are
+// settled (writeeol); the first line end written settles them as they
+// stand.
 #ifndef TINTLIST_CORE_WRITE_H
 #define TINTLIST_CORE_WRITE_H
 

@@ -70,10 +70,11 @@ std::string garbagelines(std::size_t n, unsigned seed) {
   return s + "\n";
 }
 
-// The warning of a filter run that merged nothing.
-std::string nomerge(const char* name) {
-  return errline(std::string(name) +
-                 ": standard input: no [EXTENSIONS] line (it must begin the line, in capitals): "
+// The warning of a filter run that merged nothing, with `near` in front
+// of "no [EXTENSIONS] line" when there is a line most likely meant.
+std::string nomerge(const char* name, std::string_view near = "") {
+  return errline(std::string(name) + ": standard input: " + std::string(near) +
+                 "no [EXTENSIONS] line (it must begin the line, in capitals): "
                  "instructions written instead of a merge");
 }
 
@@ -82,6 +83,7 @@ struct Case {
   std::string in;
   std::string want;   // written with LF line ends
   bool crlf = false;  // which are CR LF in the output
+  const char* near = "";  // in front of the warning's "no [EXTENSIONS] line"
 };
 
 std::vector<Case> cases() {
@@ -126,7 +128,8 @@ std::vector<Case> cases() {
        "[EXTENSIONS]\n{E}A=1\n\n{C}[B]\nB=2\n{K}"},
       {"[EXTENSIONS] last, without a line end", "X=1\r\n[EXTENSIONS]",
        "X=1\n[EXTENSIONS]\n{E}\n{C}{K}", true},
-      {"no [EXTENSIONS], no line end at the end", "X=1", "X=1\n{B}{C}{K}"},
+      // No line end to go by: the system's own.
+      {"no [EXTENSIONS], no line end at the end", "X=1", "X=1\n{B}{C}{K}", programscrlf()},
       {"only empty lines", "\n\n\n\n", "{B}{C}{K}"},
       {"only empty CR LF lines", "\r\n\r\n", "{B}{C}{K}", true},
       {"a byte-order mark in front of the [EXTENSIONS] line", "\xef\xbb\xbf[EXTENSIONS]\nASM={O}\n",
@@ -135,7 +138,8 @@ std::vector<Case> cases() {
        "\xef\xbb\xbf\n[EXTENSIONS]\n{E};ASM={O}\n\n{C}{K}"},
       {"a byte-order mark that is not the first", "X=1\n\xef\xbb\xbf[EXTENSIONS]\n",
        "X=1\n\xef\xbb\xbf[EXTENSIONS]\n{B}{C}{K}"},
-      {"a blank in front of [EXTENSIONS]", " [EXTENSIONS]\n", " [EXTENSIONS]\n{B}{C}{K}"},
+      {"a blank in front of [EXTENSIONS]", " [EXTENSIONS]\n", " [EXTENSIONS]\n{B}{C}{K}", false,
+       "line 1, ' [EXTENSIONS]', is "},
       {"bytes above 127",
        "[EXTENSIONS]\nTXT=\xe4\xf6\xfc\xff\nASM={A}\xe9\n\xc1SM={O}\nASM={A}_2\n\n[{A}]\xff\nOLD=1\n"
        "\n[\xc4{A}]\nNEW=\x80\n",
@@ -172,9 +176,12 @@ TEST(BadInput, EveryProgramKeepsWhatTheRulesKeep) {
         const std::string what = std::string(p.name) + ": " + c.what + (piped ? ", piped" : ", a file");
         EXPECT_EQ(r.status, 0) << what;
         // Input with no "[EXTENSIONS]" line, merged into nothing, is said,
-        // and so is text behind a Ctrl-Z that ended the input.
+        // and so is text behind a Ctrl-Z that ended the input; a file, read
+        // again, names the line most likely meant.
         EXPECT_EQ(r.err, ctrlzwarning(p, in) +
-                             (c.want.find("{B}") == std::string::npos ? "" : nomerge(p.name)))
+                             (c.want.find("{B}") == std::string::npos
+                                  ? ""
+                                  : nomerge(p.name, piped ? "" : c.near)))
             << what;
         EXPECT_TRUE(samebytes(r.out, expand(c.want, p, x, c.crlf))) << what;
       }
@@ -194,12 +201,14 @@ TEST(BadInput, RandomBytesEndWithTheKeywordSection) {
         if (c == '\x1a' && round < 2) c = 'z';
       std::string text = in.substr(0, in.find('\x1a'));
       std::size_t lf = text.find('\n');
-      bool crlf = lf != std::string::npos && lf > 0 && text[lf - 1] == '\r';
+      bool crlf = lf != std::string::npos ? lf > 0 && text[lf - 1] == '\r'
+                                          : text.ends_with('\r') || programscrlf();
       Proc r = runwith(p.name, in);
       EXPECT_EQ(r.status, 0) << p.name;
       // Random bytes rarely hold an "[EXTENSIONS]" line: that is said.
+      const std::string block = crlf ? dos(x.block) : x.block;
       EXPECT_EQ(r.err, ctrlzwarning(p, in) +
-                           (r.out.find(x.block) == std::string::npos ? "" : nomerge(p.name)))
+                           (r.out.find(block) == std::string::npos ? "" : nomerge(p.name)))
           << p.name;
       EXPECT_TRUE(r.out.ends_with(crlf ? dos(x.keywords) : x.keywords)) << p.name;
     }

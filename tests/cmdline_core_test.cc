@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,9 @@ TEST(Command, CommandLines) {
     const ProcessorProfile* p;
     std::vector<const char*> args;
     Action action;
-    const char* file;  // InPlace: the file; Wrong: the message
+    const char* file;  // InPlace: the files, one space apart; Wrong: the message
     bool backup;
+    const char* set = "";  // the other options set: c --check, v --verbose
   };
   const ProcessorProfile* v = &withvariants;
   const ProcessorProfile* n = &plain;
@@ -96,9 +98,33 @@ TEST(Command, CommandLines) {
       {n, {"--in-place", "F.INI", "-b"}, Action::InPlace, "F.INI", true},
       {n, {"--backup", "--in-place=F.INI"}, Action::InPlace, "F.INI", true},
       {n, {"-i", "-b"}, Action::InPlace, "-b", false},  // the file named -b
-      {n, {"-i", "--", "--", "-i"}, Action::Wrong, "unexpected argument '-i'", false},
+      {n, {"-i", "--", "--", "-i"}, Action::InPlace, "-- -i", false},
+      {n, {"--", "-i", "F"}, Action::Wrong, "unexpected argument '-i'", false},
       {v, {"-i", "F", "16c71"}, Action::InPlace, "F", false},
       {v, {"16c71", "-i", "F"}, Action::InPlace, "F", false},
+      // As getopt_long takes them: bundled, attached, shortened.
+      {n, {"-bi", "F"}, Action::InPlace, "F", true},
+      {n, {"-iF.INI"}, Action::InPlace, "F.INI", false},
+      {n, {"-biF", "-b"}, Action::InPlace, "F", true},
+      {n, {"-ib"}, Action::InPlace, "b", false},  // the file named b
+      {n, {"--in", "F", "--back"}, Action::InPlace, "F", true},
+      {n, {"--in=F"}, Action::InPlace, "F", false},
+      {n, {"--vers", "--bogus"}, Action::Version, nullptr, false},
+      {n, {"--h"}, Action::Help, nullptr, false},
+      // Several files, each -i's and the arguments beside them, in order.
+      {n, {"-i", "A", "-i", "B"}, Action::InPlace, "A B", false},
+      {n, {"-i", "A", "B", "C"}, Action::InPlace, "A B C", false},
+      {n, {"C", "-bi", "A", "B"}, Action::InPlace, "C A B", true},
+      {n, {"-i", "A", "--", "-b"}, Action::InPlace, "A -b", false},
+      {v, {"-i", "A", "16c71", "B"}, Action::InPlace, "A B", false},
+      // What would change, and what was done.
+      {n, {"--check"}, Action::Filter, nullptr, false, "c"},
+      {n, {"--ch", "-vi", "F"}, Action::InPlace, "F", false, "cv"},
+      {v, {"16c71", "--verb", "-bi", "F", "G"}, Action::InPlace, "F G", true, "v"},
+      {n, {"--ver"}, Action::Wrong, "ambiguous option '--ver'", false},
+      {n, {"--v=1"}, Action::Wrong, "ambiguous option '--v=1'", false},
+      {n, {"--check=1"}, Action::Wrong, "option '--check' takes no argument", false},
+      {n, {"-v", "--check", "-b"}, Action::Wrong, "option '-b' needs '-i FILE'", false},
       {n, {"-h"}, Action::Help, nullptr, false},
       {n, {"x", "--help"}, Action::Help, nullptr, false},  // acts when met
       {n, {"--version", "--bogus"}, Action::Version, nullptr, false},
@@ -106,15 +132,23 @@ TEST(Command, CommandLines) {
       {n, {"-"}, Action::Wrong, "unexpected argument '-'", false},
       {n, {"x"}, Action::Wrong, "unexpected argument 'x'", false},
       {n, {""}, Action::Wrong, "unexpected argument ''", false},
-      {n, {"-ib"}, Action::Wrong, "unknown option '-ib'", false},
+      {n, {"-x"}, Action::Wrong, "unknown option '-x'", false},
+      {n, {"-bx"}, Action::Wrong, "unknown option '-x'", false},
+      {n, {"-i", "F", "-xb"}, Action::Wrong, "unknown option '-x'", false},
+      {n, {"--bogus=1"}, Action::Wrong, "unknown option '--bogus=1'", false},
+      {n, {"--help=1"}, Action::Wrong, "option '--help' takes no argument", false},
+      {n, {"--back=1", "-i", "F"}, Action::Wrong, "option '--backup' takes no argument", false},
       {n, {"--in-place"}, Action::Wrong, "option '--in-place' needs a file name", false},
+      {n, {"--in"}, Action::Wrong, "option '--in-place' needs a file name", false},
       {n, {"--in-place="}, Action::Wrong, "option '--in-place' needs a file name", false},
+      {n, {"--in-place", ""}, Action::Wrong, "option '--in-place' needs a file name", false},
       {n, {"-i", ""}, Action::Wrong, "option '-i' needs a file name", false},
-      {n, {"-i", "A", "-i", "B"}, Action::Wrong, "option '-i' given twice", false},
+      {n, {"-i"}, Action::Wrong, "option '-i' needs a file name", false},
+      {n, {"-bi"}, Action::Wrong, "option '-i' needs a file name", false},
       {n, {"-b"}, Action::Wrong, "option '-b' needs '-i FILE'", false},
       {v, {"16c7l"}, Action::Wrong, "unknown PIC variant '16c7l'", false},
       {v, {"16c84", "F.INI"}, Action::Wrong, "unexpected argument 'F.INI'", false},
-      {v, {"-i", "F", "a", "b", "c"}, Action::Wrong, "unexpected argument 'b'", false},
+      {v, {"-i", "F", "a", "b", "c"}, Action::Wrong, "unknown PIC variant 'a'", false},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -125,8 +159,17 @@ TEST(Command, CommandLines) {
       EXPECT_EQ(wrongline(got), c.file) << line;
       continue;
     }
-    EXPECT_EQ(got.file ? std::string(got.file) : "", c.file ? c.file : "") << line;
+    std::string files;
+    for (const char* f : got.files) {
+      if (!files.empty()) files += ' ';
+      files += f;
+    }
+    if (c.action == Action::InPlace) {
+      EXPECT_EQ(files, c.file) << line;
+    }
     EXPECT_EQ(got.backup, c.backup) << line;
+    EXPECT_EQ(got.check, std::strchr(c.set, 'c') != nullptr) << line;
+    EXPECT_EQ(got.verbose, std::strchr(c.set, 'v') != nullptr) << line;
   }
 }
 
@@ -158,12 +201,14 @@ std::string text(void (*write)(Writer&, const ProcessorProfile&), const Processo
 
 TEST(Command, UsageTexts) {
   EXPECT_EQ(text(usage, withvariants),
-            "Usage: tintlist-x [16c5X|16c71|17c42] -i FILE [-b]\n"
-            "       tintlist-x [16c5X|16c71|17c42] [<VELDRIMA.INI] [>file]\n"
+            "Usage: tintlist-x [16c5X|16c71|17c42] [-b] [-v] -i FILE [FILE ...]\n"
+            "       tintlist-x [16c5X|16c71|17c42] [-v] [<VELDRIMA.INI] [>file]\n"
+            "       tintlist-x [16c5X|16c71|17c42] --check [-v] [-i FILE [FILE ...]]\n"
             "       tintlist-x -h | --help | --version\n");
   EXPECT_EQ(text(usage, plain),
-            "Usage: tintlist-y -i FILE [-b]\n"
-            "       tintlist-y [<VELDRIMA.INI] [>file]\n"
+            "Usage: tintlist-y [-b] [-v] -i FILE [FILE ...]\n"
+            "       tintlist-y [-v] [<VELDRIMA.INI] [>file]\n"
+            "       tintlist-y --check [-v] [-i FILE [FILE ...]]\n"
             "       tintlist-y -h | --help | --version\n");
   EXPECT_EQ(text(version, plain), "tintlist-y " TINTLIST_VERSION "\n");
   // The help: the usage, the variants with their assemblers, one example

@@ -17,8 +17,9 @@ namespace {
 std::string usagetext(const Program& p) {
   std::string n = p.name;
   std::string var = n == "tintlist-pic" ? " [16c5X|16c71|16c84|17c42]" : "";
-  return errline("Usage: " + n + var + " -i FILE [-b]") +
-         errline("       " + n + var + " [<VELDRIMA.INI] [>file]") +
+  return errline("Usage: " + n + var + " [-b] [-v] -i FILE [FILE ...]") +
+         errline("       " + n + var + " [-v] [<VELDRIMA.INI] [>file]") +
+         errline("       " + n + var + " --check [-v] [-i FILE [FILE ...]]") +
          errline("       " + n + " -h | --help | --version");
 }
 
@@ -39,21 +40,44 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       {{"F.INI", "--help"}, 0, "{P} writes the sections", nullptr},
       {{"-i"}, 1, "", "{P}: option '-i' needs a file name"},
       {{"--in-place="}, 1, "", "{P}: option '--in-place' needs a file name"},
-      {{"-i", "A", "--in-place", "B"}, 1, "", "{P}: option '--in-place' given twice"},
       {{"-b"}, 1, "", "{P}: option '-b' needs '-i FILE'"},
       {{"--backup", "F.INI"}, 1, "", "{P}: option '-b' needs '-i FILE'"},
       {{"F\nINI", "G"}, 1, "", "{P}: unexpected argument {Q}"},
-      {{"-x"}, 1, "", "{P}: unknown option '-x'"},
       {{"x"}, 1, "", "{P}: unexpected argument 'x'", "{P}: unknown PIC variant 'x'"},
       {{"78c10"}, 1, "", "{P}: unexpected argument '78c10'", "{P}: unknown PIC variant '78c10'"},
       {{""}, 1, "", "{P}: unexpected argument ''", "{P}: unknown PIC variant ''"},
       {{"a", "b"}, 1, "", "{P}: unexpected argument 'a'", "{P}: unexpected argument 'b'"},
+      // The forms getopt_long takes, with the system's own getopt_long.
+      // {F} is the file of standard input, merged into in place; {V} a
+      // PIC variant for tintlist-pic and nothing for the others.
+      {{"-bi", "{F}"}, 0, "", nullptr},
+      {{"-i{F}"}, 0, "", nullptr},
+      {{"--in-place={F}", "{V}"}, 0, "", nullptr},
+      {{"--in", "{F}", "--back"}, 0, "", nullptr},
+      {{"-i", "{F}", "-i", "{F}"}, 0, "", nullptr},
+      {{"--vers"}, 0, "{P} " TINTLIST_VERSION "\n", nullptr},
+      {{"--he"}, 0, "{P} writes the sections", nullptr},
+      {{"{V}", "--", "--help"}, 1, "", "{P}: unexpected argument '--help'"},
+      {{"-x"}, 1, "", "{P}: unknown option '-x'"},
+      {{"-bx", "-i", "{F}"}, 1, "", "{P}: unknown option '-x'"},
+      {{"--bogus=1"}, 1, "", "{P}: unknown option '--bogus=1'"},
+      {{"--help=1"}, 1, "", "{P}: option '--help' takes no argument"},
+      {{"-bi"}, 1, "", "{P}: option '-i' needs a file name"},
+      {{"--in"}, 1, "", "{P}: option '--in-place' needs a file name"},
+      {{"{V}", "{F}"}, 1, "",
+       "{P}: unexpected argument '{F}': to update it, use -i FILE; to read it, < FILE"},
+      // tintlist-pic takes it for a variant.
+      {{"{F}"}, 1, "", "{P}: unexpected argument '{F}': to update it, use -i FILE; to read it, < FILE",
+       "{P}: unknown PIC variant '{F}': to update it, use -i FILE; to read it, < FILE"},
   };
   for (const Program& prog : programs) {
     const bool pic = std::string(prog.name) == "tintlist-pic";
     for (const Case& c : cases) {
+      // The input would be merged: none of it may be read.
+      TempFile f("[EXTENSIONS]\nA=1\n");
       auto fill = [&](std::string s) {
         for (std::size_t at; (at = s.find("{P}")) != std::string::npos;) s.replace(at, 3, prog.name);
+        for (std::size_t at; (at = s.find("{F}")) != std::string::npos;) s.replace(at, 3, f.path);
         // The first argument that is not an option, where it is the one
         // too many: for tintlist-pic it is a variant and the second one
         // is unexpected.
@@ -61,16 +85,21 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
           s.replace(at, 3, pic ? "'G'" : "'F?INI'");
         return s;
       };
+      std::vector<std::string> args;
+      for (const std::string& a : c.args)
+        if (a != "{V}")
+          args.push_back(fill(a));
+        else if (pic)
+          args.push_back("16c84");
       std::string what = prog.name;
-      for (const std::string& a : c.args) what += " " + a;
-      // The input would be merged: none of it may be read.
-      TempFile f("[EXTENSIONS]\nA=1\n");
+      for (const std::string& a : args) what += " " + a;
       int fd = open(f.path.c_str(), O_RDONLY);
-      Proc p = runfds(prog.name, c.args, fd);
+      Proc p = runfds(prog.name, args, fd);
       EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0) << what << ": standard input was read";
       close(fd);
+      unlink((f.path + ".bak").c_str());
       EXPECT_EQ(p.status, c.status) << what;
-      EXPECT_TRUE(p.out.starts_with(fill(c.out))) << what << ":\n" << p.out;
+      EXPECT_TRUE(p.out.starts_with(systemtext(fill(c.out)))) << what << ":\n" << p.out;
       if (!*c.out) {
         EXPECT_EQ(p.out, "") << what;
       }
@@ -84,10 +113,14 @@ TEST(CommandLine, HelpTellsBothModes) {
   for (const Program& prog : programs) {
     Proc p = runwith(prog.name, "", {"--help"});
     EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.out, systemtext(lftext(p.out))) << "a line end that is not the system's";
+    p.out = lftext(p.out);
     const std::string n = prog.name;
     std::string arg = n == "tintlist-pic" ? " 17c42" : "";
     for (std::string part : std::vector<std::string>{"\n  -i FILE, --in-place FILE, --in-place=FILE\n", "\n  -b, --backup ",
-                             "\n  --version ", "\nExit status: 0 done, 1 wrong command line, 2 ",
+                             "\n  --version ", "\n  --check       write nothing: exit 0 when ",
+                             "\n  -v, --verbose tell on standard error",
+                             "\nExit status: 0 done, 1 wrong command line, or with --check a file to change,\n",
                              "\n  " + n + arg + " -i VELDRIMA.INI\n",
                              "\n  " + n + arg + " < VELDRIMA.INI > NEW.INI\n"})
       EXPECT_NE(p.out.find(part), std::string::npos) << n << ": " << part;
@@ -180,26 +213,59 @@ TEST(CommandLine, ThreeTraps) {
 TEST(CommandLine, NoExtensionsLineIsSaid) {
   struct Case {
     const char* in;
-    bool warned;
+    const char* said;  // what stands in front of "no [EXTENSIONS] line"; null: nothing is said
   };
   const Case cases[] = {
-      {"", false},
-      {"\x1a\x1a", false},  // input ends at once
-      {"\n", true},
-      {"[Colors]\nText=0\n", true},
-      {" [EXTENSIONS]\n", true},
-      {"[extensions]\n", true},
-      {"[EXTENSIONS]\n", false},
-      {"\xEF\xBB\xBF[EXTENSIONS]\n", false},
+      {"", nullptr},
+      {"\x1a\x1a", nullptr},  // input ends at once
+      {"\n", ""},
+      {"[Colors]\nText=0\n", ""},
+      {"[EXTENSIONS]\n", nullptr},
+      {"\xEF\xBB\xBF[EXTENSIONS]\n", nullptr},
+      // The line most likely meant, when the input can be read again.
+      {" [EXTENSIONS]\n", "line 1, ' [EXTENSIONS]', is "},
+      {"[Editor]\nTabSize=8\n\n[Extensions]\nASM=AS77\n", "line 4, '[Extensions]', is "},
+      {"A=1\r\n\t[extensions]\r\n", "line 2, '?[extensions]', is "},
   };
-  for (const Case& c : cases) {
+  // A section of this assembler in front of [EXTENSIONS]: the file is
+  // merged, with a warning, in place too.
+  const std::string infront = "stands in front of [EXTENSIONS] and stays there: an INI reader "
+                              "that takes the first section of a name reads it instead of the "
+                              "new one";
+  struct Front {
+    const char* in;
+    const char* said;  // null: nothing is said
+  };
+  const Front fronts[] = {
+      {"[Editor]\n\n[AS74CONFIG]\nA=1\n[AS74]\nB=1\n[EXTENSIONS]\n", "line 3, '[AS74CONFIG]', "},
+      {"\xEF\xBB\xBF[AS74] x\n[EXTENSIONS]\n", "line 1, '[AS74] x', "},
+      {"[AS77]\n[EXTENSIONS]\n[AS74]\n", nullptr},
+  };
+  for (const Front& c : fronts) {
+    std::string line = c.said ? std::string(c.said) + infront : "";
     Proc p = runwith("tintlist-m8", c.in);
     EXPECT_EQ(p.status, 0) << c.in;
-    EXPECT_EQ(p.err, c.warned ? errline("tintlist-m8: standard input: no [EXTENSIONS] line (it "
-                                        "must begin the line, in capitals): instructions "
-                                        "written instead of a merge")
-                              : "")
-        << c.in;
+    EXPECT_EQ(p.err, c.said ? errline("tintlist-m8: standard input: " + line) : "") << c.in;
+    TempFile f(c.in);
+    p = runwith("tintlist-m8", "", {"-i", f.path});
+    EXPECT_EQ(p.status, 0) << c.in;
+    EXPECT_EQ(p.err, c.said ? errline("tintlist-m8: " + f.path + ": " + line) : "") << c.in;
+    EXPECT_EQ(readfile(f.path), runwith("tintlist-m8", c.in).out) << c.in;
+  }
+  const std::string why = "no [EXTENSIONS] line (it must begin the line, in capitals): "
+                          "instructions written instead of a merge";
+  for (const Case& c : cases) {
+    std::string want = c.said ? errline("tintlist-m8: standard input: " + std::string(c.said) + why) : "";
+    Proc p = runwith("tintlist-m8", c.in);
+    EXPECT_EQ(p.status, 0) << c.in;
+    EXPECT_EQ(p.err, want) << c.in;
+    // Through a pipe the input cannot be read again: the warning is said
+    // without the line.
+    if (!c.said || !*c.said) continue;
+    p = runpiped("tintlist-m8", {}, kFeed,
+                 [&](int fd) { EXPECT_EQ(write(fd, c.in, std::strlen(c.in)), ssize_t(std::strlen(c.in))); },
+                 [](std::string_view) {});
+    EXPECT_EQ(p.err, errline("tintlist-m8: standard input: " + why)) << c.in;
   }
 }
 

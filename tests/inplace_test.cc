@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <cstdio>
 #include <stdexcept>
 #include <climits>
@@ -159,8 +160,9 @@ TEST(InPlace, FailuresLeaveTheFileAsItWas) {
       {"no [EXTENSIONS] line", "[Colors]\nText=0\n", {}, 0755,
        "no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was",
        false},
-      {"[EXTENSIONS] in lower case", "[extensions]\nASM=AS74\n", {}, 0755,
-       "no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was",
+      {"[EXTENSIONS] in lower case", "[Editor]\n[extensions]\nASM=AS74\n", {}, 0755,
+       "line 2, '[extensions]', is no [EXTENSIONS] line (it must begin the line, in capitals); "
+       "the file was left as it was",
        false},
       {"empty file", "", {}, 0755,
        "no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was",
@@ -212,6 +214,162 @@ TEST(InPlace, NotAFileToUpdate) {
     EXPECT_EQ(count(p.err, ""), 1) << p.err;
   }
   EXPECT_EQ(d.names(), std::set<std::string>{});
+}
+
+// Several files, each on its own: one that fails has its message, the
+// others are updated all the same, and the status is the worst.
+TEST(InPlace, SeveralFilesEachOnItsOwn) {
+  Folder d;
+  std::string a = d.put("A.INI", old), b = d.put("B.INI", "[Colors]\nText=0\n");
+  std::string c = d.put("C.INI", old), missing = d.path + "/D.INI";
+  Proc p = inplace("tintlist-m8", {"-bi", a, missing, b, "-i", c});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_EQ(count(p.err, ""), 2) << p.err;
+  EXPECT_TRUE(p.err.starts_with("tintlist-m8: " + missing + ": ")) << p.err;
+  EXPECT_NE(p.err.find(errline("tintlist-m8: " + b + ": no [EXTENSIONS] line (it must begin the "
+                               "line, in capitals); the file was left as it was")),
+            std::string::npos)
+      << p.err;
+  for (const std::string& f : {a, c}) {
+    EXPECT_EQ(readfile(f), merged("tintlist-m8", old)) << f;
+    EXPECT_EQ(readfile(f + ".bak"), old) << f;
+  }
+  EXPECT_EQ(readfile(b), "[Colors]\nText=0\n");
+  EXPECT_EQ(d.names(), (std::set<std::string>{"A.INI", "A.INI.bak", "B.INI", "C.INI", "C.INI.bak"}));
+  // All of them up to date, or changed: status 0.
+  EXPECT_EQ(inplace("tintlist-m8", {"-i", a, c}).status, 0);
+  d.put("A.INI", old);
+  EXPECT_EQ(inplace("tintlist-m8", {"-i", a, c}).status, 0);
+  EXPECT_EQ(readfile(a), merged("tintlist-m8", old));
+}
+
+// --check writes nothing and tells by its status whether a merge would
+// change a file; -v says what was done, one line a file.
+TEST(InPlace, CheckAndVerbose) {
+  const std::string changed = "[EXTENSIONS]\nASM=AS10\nTXT=TEXT\n\n[AS74]\nOLD=1\n";
+  const std::string uptodate = merged("tintlist-m8", changed);
+  const std::string bad = "[Colors]\nText=0\n";
+  const std::string counts = "(1 entry commented out, 1 old section removed, 2 sections added)";
+  struct Case {
+    std::vector<std::string> args;  // {U} up to date, {C} changed, {B} bad, {M} missing
+    int status;
+    std::vector<std::string> err;   // its lines, behind "tintlist-m8: "; "{M}: " begins any reason
+    bool updated;                   // {C} was merged into
+  };
+  const Case cases[] = {
+      {{"--check", "-i", "{U}"}, 0, {}, false},
+      {{"--check", "-i", "{C}"}, 1, {}, false},
+      {{"--check", "-i", "{B}"}, 2,
+       {"{B}: no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was"},
+       false},
+      {{"--check", "-i", "{M}"}, 2, {"{M}: "}, false},
+      {{"--check", "-bv", "-i", "{U}", "{C}"}, 1,
+       {"{U}: already up to date", "{C}: would be updated " + counts}, false},
+      {{"--check", "-vi", "{C}", "{B}", "{U}"}, 2,
+       {"{C}: would be updated " + counts,
+        "{B}: no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was",
+        "{U}: already up to date"},
+       false},
+      {{"-v", "-i", "{U}", "{C}"}, 0, {"{U}: already up to date", "{C}: updated " + counts}, true},
+      {{"--verbose", "-i", "{M}", "{C}"}, 2, {"{M}: ", "{C}: updated " + counts}, true},
+  };
+  for (const Case& c : cases) {
+    Folder d;
+    const std::map<std::string, std::string> names = {{"{U}", d.put("U.INI", uptodate)},
+                                                      {"{C}", d.put("C.INI", changed)},
+                                                      {"{B}", d.put("B.INI", bad)},
+                                                      {"{M}", d.path + "/M.INI"}};
+    auto fill = [&](std::string s) {
+      for (const auto& [key, name] : names)
+        for (std::size_t at; (at = s.find(key)) != std::string::npos;) s.replace(at, key.size(), name);
+      return s;
+    };
+    std::vector<std::string> args;
+    std::string what;
+    for (const std::string& a : c.args) {
+      args.push_back(fill(a));
+      what += " " + a;
+    }
+    Proc p = inplace("tintlist-m8", args);
+    EXPECT_EQ(p.status, c.status) << what << ": " << p.err;
+    EXPECT_EQ(p.out, "") << what;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, nl; (nl = p.err.find('\n', at)) != std::string::npos; at = nl + 1)
+      lines.push_back(p.err.substr(at, nl + 1 - at));
+    ASSERT_EQ(lines.size(), c.err.size()) << what << ": " << p.err;
+    for (std::size_t i = 0; i < lines.size(); i++) {
+      std::string want = "tintlist-m8: " + fill(c.err[i]);
+      if (c.err[i].ends_with(": "))
+        EXPECT_TRUE(lines[i].starts_with(want)) << what << ": " << lines[i];
+      else
+        EXPECT_EQ(lines[i], errline(want)) << what;
+    }
+    EXPECT_EQ(readfile(names.at("{U}")), uptodate) << what;
+    EXPECT_EQ(readfile(names.at("{C}")), c.updated ? uptodate : changed) << what;
+    EXPECT_EQ(readfile(names.at("{B}")), bad) << what;
+    // Nothing beside them: no temporary file, no backup.
+    EXPECT_EQ(d.names(), (std::set<std::string>{"U.INI", "C.INI", "B.INI"})) << what;
+  }
+  // Standard input: compared where it stands in its file; nothing is
+  // written on standard output.
+  struct Stdin {
+    std::string in;
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // behind "tintlist-m8: standard input: "; "": none
+  };
+  const Stdin stdins[] = {
+      {uptodate, {"--check"}, 0, ""},
+      {changed, {"--check"}, 1, ""},
+      {uptodate, {"--check", "-v"}, 0, "already up to date"},
+      {changed, {"-v", "--check"}, 1, "would be updated " + counts},
+      {"", {"--check"}, 1, ""},
+  };
+  for (const Stdin& c : stdins) {
+    Proc p = runwith("tintlist-m8", c.in, c.args);
+    EXPECT_EQ(p.status, c.status) << c.in;
+    EXPECT_EQ(p.out, "") << c.in;
+    EXPECT_EQ(p.err, c.err.empty() ? "" : errline("tintlist-m8: standard input: " + c.err)) << c.in;
+  }
+  // A filter says what it merged; a pipe cannot be compared with.
+  Proc p = runwith("tintlist-m8", changed, {"-v"});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.out, uptodate);
+  EXPECT_EQ(p.err, errline("tintlist-m8: standard input: merged " + counts));
+  p = runwith("tintlist-m8", bad, {"-v"});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_TRUE(p.err.ends_with(errline("tintlist-m8: standard input: no [EXTENSIONS] line: "
+                                      "instructions written")))
+      << p.err;
+  EXPECT_EQ(count(p.err, ""), 2) << p.err;
+  p = runpiped("tintlist-m8", {"--check"}, kFeed, [&](int fd) { (void)!write(fd, changed.data(), changed.size()); },
+               [](std::string_view) {});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_TRUE(p.err.starts_with("tintlist-m8: standard input: --check compares")) << p.err;
+}
+
+// Names in any script, in a folder so named: the file is found, updated,
+// backed up, and named readably (in UTF-8) in a message.
+TEST(InPlace, NamesInAnyScript) {
+  Folder d;
+  const std::string folder = d.path + "/Jos\xC3\xA9 \xD0\x96\xE6\x96\x87";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string f = folder + "/N\xC3\xB6.INI", missing = folder + "/\xC3\x9C.INI";
+  FILE* w = std::fopen(f.c_str(), "wb");
+  ASSERT_TRUE(w);
+  std::fwrite(old.data(), 1, old.size(), w);
+  std::fclose(w);
+  Proc p = inplace("tintlist-m8", {"-b", "-i", f});
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.err, "");
+  EXPECT_EQ(readfile(f), merged("tintlist-m8", old));
+  EXPECT_EQ(readfile(f + ".bak"), old);
+  p = inplace("tintlist-m8", {"-i", missing});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_TRUE(p.err.starts_with("tintlist-m8: " + missing + ": ")) << p.err;
+  unlink(f.c_str());
+  unlink((f + ".bak").c_str());
+  EXPECT_EQ(rmdir(folder.c_str()), 0) << "something was left beside the file";
 }
 
 // A colour file of some megabytes, with sections of this assembler to go.

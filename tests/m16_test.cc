@@ -15,14 +15,15 @@ TEST(M16, InstructionMode) {
   ASSERT_EQ(count(want, ""), 237);
   Proc p = runwith(prog, "");
   EXPECT_EQ(p.status, 0);
-  EXPECT_EQ(p.out, want);
-  EXPECT_EQ(between(p.out, ";Internal register definitions", ";Instruction set"),
+  EXPECT_EQ(p.out, systemtext(want));
+  const std::string out = lftext(p.out);
+  EXPECT_EQ(between(out, ";Internal register definitions", ";Instruction set"),
             lines({"A=REG", "X=REG", "Y=REG", "B=REG"}));
-  std::string cpu = between(p.out, ";Instruction set", ";Assembler Directives");
+  std::string cpu = between(out, ";Instruction set", ";Assembler Directives");
   EXPECT_EQ(count(cpu, "=CPU"), 125);
   EXPECT_TRUE(cpu.starts_with("ADC=CPU\nADCL=CPU\nAND=CPU\nANDL=CPU\n"));
   EXPECT_TRUE(cpu.ends_with("\nXAB=CPU\n"));
-  std::string asmb = between(p.out, ";Assembler Directives", "\x01");
+  std::string asmb = between(out, ";Assembler Directives", "\x01");
   EXPECT_EQ(count(asmb, "=ASM"), 77);
   for (const char* pair : {"\nCSET=ASM\nDATA=ASM\nDATA=ASM\nDB=ASM\n", "\nDO=ASM\nDP=ASM\nDP=ASM\nDS=ASM\n",
                            "\nDS=ASM\nDT=ASM\nDT=ASM\nDW=ASM\n",

@@ -25,21 +25,22 @@ TEST(M8, InstructionMode) {
   ASSERT_EQ(count(want, ""), 179);
   Proc p = runwith(prog, "");
   EXPECT_EQ(p.status, 0);
-  EXPECT_EQ(p.out, want);
+  EXPECT_EQ(p.out, systemtext(want));
   EXPECT_EQ(p.err, "");
-  EXPECT_EQ(count(p.out, "=CPU"), 76);
-  EXPECT_EQ(count(p.out, "=REG"), 3);
-  EXPECT_EQ(count(p.out, "=ASM"), 69);
-  EXPECT_EQ(count(p.out, "=BIT"), 0);
+  const std::string out = lftext(p.out);
+  EXPECT_EQ(count(out, "=CPU"), 76);
+  EXPECT_EQ(count(out, "=REG"), 3);
+  EXPECT_EQ(count(out, "=ASM"), 69);
+  EXPECT_EQ(count(out, "=BIT"), 0);
   // SET both as an instruction and as a directive.
-  EXPECT_NE(p.out.find("SEI=CPU\nSET=CPU\nSLW=CPU\n"), std::string::npos);
-  EXPECT_NE(p.out.find("RES=ASM\nSET=ASM\nSETENV=ASM\n"), std::string::npos);
-  EXPECT_TRUE(p.out.ends_with("ZMB=ASM\nENDM=ASM\nLOOP=ASM\n"));
+  EXPECT_NE(out.find("SEI=CPU\nSET=CPU\nSLW=CPU\n"), std::string::npos);
+  EXPECT_NE(out.find("RES=ASM\nSET=ASM\nSETENV=ASM\n"), std::string::npos);
+  EXPECT_TRUE(out.ends_with("ZMB=ASM\nENDM=ASM\nLOOP=ASM\n"));
 
   int devnull = open("/dev/null", O_RDONLY);
   p = runfds(prog, {}, devnull);
   close(devnull);
-  EXPECT_EQ(p.out, want);
+  EXPECT_EQ(p.out, systemtext(want));
 
   // Nothing in front of "[EXTENSIONS]": the file is copied first.
   p = runwith(prog, "FOO=1\n\n");
@@ -59,7 +60,7 @@ TEST(M8, TerminalIsNotRead) {
   close(slave);
   close(master);
   EXPECT_EQ(p.status, 0);
-  EXPECT_EQ(p.out, golden("m8.txt"));
+  EXPECT_EQ(p.out, systemtext(golden("m8.txt")));
 }
 
 TEST(M8, MergeBesideTheSixteenBitAssembler) {

@@ -34,6 +34,41 @@ std::string keywordsection() {
 
 std::string merged(std::string_view in) { return runmem(profilem8, in).out; }
 
+// What a merge tells it did, the same line by line and in the fast ways
+// through large pieces.
+TEST(Merge, CountsWhatItDid) {
+  std::string many = "[EXTENSIONS]\n";
+  for (int i = 0; i < 3000; i++) many += i % 3 ? "TXT=TEXT\n" : "asm=AS77\n";
+  for (int i = 0; i < 500; i++) many += "[AS74]\nX=1\n\n[AS74CONFIG]\n[Other" + std::to_string(i) + "]\n";
+  struct Case {
+    std::string in;
+    bool merged;
+    std::uint64_t commented, removed;
+  };
+  const Case cases[] = {
+      {"", false, 0, 0},
+      {"[Colors]\nASM=AS77\n[AS74]\n", false, 0, 0},
+      {"[EXTENSIONS]\n", true, 0, 0},
+      {"[EXTENSIONS]\nASM=AS77\nASI=AS77\nASM=AS74\n;ASM=AS10\nC=CPP\n", true, 2, 0},
+      // Sections one after the other count one each; in front of
+      // [EXTENSIONS], or in other letter case, none.
+      {"[AS74]\n[EXTENSIONS]\n\n[AS74CONFIG]\nA=1\n[AS74]\n[as74]\n[AS74]\n", true, 0, 3},
+      {many, true, 1000, 1000},
+      {merged("[EXTENSIONS]\nASM=AS77\n\n[AS74]\nX=1\n"), true, 0, 2},
+  };
+  for (const Case& c : cases)
+    for (MemOptions o : {MemOptions{}, MemOptions{.chunk = 7}, MemOptions{.mapped = true}}) {
+      InMemory m(c.in, o);
+      const char* argv[] = {"prog", nullptr};
+      Command cmd;
+      readcommand(profilem8, 1, argv, cmd);
+      Outcome got = run(profilem8, cmd.assembler, *m.io);
+      EXPECT_EQ(got.merged, c.merged) << c.in.substr(0, 60);
+      EXPECT_EQ(got.commented, c.commented) << c.in.substr(0, 60) << ", chunk " << o.chunk;
+      EXPECT_EQ(got.removed, c.removed) << c.in.substr(0, 60) << ", chunk " << o.chunk;
+    }
+}
+
 TEST(Merge, InstructionMode) {
   std::string kw = keywordsection();
   EXPECT_EQ(merged(""), block + colour + kw);

@@ -40,6 +40,18 @@ TEST(Message, TheReasonStaysWhenTheLineIsTooLong) {
   EXPECT_TRUE(got.starts_with("prog: nnn")) << got.substr(0, 20);
   EXPECT_NE(got.find("..."), std::string::npos);
   EXPECT_TRUE(got.ends_with("No such file or directory\n")) << got.substr(got.size() - 60);
+  // A name in UTF-8 is cut between its characters, of two, three and four
+  // bytes, wherever the cut falls.
+  for (std::string_view ch : {"\xC3\xA9", "\xE6\x96\x87", "\xF0\x9F\x98\x80"})
+    for (std::size_t lead = 0; lead < 4; lead++) {
+      std::string utf8(lead, 'a');
+      while (utf8.size() < 3000) utf8 += ch;
+      got = formed({utf8, ": ", "why"});
+      std::size_t cut = got.find("...");
+      ASSERT_NE(cut, std::string::npos);
+      EXPECT_EQ((cut - 6 - lead) % ch.size(), 0u) << ch.size() << " bytes, " << lead;
+      EXPECT_TRUE(got.ends_with("...: why\n"));
+    }
 }
 
 }  // namespace

@@ -15,9 +15,10 @@ TEST(P78c10, InstructionMode) {
   ASSERT_EQ(count(want, ""), 359);
   Proc p = runwith(prog, "");
   EXPECT_EQ(p.status, 0);
-  EXPECT_EQ(p.out, want);
+  EXPECT_EQ(p.out, systemtext(want));
+  const std::string out = lftext(p.out);
 
-  std::string regs = between(p.out, ";Internal register definitions", ";Instruction set");
+  std::string regs = between(out, ";Internal register definitions", ";Instruction set");
   EXPECT_EQ(count(regs, ""), 97);
   EXPECT_EQ(count(regs, "=BIT"), 21);
   EXPECT_EQ(count(regs, "=REG"), 48);
@@ -36,12 +37,12 @@ TEST(P78c10, InstructionMode) {
   EXPECT_NE(regs.find("\nD=RPA\nD+=RPA\nD++=RPA\nD+~=RPA\nD-=RPA\n"), std::string::npos);
   EXPECT_TRUE(regs.ends_with("\nHL+EA=RPA\nHL+~=RPA\nHL-=RPA\n"));
 
-  std::string cpu = between(p.out, ";Instruction set", ";Assembler Directives");
+  std::string cpu = between(out, ";Instruction set", ";Assembler Directives");
   EXPECT_EQ(count(cpu, "=CPU"), 161);
   EXPECT_TRUE(cpu.starts_with("ACI=CPU\n"));
   EXPECT_TRUE(cpu.ends_with("\nXRI=CPU\n~~~~=CPU\n"));
 
-  std::string asmb = between(p.out, ";Assembler Directives", "\x01");
+  std::string asmb = between(out, ";Assembler Directives", "\x01");
   EXPECT_EQ(count(asmb, "=ASM"), 70);
   EXPECT_NE(asmb.find("\nTITLE=ASM\nVDEF=ASM\nWARN=ASM\n"), std::string::npos);
   // The directive block is the Mitsubishi 8 bit one with VDEF added.

@@ -31,17 +31,18 @@ TEST(Pic, EachVariantsKeywordSection) {
   for (const Variant& v : variants) {
     Proc p = runwith(prog, "", v.args);
     EXPECT_EQ(p.status, 0) << v.shown;
-    EXPECT_EQ(p.out, golden(v.golden)) << v.shown;
-    std::string regs = between(p.out, ";Internal register definitions", ";Instruction set");
-    std::string cpu = between(p.out, ";Instruction set", ";Assembler Directives");
-    std::string asmb = between(p.out, ";Assembler Directives", "\x01");
+    EXPECT_EQ(p.out, systemtext(golden(v.golden))) << v.shown;
+    const std::string out = lftext(p.out);
+    std::string regs = between(out, ";Internal register definitions", ";Instruction set");
+    std::string cpu = between(out, ";Instruction set", ";Assembler Directives");
+    std::string asmb = between(out, ";Assembler Directives", "\x01");
     EXPECT_EQ(count(regs, ""), v.regs) << v.shown;
     EXPECT_EQ(count(regs, "=BIT"), v.bits) << v.shown;
     EXPECT_EQ(count(cpu, "=CPU"), v.cpu) << v.shown;
     EXPECT_EQ(count(cpu, " =CPU"), v.blankcpu) << v.shown;
     EXPECT_EQ(count(asmb, "=ASM"), 71) << v.shown;
     EXPECT_TRUE(asmb.starts_with("*=ASM\nBANK=ASM\nBANK=ASM\nBLKB=ASM\n")) << v.shown;
-    EXPECT_NE(p.out.find(std::string("\n[") + v.name + "]\n;" + v.shown + " Using " + v.name +
+    EXPECT_NE(out.find(std::string("\n[") + v.name + "]\n;" + v.shown + " Using " + v.name +
                          " Version 5.32\n"),
               std::string::npos)
         << v.shown;
@@ -80,7 +81,7 @@ TEST(Pic, ArgumentsThatNameNoVariant) {
     EXPECT_EQ(p.status, 1) << arg;
     EXPECT_EQ(p.out, "") << arg;
     EXPECT_TRUE(p.err.starts_with(errline("tintlist-pic: unknown PIC variant '" + std::string(arg) + "'") +
-                                  "Usage: tintlist-pic [16c5X|16c71|16c84|17c42] -i FILE [-b]"))
+                                  "Usage: tintlist-pic [16c5X|16c71|16c84|17c42] [-b] [-v] -i FILE [FILE ...]"))
         << p.err;
   }
   // Two variants are one too many, not the default.
@@ -147,22 +148,22 @@ TEST(Pic, AVariantsNameIsWhole) {
 TEST(Pic, NamesFromBothTables) {
   // OPTION is a register and, for 16C71 and 16C84, an instruction with a blank.
   for (const char* arg : {"16c71", "16c84"}) {
-    std::string out = runwith(prog, "", {arg}).out;
+    std::string out = lftext(runwith(prog, "", {arg}).out);
     EXPECT_NE(out.find("\nOPTION=REG\n"), std::string::npos);
     EXPECT_NE(out.find("\nOPTION =CPU\n"), std::string::npos);
     EXPECT_NE(out.find("\nTRIS =CPU\n"), std::string::npos);
     EXPECT_NE(out.find("\nANDLW =CPU\n"), std::string::npos);
     EXPECT_EQ(out.find("\nANDLW=CPU\n"), std::string::npos);
   }
-  std::string c5x = runwith(prog, "").out;
+  std::string c5x = lftext(runwith(prog, "").out);
   EXPECT_NE(c5x.find("\nOPTION=CPU\nRETLW=CPU\n"), std::string::npos);
   EXPECT_EQ(c5x.find(" =CPU"), std::string::npos);
-  std::string c42 = runwith(prog, "", {"17c42"}).out;
+  std::string c42 = lftext(runwith(prog, "", {"17c42"}).out);
   EXPECT_EQ(c42.find("OPTION"), std::string::npos);
   EXPECT_EQ(c42.find("\nMOVF=CPU"), std::string::npos);
   EXPECT_NE(c42.find("\nTABLRD=CPU\n"), std::string::npos);
   // A bit whose value is negative as a signed word is still a bit.
-  EXPECT_NE(runwith(prog, "", {"16c71"}).out.find("\nADCS0=BIT\n"), std::string::npos);
+  EXPECT_NE(lftext(runwith(prog, "", {"16c71"}).out).find("\nADCS0=BIT\n"), std::string::npos);
 }
 
 }  // namespace

@@ -27,11 +27,31 @@ std::string exesuffix() {
 
 std::string exename(std::string_view name) { return std::string(name) + exesuffix(); }
 
-std::string errline(std::string_view text) {
+bool programscrlf() {
   std::string s = exesuffix();
   for (char& c : s) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return std::string(text) + (s == ".exe" ? "\r\n" : "\n");
+  return s == ".exe";
 }
+
+std::string systemtext(std::string_view lf) {
+  if (!programscrlf()) return std::string(lf);
+  std::string s;
+  for (char c : lf) {
+    if (c == '\n') s += '\r';
+    s += c;
+  }
+  return s;
+}
+
+std::string lftext(std::string_view text) {
+  if (!programscrlf()) return std::string(text);
+  std::string s;
+  for (std::size_t i = 0; i < text.size(); i++)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) s += text[i];
+  return s;
+}
+
+std::string errline(std::string_view text) { return systemtext(std::string(text) + "\n"); }
 
 std::vector<std::string> command(std::string_view name) {
   std::vector<std::string> cmd;

@@ -22,9 +22,19 @@ std::vector<std::string> command(std::string_view name);
 // The file name of program `name` as it is run, with $TINTLIST_EXE_SUFFIX.
 std::string exename(std::string_view name);
 
-// `text` as one line on standard error. Programs built for Windows (whose
-// file names end in ".exe") keep standard error in text mode, where a line
-// ends with CR LF.
+// Whether the programs under test are built for Windows (their file names
+// end in ".exe"): where the input fixes no line ends (no input, --help,
+// messages) they write CR LF, as the DOS programs before them did.
+bool programscrlf();
+
+// Text written with LF line ends as such a program writes it where the
+// input fixes no line ends: with CR LF for programs built for Windows.
+std::string systemtext(std::string_view lf);
+// The other way: a program's text with LF line ends (for Windows
+// programs, each CR LF made LF).
+std::string lftext(std::string_view text);
+
+// `text` as one line on standard error.
 std::string errline(std::string_view text);
 
 // Standard input and output of a run: a file descriptor to pass, or kCapture

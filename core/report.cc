@@ -1,0 +1,50 @@
+#include "core/report.h"
+
+#include "core/message.h"
+
+namespace {
+
+// A sink that takes everything and keeps nothing.
+long nowhere(void*, const char*, std::size_t n) { return long(n); }
+
+}  // namespace
+
+void tellrun(std::string_view prog, std::string_view what, Done done, const Outcome& o) {
+  switch (done) {
+    case Done::UpToDate:
+      return complain(prog, {what, ": already up to date"});
+    case Done::Instructions:
+      return complain(prog, {what, ": no [EXTENSIONS] line: instructions written"});
+    case Done::Updated:
+    case Done::WouldUpdate:
+    case Done::Merged:
+      break;
+  }
+  std::string_view verb = done == Done::Updated       ? "updated"
+                          : done == Done::WouldUpdate ? "would be updated"
+                                                      : "merged";
+  char commented[24], removed[24];
+  complain(prog, {what, ": ", verb, " (", decimal(commented, o.commented),
+                  o.commented == 1 ? " entry" : " entries", " commented out, ",
+                  decimal(removed, o.removed), o.removed == 1 ? " old section" : " old sections",
+                  " removed, 2 sections added)"});
+}
+
+NearMiss nearmissagain(Io& io, FdIn& f, std::string_view suffix, bool merged,
+                       std::string_view cutshort) {
+  if (!fdagain(f)) return {};
+  FdIn again;
+  Source src = fdsource(again, f.fd, cutshort);
+  src.terminal = false;
+  ioinit(io, src, Sink{nowhere, nullptr});
+  NearMiss m = nearmiss(io, suffix, merged);
+  fdrelease(again, io.in.src.map != nullptr, readlooked(io.in));
+  fdresume(f);
+  return m;
+}
+
+void tellnearmiss(std::string_view prog, std::string_view what, const NearMiss& m,
+                  std::string_view rest, std::string_view more) {
+  char number[24];
+  complain(prog, {what, ": line ", decimal(number, m.line), ", '", m.shown(), "', ", rest, more});
+}
