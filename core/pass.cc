@@ -1,6 +1,6 @@
 // The fast ways look for marks (see scan.h): the first bytes of the lines
-// that may need a decision, and where line ends are CR LF, a line feed
-// without a carriage return in front of it. Every other byte goes on as
+// that may need a decision, where line ends are CR LF a line feed without
+// a carriage return in front of it, and the Ctrl-Z that ends input. Every other byte goes on as
 // it stands. A marked line is decided by the same function that decides
 // it line by line, from its head; a line whose end is not in the window
 // is left to the caller.
@@ -37,10 +37,11 @@ bool barelf(const Io& io, const char* start, const char* p) {
   return *p == '\n' && io.in.crlf && (p == start || p[-1] != '\r');
 }
 
-// The head of the line that starts at p, when its end is in the window.
+// The head of the line that starts at p, when its line feed is in the
+// window.
 bool headat(const Io& io, const char* p, const char* e, std::string_view* head) {
-  const char* lf = findnl(p, e);
-  if (!lf) return false;
+  const char* lf = findend(p, e);
+  if (!lf || *lf != '\n') return false;
   std::size_t cr = io.in.crlf && lf > p && lf[-1] == '\r';
   *head = {p, std::size_t(lf - p) - cr};
   return true;
@@ -77,6 +78,12 @@ void pass(Io& io, const Marks& m, std::uint64_t& newlines, Decide decide) {
     p = marks.next(p);
     if (p == e) {
       stop = lastline(from, e);
+      break;
+    }
+    if (*p == endmark) {
+      // Input ends here; the line in front of it is the caller's.
+      readcut(io.in, p);
+      stop = lastline(from, p);
       break;
     }
     if (barelf(io, start, p)) {
@@ -142,6 +149,11 @@ void headerskip(Io& io) {
   const char* const start = unread(io.in);
   const char* const e = windowend(io.in);
   const char* p = Scanner(linesbeginning(start, {&headerbyte, 1}), e).next(start);
-  if (p == e) p = lastline(start, e);
+  if (p < e && *p == endmark) {
+    readcut(io.in, p);
+    p = lastline(start, p);
+  } else if (p == e) {
+    p = lastline(start, e);
+  }
   readpast(io.in, p);
 }

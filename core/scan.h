@@ -5,9 +5,10 @@
 // one behind a line feed) that is one of a few first bytes and, with a
 // probe, has a given byte a given number of bytes further on (or lies too
 // near the window's end to tell); or, where bare line feeds are marks, a
-// line feed without a carriage return in front of it. Every mark is so a
-// line start or a bare line feed, and everything between two marks is
-// passed as it stands.
+// line feed without a carriage return in front of it; or a Ctrl-Z, where
+// input ends. Every mark is so a line start, a bare line feed or the end
+// of input, and everything between two marks is passed as it stands: the
+// one look at each byte finds all three.
 #ifndef TINTLIST_CORE_SCAN_H
 #define TINTLIST_CORE_SCAN_H
 
@@ -22,18 +23,24 @@ inline constexpr bool widescan = true;
 inline constexpr bool widescan = false;
 #endif
 
-// The first line feed in [p, e), or null. Most lines are short: the first
-// sixteen bytes are looked at here.
-inline const char* findnl(const char* p, const char* e) {
+// The byte that ends input: the old end-of-file mark, Ctrl-Z. Nothing
+// behind it is input.
+inline constexpr char endmark = '\x1a';
+
+// The first line feed or Ctrl-Z in [p, e), or null: where a line ends.
+// Most lines are short: the first sixteen bytes are looked at apart.
+inline const char* findend(const char* p, const char* e) {
 #ifdef __SSE2__
-  if (e - p >= 16) {
+  const __m128i nl = _mm_set1_epi8('\n'), z = _mm_set1_epi8(endmark);
+  for (; e - p >= 16; p += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))
+    if (int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, z))))
       return p + __builtin_ctz(unsigned(bits));
-    p += 16;
   }
 #endif
-  return static_cast<const char*>(std::memchr(p, '\n', std::size_t(e - p)));
+  for (; p < e; p++)
+    if (*p == '\n' || *p == endmark) return p;
+  return nullptr;
 }
 
 struct Marks {
@@ -55,6 +62,7 @@ inline Marks linesbeginning(const char* start, std::string_view bytes, bool bare
 // The definition of a mark, a byte at a time: whether q, in [m.start, e),
 // is one.
 inline bool ismark(const Marks& m, const char* q, const char* e) {
+  if (*q == endmark) return true;
   bool linestart = q == m.start || q[-1] == '\n';
   if (linestart && (*q == m.first[0] || *q == m.first[1] || *q == m.first[2] || *q == m.first[3]) &&
       (!m.probe || q + m.at >= e || q[m.at] == m.probed))
@@ -73,6 +81,7 @@ class Scanner {
     if constexpr (Wide) {
       nl_ = _mm_set1_epi8('\n');
       cr_ = _mm_set1_epi8('\r');
+      z_ = _mm_set1_epi8(endmark);
       probed_ = _mm_set1_epi8(m.probed);
       for (int i = 0; i < 4; i++) first_[i] = _mm_set1_epi8(m.first[i]);
     }
@@ -127,9 +136,10 @@ class Scanner {
     }
     if (m_.barelf)
       hit = _mm_or_si128(hit, _mm_andnot_si128(_mm_cmpeq_epi8(prev, cr_), _mm_cmpeq_epi8(cur, nl_)));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(cur, z_));
     return unsigned(_mm_movemask_epi8(hit));
   }
-  __m128i nl_, cr_, probed_, first_[4];
+  __m128i nl_, cr_, z_, probed_, first_[4];
   const char* block_ = nullptr;
   unsigned bits_ = 0;
 #endif

@@ -1,5 +1,6 @@
 // The scanner: the marks it finds sixteen bytes at a look are exactly
-// those of the definition a byte at a time, whatever the buffer and marks.
+// those of the definition a byte at a time, whatever the buffer and marks;
+// and the end of a line is its first line feed or Ctrl-Z.
 #include "core/scan.h"
 
 #include <gtest/gtest.h>
@@ -58,13 +59,19 @@ TEST(Scan, FindsWhatTheDefinitionFinds) {
   }
 }
 
-TEST(Scan, FirstLineFeed) {
-  for (std::size_t len : {0, 1, 15, 16, 17, 40}) {
+TEST(Scan, FirstLineEnd) {
+  // A line feed or a Ctrl-Z, whichever comes first, at every offset of
+  // every length around the block size.
+  for (std::size_t len : {0, 1, 15, 16, 17, 31, 32, 33, 40, 100}) {
     for (std::size_t at = 0; at <= len; at++) {
-      std::string s(len, 'x');
-      if (at < len) s[at] = '\n';
-      const char* p = findnl(s.data(), s.data() + len);
-      EXPECT_EQ(p ? std::size_t(p - s.data()) : len, at) << len << " " << at;
+      for (char end : {'\n', '\x1a'}) {
+        std::string s(len, 'x');
+        if (at < len) s[at] = end;
+        // Another of either behind it changes nothing.
+        if (at + 3 < len) s[at + 3] = end == '\n' ? '\x1a' : '\n';
+        const char* p = findend(s.data(), s.data() + len);
+        EXPECT_EQ(p ? std::size_t(p - s.data()) : len, at) << len << " " << at;
+      }
     }
   }
 }
