@@ -4,6 +4,18 @@
 
 #include "core/pass.h"
 
+// Copies the line in hand, with the empty lines pending in front of it;
+// an empty line is counted instead.
+static void copyline(Io& io, std::uint64_t& newlines) {
+  if (lineempty(io)) {
+    newlines++;
+    linedrop(io);
+    return;
+  }
+  for (; newlines > 0; newlines--) puteol(io.out);
+  linecopy(io);
+}
+
 bool copyto(Io& io, const Sought& s) {
   if (io.in.src.terminal || s.pattern.empty()) return false;
   std::uint64_t newlines = 0;
@@ -11,13 +23,26 @@ bool copyto(Io& io, const Sought& s) {
     if (newlines == 0) linepass(io, s);
     if (!linenext(io)) break;
     if (sought(linehead(io), s, linefirst(io.in))) return true;
-    if (lineempty(io)) {
-      newlines++;
-      linedrop(io);
-      continue;
-    }
-    for (; newlines > 0; newlines--) puteol(io.out);
-    linecopy(io);
+    copyline(io, newlines);
   }
   return false;
+}
+
+void copywithout(Io& io, const Sought& old) {
+  std::uint64_t newlines = 0;
+  bool dropping = false;  // in a section that goes
+  for (;;) {
+    sectionpass(io, old, newlines, dropping);
+    if (!linenext(io)) break;
+    std::string_view head = linehead(io);
+    if (isheader(head)) {
+      dropping = sought(head, old, linefirst(io.in));
+      // The empty lines in front of it go with it.
+      if (dropping) newlines = 0;
+    }
+    if (dropping)
+      linedrop(io);
+    else
+      copyline(io, newlines);
+  }
 }

@@ -98,25 +98,9 @@ void colours(Writer& w, std::string_view name) {
   puteol(w);
 }
 
-// Drops the old section whose header is in hand: every line up to the next
-// header, or to the end of input; and so the sections behind it while they
-// are old ones too. The header of the next other section is copied, and
-// the copier goes on behind it.
-static void skipsection(Io& io, const Sought& old) {
-  for (;;) {
-    do {
-      linedrop(io);
-      headerskip(io);
-      if (!linenext(io)) return;
-    } while (!isheader(linehead(io)));
-    if (!sought(linehead(io), old, false)) break;
-  }
-  linecopy(io);
-}
-
 void removeold(Io& io, std::string_view name) {
   char patternbuf[32];
   static_assert(3 + maxsuffix <= sizeof patternbuf);
   const Sought old = {join(patternbuf, "[", name), Match::Section};
-  while (copyto(io, old)) skipsection(io, old);
+  copywithout(io, old);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/entry.h"
+#include "core/profile.h"
 #include "core/scan.h"
 
 namespace {
@@ -38,19 +39,21 @@ bool barelf(const Io& io, const char* start, const char* p) {
 }
 
 // The head of the line that starts at p, when its line feed is in the
-// window.
-bool headat(const Io& io, const char* p, const char* e, std::string_view* head) {
+// window: returns where that line feed is, or null.
+const char* headat(const Io& io, const char* p, const char* e, std::string_view* head) {
   const char* lf = findend(p, e);
-  if (!lf || *lf != '\n') return false;
+  if (!lf || *lf != '\n') return nullptr;
   std::size_t cr = io.in.crlf && lf > p && lf[-1] == '\r';
   *head = {p, std::size_t(lf - p) - cr};
-  return true;
+  return lf;
 }
 
 // What a pass does with a marked line.
 enum class Verdict {
   Pass,     // it goes on as it stands
   Comment,  // it goes on behind a ";"
+  Drop,     // it goes: the empty lines in front of it wait for the next line kept
+  Section,  // it and its section go, to the next header, with the empty lines in front
   Stop,     // the pass ends in front of it
 };
 
@@ -58,19 +61,31 @@ enum class Verdict {
 // failed, and no line is in hand.
 bool passable(const Io& io) { return io.out.settled && !iofailed(io) && !io.in.held; }
 
-// The pass of linepass and entrypass: whole lines up to the first that
-// `decide` stops at (or that is not all in the window, or is an empty line
-// that ends in a bare line feed where line ends are CR LF), without the
-// empty lines in front of it. The `newlines` empty lines pending from
-// before are written in front of the first line it writes.
+// How many bytes of a line the decisions look at, at the most: the view
+// of a line that `decide` gets is this long, or its whole head where the
+// window ends sooner. A view may run on past the line's end; the tests of
+// entry.h and match.h stop at the first byte that does not fit, and a line
+// end or a Ctrl-Z fits nowhere, so a view and the head get one verdict.
+constexpr std::size_t viewsize = 64;
+static_assert(viewsize >= 8 + maxsuffix + 8, "a view holds every pattern and entry name whole");
+
+// The pass of linepass, entrypass and sectionpass: whole lines as `decide`
+// says, up to the first it stops at (or that is not all in the window, or
+// is an empty line that ends in a bare line feed where line ends are CR
+// LF), without the empty lines in front of it. The `newlines` empty lines
+// pending from before are written in front of the first line it writes.
+// With `dropping` set, it starts in a section that goes; it is left set
+// when the pass ends in one.
 template <class Decide>
-void pass(Io& io, const Marks& m, std::uint64_t& newlines, Decide decide) {
+void pass(Io& io, const Marks& m, std::uint64_t& newlines, bool& dropping, Decide decide) {
   const char* const start = unread(io.in);
   const char* const e = windowend(io.in);
+  const std::size_t eolsize = io.in.crlf ? 2 : 1;
   Scanner marks(m, e);
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
   auto keep = [&](const char* to) {
+    if (to == from) return;
     for (; newlines > 0; newlines--) puteol(io.out);
     putinput(io.out, {from, std::size_t(to - from)});
   };
@@ -87,6 +102,7 @@ void pass(Io& io, const Marks& m, std::uint64_t& newlines, Decide decide) {
       break;
     }
     if (barelf(io, start, p)) {
+      if (dropping) continue;
       // Written with CR LF; an empty line is the caller's, who may drop it.
       if (p == start || p[-1] == '\n') {
         stop = p;
@@ -97,8 +113,27 @@ void pass(Io& io, const Marks& m, std::uint64_t& newlines, Decide decide) {
       from = p + 1;
       continue;
     }
+    // Only a header ends a section that goes.
+    if (dropping && !isheader({p, 1})) continue;
+    // Decided from the first bytes where the window holds enough of them,
+    // else from the head; the line's end is looked for only where the
+    // verdict writes or drops that line alone.
     std::string_view head;
-    Verdict v = headat(io, p, e, &head) ? decide(head) : Verdict::Stop;
+    const char* lf = nullptr;
+    Verdict v;
+    if (std::size_t(e - p) >= viewsize)
+      v = decide(std::string_view(p, viewsize));
+    else
+      v = (lf = headat(io, p, e, &head)) ? decide(head) : Verdict::Stop;
+    if ((v == Verdict::Comment || v == Verdict::Drop) && !lf && !(lf = headat(io, p, e, &head)))
+      v = Verdict::Stop;
+    if (dropping) {
+      // Another section that goes goes on with it.
+      if (v == Verdict::Section) continue;
+      dropping = false;
+      from = p;
+    }
+    if (v == Verdict::Pass) continue;
     if (v == Verdict::Stop) {
       stop = p;
       break;
@@ -107,10 +142,25 @@ void pass(Io& io, const Marks& m, std::uint64_t& newlines, Decide decide) {
       keep(p);
       put(io.out, ";");
       from = p;
+      continue;
+    }
+    // The line goes, or its section: the empty lines in front of it are
+    // not written now.
+    const char* before = beforeempty(io, from, p);
+    keep(before);
+    if (v == Verdict::Drop) {
+      newlines += std::uint64_t(p - before) / eolsize;
+      from = lf + 1;
+      p = lf;  // the look goes on behind it
+    } else {
+      newlines = 0;
+      dropping = true;
     }
   }
-  stop = beforeempty(io, from, stop);
-  if (stop > from) keep(stop);
+  if (!dropping) {
+    stop = beforeempty(io, from, stop);
+    keep(stop);
+  }
   readpast(io.in, stop);
 }
 
@@ -124,7 +174,8 @@ void linepass(Io& io, const Sought& s) {
   m.at = probeat(s.pattern);
   m.probed = s.pattern[m.at];
   std::uint64_t none = 0;
-  pass(io, m, none, [&](std::string_view head) {
+  bool dropping = false;
+  pass(io, m, none, dropping, [&](std::string_view head) {
     return sought(head, s, false) ? Verdict::Stop : Verdict::Pass;
   });
 }
@@ -132,28 +183,26 @@ void linepass(Io& io, const Sought& s) {
 void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines) {
   if (!passable(io)) return;
   Marks m = linesbeginning(unread(io.in), {entryfirsts, std::size(entryfirsts)}, io.in.crlf);
-  pass(io, m, newlines, [&](std::string_view head) {
+  bool dropping = false;
+  pass(io, m, newlines, dropping, [&](std::string_view head) {
     switch (entryverdict(head, assembler)) {
       case Entry::Keep:
         return Verdict::Pass;
       case Entry::Comment:
         return Verdict::Comment;
+      case Entry::Drop:
+        return Verdict::Drop;
       default:
         return Verdict::Stop;
     }
   });
 }
 
-void headerskip(Io& io) {
-  if (iofailed(io) || io.in.held) return;
-  const char* const start = unread(io.in);
-  const char* const e = windowend(io.in);
-  const char* p = Scanner(linesbeginning(start, {&headerbyte, 1}), e).next(start);
-  if (p < e && *p == endmark) {
-    readcut(io.in, p);
-    p = lastline(start, p);
-  } else if (p == e) {
-    p = lastline(start, e);
-  }
-  readpast(io.in, p);
+void sectionpass(Io& io, const Sought& old, std::uint64_t& newlines, bool& dropping) {
+  if (!passable(io)) return;
+  // Every header: one may begin a section that goes, or end it.
+  Marks m = linesbeginning(unread(io.in), {&headerbyte, 1}, io.in.crlf);
+  pass(io, m, newlines, dropping, [&](std::string_view head) {
+    return sought(head, old, false) ? Verdict::Section : Verdict::Pass;
+  });
 }
