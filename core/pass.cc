@@ -85,7 +85,6 @@ void pass(Io& io, const Marks& m, std::uint64_t& newlines, bool& dropping, Decid
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
   auto keep = [&](const char* to) {
-    if (to == from) return;
     for (; newlines > 0; newlines--) puteol(io.out);
     putinput(io.out, {from, std::size_t(to - from)});
   };
@@ -147,7 +146,7 @@ void pass(Io& io, const Marks& m, std::uint64_t& newlines, bool& dropping, Decid
     // The line goes, or its section: the empty lines in front of it are
     // not written now.
     const char* before = beforeempty(io, from, p);
-    keep(before);
+    if (before > from) keep(before);
     if (v == Verdict::Drop) {
       newlines += std::uint64_t(p - before) / eolsize;
       from = lf + 1;
@@ -159,7 +158,7 @@ void pass(Io& io, const Marks& m, std::uint64_t& newlines, bool& dropping, Decid
   }
   if (!dropping) {
     stop = beforeempty(io, from, stop);
-    keep(stop);
+    if (stop > from) keep(stop);
   }
   readpast(io.in, stop);
 }
