@@ -76,12 +76,14 @@ static_assert(viewsize >= 8 + maxsuffix + 8, "a view holds every pattern and ent
 // pending from before are written in front of the first line it writes.
 // With `dropping` set, it starts in a section that goes; it is left set
 // when the pass ends in one.
+// Marks `m` are looked for, and in a section that goes `indrop`.
 template <class Decide>
-void pass(Io& io, const Marks& m, std::uint64_t& newlines, bool& dropping, Decide decide) {
+void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, bool& dropping,
+          Decide decide) {
   const char* const start = unread(io.in);
   const char* const e = windowend(io.in);
   const std::size_t eolsize = io.in.crlf ? 2 : 1;
-  Scanner marks(m, e);
+  Scanner marks(dropping ? indrop : m, e);
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
   auto keep = [&](const char* to) {
@@ -130,6 +132,7 @@ void pass(Io& io, const Marks& m, std::uint64_t& newlines, bool& dropping, Decid
       // Another section that goes goes on with it.
       if (v == Verdict::Section) continue;
       dropping = false;
+      marks = Scanner(m, e);
       from = p;
     }
     if (v == Verdict::Pass) continue;
@@ -154,6 +157,7 @@ void pass(Io& io, const Marks& m, std::uint64_t& newlines, bool& dropping, Decid
     } else {
       newlines = 0;
       dropping = true;
+      marks = Scanner(indrop, e);
     }
   }
   if (!dropping) {
@@ -165,16 +169,29 @@ void pass(Io& io, const Marks& m, std::uint64_t& newlines, bool& dropping, Decid
 
 }  // namespace
 
-void linepass(Io& io, const Sought& s) {
-  if (!passable(io) || s.pattern.empty() || linefirst(io.in)) return;
-  // Lines that begin like the pattern: its first byte, and its byte at the probe.
-  Marks m = linesbeginning(unread(io.in), s.pattern.substr(0, 1), io.in.crlf);
+// Marks of the lines that may be the one sought: they begin with the
+// pattern's first byte and have its byte at the probe, and a section's
+// has "]" or the "C" of "CONFIG]" behind the pattern.
+Marks soughtmarks(const char* start, const Sought& s, bool barelf) {
+  Marks m = linesbeginning(start, s.pattern.substr(0, 1), barelf);
   m.probe = true;
   m.at = probeat(s.pattern);
   m.probed = s.pattern[m.at];
+  if (s.type == Match::Section) {
+    m.tail = true;
+    m.tailat = s.pattern.size();
+    m.tails[0] = ']';
+    m.tails[1] = 'C';
+  }
+  return m;
+}
+
+void linepass(Io& io, const Sought& s) {
+  if (!passable(io) || s.pattern.empty() || linefirst(io.in)) return;
+  Marks m = soughtmarks(unread(io.in), s, io.in.crlf);
   std::uint64_t none = 0;
   bool dropping = false;
-  pass(io, m, none, dropping, [&](std::string_view head) {
+  pass(io, m, m, none, dropping, [&](std::string_view head) {
     return sought(head, s, false) ? Verdict::Stop : Verdict::Pass;
   });
 }
@@ -183,7 +200,7 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines) {
   if (!passable(io)) return;
   Marks m = linesbeginning(unread(io.in), {entryfirsts, std::size(entryfirsts)}, io.in.crlf);
   bool dropping = false;
-  pass(io, m, newlines, dropping, [&](std::string_view head) {
+  pass(io, m, m, newlines, dropping, [&](std::string_view head) {
     switch (entryverdict(head, assembler)) {
       case Entry::Keep:
         return Verdict::Pass;
@@ -199,9 +216,11 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines) {
 
 void sectionpass(Io& io, const Sought& old, std::uint64_t& newlines, bool& dropping) {
   if (!passable(io)) return;
-  // Every header: one may begin a section that goes, or end it.
-  Marks m = linesbeginning(unread(io.in), {&headerbyte, 1}, io.in.crlf);
-  pass(io, m, newlines, dropping, [&](std::string_view head) {
+  // The headers sought, and in a section that goes every header, which
+  // ends it; there bare line feeds go with the rest.
+  const Marks m = soughtmarks(unread(io.in), old, io.in.crlf);
+  const Marks indrop = linesbeginning(unread(io.in), {&headerbyte, 1});
+  pass(io, m, indrop, newlines, dropping, [&](std::string_view head) {
     return sought(head, old, false) ? Verdict::Section : Verdict::Pass;
   });
 }

@@ -3,8 +3,9 @@
 //
 // A mark is a byte where a line starts (the first byte of the window, or
 // one behind a line feed) that is one of a few first bytes and, with a
-// probe, has a given byte a given number of bytes further on (or lies too
-// near the window's end to tell); or, where bare line feeds are marks, a
+// probe, has a given byte a given number of bytes further on, and with a
+// tail one of two bytes at another offset (or lies too near the window's
+// end to tell); or, where bare line feeds are marks, a
 // line feed without a carriage return in front of it; or a Ctrl-Z, where
 // input ends. Every mark is so a line start, a bare line feed or the end
 // of input, and everything between two marks is passed as it stands: the
@@ -49,14 +50,23 @@ struct Marks {
   bool probe;          // with a probe, a marked line also has...
   std::size_t at;      // ...at this offset from its start...
   char probed;         // ...this byte
+  bool tail;           // with a tail, it also has...
+  std::size_t tailat;  // ...at this offset...
+  char tails[2];       // ...one of these bytes
   bool barelf;         // a line feed without a carriage return in front is a mark
 };
 
 // Marks of the lines that begin with one of `bytes` (one to four of them).
 inline Marks linesbeginning(const char* start, std::string_view bytes, bool barelf = false) {
-  Marks m{start, {}, false, 0, 0, barelf};
+  Marks m{start, {}, false, 0, 0, false, 0, {}, barelf};
   for (std::size_t i = 0; i < 4; i++) m.first[i] = bytes[i < bytes.size() ? i : 0];
   return m;
+}
+
+// Whether the byte `at` bytes on from q, in [m.start, e), is `want`, or
+// lies too near the window's end to tell.
+inline bool byteat(const char* q, std::size_t at, const char* e, char want) {
+  return q + at >= e || q[at] == want;
 }
 
 // The definition of a mark, a byte at a time: whether q, in [m.start, e),
@@ -65,7 +75,8 @@ inline bool ismark(const Marks& m, const char* q, const char* e) {
   if (*q == endmark) return true;
   bool linestart = q == m.start || q[-1] == '\n';
   if (linestart && (*q == m.first[0] || *q == m.first[1] || *q == m.first[2] || *q == m.first[3]) &&
-      (!m.probe || q + m.at >= e || q[m.at] == m.probed))
+      (!m.probe || byteat(q, m.at, e, m.probed)) &&
+      (!m.tail || byteat(q, m.tailat, e, m.tails[0]) || byteat(q, m.tailat, e, m.tails[1])))
     return true;
   return m.barelf && *q == '\n' && (q == m.start || q[-1] != '\r');
 }
@@ -83,6 +94,8 @@ class Scanner {
       cr_ = _mm_set1_epi8('\r');
       z_ = _mm_set1_epi8(endmark);
       probed_ = _mm_set1_epi8(m.probed);
+      tails_[0] = _mm_set1_epi8(m.tails[0]);
+      tails_[1] = _mm_set1_epi8(m.tails[1]);
       for (int i = 0; i < 4; i++) first_[i] = _mm_set1_epi8(m.first[i]);
     }
 #endif
@@ -105,7 +118,9 @@ class Scanner {
         p = block_ + 16;
       }
       // Whole blocks, while the probe's bytes of the block are in the window.
-      std::ptrdiff_t reach = std::ptrdiff_t(16 + (m_.probe ? m_.at : 0));
+      std::size_t far = m_.probe ? m_.at : 0;
+      if (m_.tail && m_.tailat > far) far = m_.tailat;
+      std::ptrdiff_t reach = std::ptrdiff_t(16 + far);
       while (e_ - p >= reach) {
         block_ = p;
         bits_ = look(p);
@@ -134,12 +149,16 @@ class Scanner {
       __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m_.at));
       hit = _mm_and_si128(hit, _mm_cmpeq_epi8(at, probed_));
     }
+    if (m_.tail) {
+      __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m_.tailat));
+      hit = _mm_and_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(at, tails_[0]), _mm_cmpeq_epi8(at, tails_[1])));
+    }
     if (m_.barelf)
       hit = _mm_or_si128(hit, _mm_andnot_si128(_mm_cmpeq_epi8(prev, cr_), _mm_cmpeq_epi8(cur, nl_)));
     hit = _mm_or_si128(hit, _mm_cmpeq_epi8(cur, z_));
     return unsigned(_mm_movemask_epi8(hit));
   }
-  __m128i nl_, cr_, z_, probed_, first_[4];
+  __m128i nl_, cr_, z_, probed_, tails_[2], first_[4];
   const char* block_ = nullptr;
   unsigned bits_ = 0;
 #endif

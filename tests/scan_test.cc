@@ -53,6 +53,12 @@ TEST(Scan, FindsWhatTheDefinitionFinds) {
       m.at = rng() % 8;
       m.probed = alphabet[rng() % std::size(alphabet)];
     }
+    if (rng() % 2 == 0) {
+      m.tail = true;
+      m.tailat = rng() % 12;
+      m.tails[0] = alphabet[rng() % std::size(alphabet)];
+      m.tails[1] = alphabet[rng() % std::size(alphabet)];
+    }
     std::vector<std::size_t> want = defined(m, e);
     EXPECT_EQ(found<false>(m, e), want) << "round " << round;
     if constexpr (widescan) EXPECT_EQ(found<true>(m, e), want) << "round " << round;
