@@ -41,8 +41,11 @@ Source fdsource(FdIn& f, int fd, std::string_view cutshort);
 // when a regular file is now shorter than it was when the run began: it
 // was cut short while it was read, wherever the cut is.
 bool fdrelease(FdIn& f, bool mapped, std::uint64_t looked);
-// A sink whose context is a pointer to an int descriptor.
+// A sink whose context is a pointer to an int descriptor; it writes
+// pieces at once (fdwritev) where the system can, and fdwritev is null
+// where it cannot.
 long fdwrite(void* ctx, const char* buf, std::size_t n);
+extern long (*const fdwritev)(void* ctx, const Piece* pieces, int n);
 // Reads up to `n` bytes; 0 at the end, -1 with the reason in reason().
 long fdread(int fd, char* buf, std::size_t n);
 

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -212,6 +213,13 @@ bool fdrelease(FdIn& f, bool mapped, std::uint64_t looked) {
 long fdwrite(void* ctx, const char* buf, std::size_t n) {
   return write(*static_cast<int*>(ctx), buf, n);
 }
+
+static long writepieces(void* ctx, const Piece* pieces, int n) {
+  iovec v[maxpieces];
+  for (int i = 0; i < n; i++) v[i] = {const_cast<char*>(pieces[i].data), pieces[i].size};
+  return writev(*static_cast<int*>(ctx), v, n);
+}
+long (*const fdwritev)(void*, const Piece*, int) = writepieces;
 
 long fdread(int fd, char* buf, std::size_t n) {
   for (;;) {

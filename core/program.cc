@@ -36,7 +36,7 @@ int filter(const ProcessorProfile& p, const Assembler& a) {
   char cutshortline[msgsize];
   FdIn fin;
   Source src = fdsource(fin, in, {cutshortline, message(cutshortline, p.name, {"standard input: ", cutshort})});
-  ioinit(io, src, Sink{fdwrite, &out});
+  ioinit(io, src, Sink{fdwrite, &out, fdwritev});
   Outcome o = run(p, a, io);
   if (!fdrelease(fin, io.in.src.map != nullptr, readlooked(io.in)) && o.fault == Fault::None) {
     o.fault = Fault::CutShort;
