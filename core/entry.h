@@ -9,6 +9,7 @@
 
 #include "core/letters.h"
 #include "core/match.h"
+#include "core/scan.h"
 
 // Whether a line begins with "ASM" or "ASI", in any letter case: an entry
 // of an assembler, which is commented out unless it names this one.
@@ -61,5 +62,16 @@ inline Entry entryverdict(std::string_view head, std::string_view name) {
 // the first letter of "ASM" and "ASI" in both letter cases. A line that
 // begins with any other byte is kept.
 inline constexpr char entryfirsts[4] = {headerbyte, ';', 'A', 'a'};
+
+// A byte further on that a line beginning with `first` has, when the
+// verdict on it for assembler `name` is anything but to keep it: behind
+// ";" the last byte of the name, which stands behind five bytes; behind the
+// "A" of "ASM" and "ASI", their "S" in either letter case. A probe at 0 is
+// none: every header matters.
+inline Probe entryprobe(char first, std::string_view name) {
+  if (first == ';') return {4 + name.size(), name.back(), false};
+  if (first == 'A' || first == 'a') return {1, 's', true};
+  return {0, 0, false};
+}
 
 #endif

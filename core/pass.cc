@@ -174,9 +174,8 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
 // has "]" or the "C" of "CONFIG]" behind the pattern.
 Marks soughtmarks(const char* start, const Sought& s, bool barelf) {
   Marks m = linesbeginning(start, s.pattern.substr(0, 1), barelf);
-  m.probe = true;
-  m.at = probeat(s.pattern);
-  m.probed = s.pattern[m.at];
+  std::size_t at = probeat(s.pattern);
+  m.probe[0] = {at, s.pattern[at], false};
   if (s.type == Match::Section) {
     m.tail = true;
     m.tailat = s.pattern.size();
@@ -199,6 +198,7 @@ void linepass(Io& io, const Sought& s) {
 void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines) {
   if (!passable(io)) return;
   Marks m = linesbeginning(unread(io.in), {entryfirsts, std::size(entryfirsts)}, io.in.crlf);
+  for (std::size_t i = 0; i < std::size(entryfirsts); i++) m.probe[i] = entryprobe(entryfirsts[i], assembler);
   bool dropping = false;
   pass(io, m, m, newlines, dropping, [&](std::string_view head) {
     switch (entryverdict(head, assembler)) {

@@ -44,12 +44,20 @@ inline const char* findend(const char* p, const char* e) {
   return nullptr;
 }
 
+// A byte some way into a marked line: at offset `at` (none when 0), the
+// byte `byte`; with `fold`, any byte that is `byte` once A to Z are folded
+// to a to z.
+struct Probe {
+  std::size_t at;
+  char byte;
+  bool fold;
+};
+
 struct Marks {
   const char* start;   // a line starts here: where the window's look begins
-  char first[4];       // the bytes a marked line may begin with
-  bool probe;          // with a probe, a marked line also has...
-  std::size_t at;      // ...at this offset from its start...
-  char probed;         // ...this byte
+  int nfirst;          // a marked line begins with one of the first nfirst...
+  char first[4];       // ...of these bytes...
+  Probe probe[4];      // ...and has the probe of that first byte
   bool tail;           // with a tail, it also has...
   std::size_t tailat;  // ...at this offset...
   char tails[2];       // ...one of these bytes
@@ -58,15 +66,20 @@ struct Marks {
 
 // Marks of the lines that begin with one of `bytes` (one to four of them).
 inline Marks linesbeginning(const char* start, std::string_view bytes, bool barelf = false) {
-  Marks m{start, {}, false, 0, 0, false, 0, {}, barelf};
+  Marks m{start, int(bytes.size() < 4 ? bytes.size() : 4), {}, {}, false, 0, {}, barelf};
   for (std::size_t i = 0; i < 4; i++) m.first[i] = bytes[i < bytes.size() ? i : 0];
   return m;
 }
 
+// A byte folded as a probe folds it, setting bit 5: of the bytes, only a
+// letter and its capital become that (small) letter, so a folded probe,
+// whose byte is a small letter, finds it in either letter case.
+constexpr char folded(char c) { return char(c | 0x20); }
+
 // Whether the byte `at` bytes on from q, in [m.start, e), is `want`, or
 // lies too near the window's end to tell.
-inline bool byteat(const char* q, std::size_t at, const char* e, char want) {
-  return q + at >= e || q[at] == want;
+inline bool byteat(const char* q, std::size_t at, const char* e, char want, bool fold = false) {
+  return q + at >= e || (fold ? folded(q[at]) : q[at]) == want;
 }
 
 // The definition of a mark, a byte at a time: whether q, in [m.start, e),
@@ -74,10 +87,11 @@ inline bool byteat(const char* q, std::size_t at, const char* e, char want) {
 inline bool ismark(const Marks& m, const char* q, const char* e) {
   if (*q == endmark) return true;
   bool linestart = q == m.start || q[-1] == '\n';
-  if (linestart && (*q == m.first[0] || *q == m.first[1] || *q == m.first[2] || *q == m.first[3]) &&
-      (!m.probe || byteat(q, m.at, e, m.probed)) &&
-      (!m.tail || byteat(q, m.tailat, e, m.tails[0]) || byteat(q, m.tailat, e, m.tails[1])))
-    return true;
+  if (linestart && (!m.tail || byteat(q, m.tailat, e, m.tails[0]) || byteat(q, m.tailat, e, m.tails[1])))
+    for (int i = 0; i < m.nfirst; i++)
+      if (*q == m.first[i] &&
+          (m.probe[i].at == 0 || byteat(q, m.probe[i].at, e, m.probe[i].byte, m.probe[i].fold)))
+        return true;
   return m.barelf && *q == '\n' && (q == m.start || q[-1] != '\r');
 }
 
@@ -93,10 +107,13 @@ class Scanner {
       nl_ = _mm_set1_epi8('\n');
       cr_ = _mm_set1_epi8('\r');
       z_ = _mm_set1_epi8(endmark);
-      probed_ = _mm_set1_epi8(m.probed);
       tails_[0] = _mm_set1_epi8(m.tails[0]);
       tails_[1] = _mm_set1_epi8(m.tails[1]);
-      for (int i = 0; i < 4; i++) first_[i] = _mm_set1_epi8(m.first[i]);
+      for (int i = 0; i < 4; i++) {
+        first_[i] = _mm_set1_epi8(m.first[i]);
+        probed_[i] = _mm_set1_epi8(m.probe[i].byte);
+        fold_[i] = _mm_set1_epi8(m.probe[i].fold ? 0x20 : 0);
+      }
     }
 #endif
   }
@@ -118,8 +135,9 @@ class Scanner {
         p = block_ + 16;
       }
       // Whole blocks, while the probe's bytes of the block are in the window.
-      std::size_t far = m_.probe ? m_.at : 0;
-      if (m_.tail && m_.tailat > far) far = m_.tailat;
+      std::size_t far = m_.tail ? m_.tailat : 0;
+      for (int i = 0; i < m_.nfirst; i++)
+        if (m_.probe[i].at > far) far = m_.probe[i].at;
       std::ptrdiff_t reach = std::ptrdiff_t(16 + far);
       while (e_ - p >= reach) {
         block_ = p;
@@ -141,14 +159,16 @@ class Scanner {
   unsigned look(const char* p) const {
     __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
     __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i first =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(cur, first_[0]), _mm_cmpeq_epi8(cur, first_[1])),
-                     _mm_or_si128(_mm_cmpeq_epi8(cur, first_[2]), _mm_cmpeq_epi8(cur, first_[3])));
-    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), first);
-    if (m_.probe) {
-      __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m_.at));
-      hit = _mm_and_si128(hit, _mm_cmpeq_epi8(at, probed_));
+    __m128i first = _mm_setzero_si128();
+    for (int i = 0; i < m_.nfirst; i++) {
+      __m128i is = _mm_cmpeq_epi8(cur, first_[i]);
+      if (std::size_t at = m_.probe[i].at) {
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        is = _mm_and_si128(is, _mm_cmpeq_epi8(_mm_or_si128(b, fold_[i]), probed_[i]));
+      }
+      first = _mm_or_si128(first, is);
     }
+    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), first);
     if (m_.tail) {
       __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m_.tailat));
       hit = _mm_and_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(at, tails_[0]), _mm_cmpeq_epi8(at, tails_[1])));
@@ -158,7 +178,7 @@ class Scanner {
     hit = _mm_or_si128(hit, _mm_cmpeq_epi8(cur, z_));
     return unsigned(_mm_movemask_epi8(hit));
   }
-  __m128i nl_, cr_, z_, probed_, tails_[2], first_[4];
+  __m128i nl_, cr_, z_, tails_[2], first_[4], probed_[4], fold_[4];
   const char* block_ = nullptr;
   unsigned bits_ = 0;
 #endif

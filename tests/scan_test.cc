@@ -35,7 +35,7 @@ std::vector<std::size_t> defined(const Marks& m, const char* e) {
 TEST(Scan, FindsWhatTheDefinitionFinds) {
   // Few kinds of byte, so that line starts, marks, carriage returns and
   // probes meet often; buffers of every length around the block size.
-  const char alphabet[] = {'\n', '\n', '\r', '[', ';', 'A', 'a', 'x', 'S', '\x1a', '\0', '\xff'};
+  const char alphabet[] = {'\n', '\n', '\r', '[', ';', 'A', 'a', 'x', 'S', 's', 'I', 'm', '\x1a', '\0', '\xff', '\xd3'};
   std::mt19937 rng(18);
   for (int round = 0; round < 4000; round++) {
     std::size_t len = rng() % 97;
@@ -48,10 +48,11 @@ TEST(Scan, FindsWhatTheDefinitionFinds) {
     std::string firsts;
     for (std::size_t n = 1 + rng() % 4; firsts.size() < n;) firsts += alphabet[2 + rng() % 8];
     Marks m = linesbeginning(start, firsts, rng() % 2 == 0);
-    if (rng() % 2 == 0) {
-      m.probe = true;
-      m.at = rng() % 8;
-      m.probed = alphabet[rng() % std::size(alphabet)];
+    for (Probe& probe : m.probe) {
+      if (rng() % 2 == 0) continue;
+      probe.at = rng() % 8;
+      probe.fold = rng() % 2 == 0;
+      probe.byte = probe.fold ? "asmi"[rng() % 4] : alphabet[rng() % std::size(alphabet)];
     }
     if (rng() % 2 == 0) {
       m.tail = true;
@@ -61,7 +62,9 @@ TEST(Scan, FindsWhatTheDefinitionFinds) {
     }
     std::vector<std::size_t> want = defined(m, e);
     EXPECT_EQ(found<false>(m, e), want) << "round " << round;
-    if constexpr (widescan) EXPECT_EQ(found<true>(m, e), want) << "round " << round;
+    if constexpr (widescan) {
+      EXPECT_EQ(found<true>(m, e), want) << "round " << round;
+    }
   }
 }
 
