@@ -32,7 +32,9 @@ void copywithout(Io& io, const Sought& old) {
   std::uint64_t newlines = 0;
   bool dropping = false;  // in a section that goes
   for (;;) {
-    sectionpass(io, old, newlines, dropping);
+    // Not behind an empty line: the pass stopped in front of the empty
+    // lines that end what it had, which are read one by one.
+    if (newlines == 0) sectionpass(io, old, newlines, dropping);
     if (!linenext(io)) break;
     std::string_view head = linehead(io);
     if (isheader(head)) {

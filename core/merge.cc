@@ -60,10 +60,14 @@ void entries(Io& io, const Assembler& a, std::string_view name) {
   // Empty lines are written in front of the next line that stays; those at
   // the section's end become one.
   std::uint64_t newlines = 0;
+  bool empty = false;  // the line before was empty
   for (;;) {
-    entrypass(io, name, newlines);
+    // Not behind an empty line: the pass stopped in front of the empty
+    // lines that end what it had, which are read one by one.
+    if (!empty) entrypass(io, name, newlines);
     if (!linenext(io)) break;
     Entry verdict = entryverdict(linehead(io), name);
+    empty = verdict == Entry::Empty;
     if (verdict == Entry::Header) {
       linehold(io);
       break;

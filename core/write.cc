@@ -104,7 +104,9 @@ static void endrun(Writer& w) {
   if (w.runend == w.runbeg) return;
   std::size_t n = std::size_t(w.runend - w.runbeg);
   if (w.sink.writev && n >= longrun) {
-    if (w.npieces + 2 > maxpieces) drain(w);
+    // Room for the part of lineout in front, the run, and the rest of
+    // lineout when they go out.
+    if (w.npieces + 3 > maxpieces) drain(w);
     if (w.outn > w.cut) {
       w.pieces[w.npieces++] = {w.lineout + w.cut, w.outn - w.cut};
       w.pending += w.outn - w.cut;

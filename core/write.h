@@ -37,8 +37,9 @@ struct Piece {
   std::size_t size;
 };
 
-// The most pieces written at once.
-inline constexpr std::size_t maxpieces = 64;
+// The most pieces written at once: enough for a buffer's worth of the
+// shortest runs that go out where they stand, and the text between them.
+inline constexpr std::size_t maxpieces = 160;
 
 // A byte sink: write returns the number of bytes written (at least one),
 // or -1 with errno set. A sink that can write several pieces at once also
