@@ -109,22 +109,11 @@ class Scanner {
       z_ = _mm_set1_epi8(endmark);
       tails_[0] = _mm_set1_epi8(m.tails[0]);
       tails_[1] = _mm_set1_epi8(m.tails[1]);
-      // Four first bytes, each with a probe: one missing is the first
-      // again, a probe missing the first byte itself, at offset 0.
-      std::size_t far = m.tail ? m.tailat : 0;
       for (int i = 0; i < 4; i++) {
-        int k = i < m.nfirst ? i : 0;
-        Probe probe = m.probe[k];
-        if (probe.at == 0) probe = {0, m.first[k], false};
-        first_[i] = _mm_set1_epi8(m.first[k]);
-        at_[i] = probe.at;
-        probed_[i] = _mm_set1_epi8(probe.byte);
-        fold_[i] = _mm_set1_epi8(probe.fold ? 0x20 : 0);
-        if (probe.at > far) far = probe.at;
-        probes_ = probes_ || probe.at > 0;
+        first_[i] = _mm_set1_epi8(m.first[i]);
+        probed_[i] = _mm_set1_epi8(m.probe[i].byte);
+        fold_[i] = _mm_set1_epi8(m.probe[i].fold ? 0x20 : 0);
       }
-      probes_ = probes_ || m.tail;
-      reach_ = std::ptrdiff_t(16 + far);
     }
 #endif
   }
@@ -145,8 +134,12 @@ class Scanner {
         if (left) return block_ + __builtin_ctz(left);
         p = block_ + 16;
       }
-      // Whole blocks, while the probes' bytes of the block are in the window.
-      while (e_ - p >= reach_) {
+      // Whole blocks, while the probe's bytes of the block are in the window.
+      std::size_t far = m_.tail ? m_.tailat : 0;
+      for (int i = 0; i < m_.nfirst; i++)
+        if (m_.probe[i].at > far) far = m_.probe[i].at;
+      std::ptrdiff_t reach = std::ptrdiff_t(16 + far);
+      while (e_ - p >= reach) {
         block_ = p;
         bits_ = look(p);
         if (bits_) return p + __builtin_ctz(bits_);
@@ -162,27 +155,23 @@ class Scanner {
 
  private:
 #ifdef __SSE2__
-  // The marks of the sixteen bytes at p, as bits. The probes are looked
-  // at only in a block where a line begins with one of the first bytes.
+  // The marks of the sixteen bytes at p, as bits.
   unsigned look(const char* p) const {
     __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
     __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i first =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(cur, first_[0]), _mm_cmpeq_epi8(cur, first_[1])),
-                     _mm_or_si128(_mm_cmpeq_epi8(cur, first_[2]), _mm_cmpeq_epi8(cur, first_[3])));
+    __m128i first = _mm_setzero_si128();
+    for (int i = 0; i < m_.nfirst; i++) {
+      __m128i is = _mm_cmpeq_epi8(cur, first_[i]);
+      if (std::size_t at = m_.probe[i].at) {
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        is = _mm_and_si128(is, _mm_cmpeq_epi8(_mm_or_si128(b, fold_[i]), probed_[i]));
+      }
+      first = _mm_or_si128(first, is);
+    }
     __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), first);
-    if (probes_ && _mm_movemask_epi8(hit)) {
-      __m128i probed = _mm_setzero_si128();
-      for (int i = 0; i < 4; i++) {
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at_[i]));
-        probed = _mm_or_si128(probed, _mm_and_si128(_mm_cmpeq_epi8(cur, first_[i]),
-                                                    _mm_cmpeq_epi8(_mm_or_si128(b, fold_[i]), probed_[i])));
-      }
-      if (m_.tail) {
-        __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m_.tailat));
-        probed = _mm_and_si128(probed, _mm_or_si128(_mm_cmpeq_epi8(at, tails_[0]), _mm_cmpeq_epi8(at, tails_[1])));
-      }
-      hit = _mm_and_si128(hit, probed);
+    if (m_.tail) {
+      __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m_.tailat));
+      hit = _mm_and_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(at, tails_[0]), _mm_cmpeq_epi8(at, tails_[1])));
     }
     if (m_.barelf)
       hit = _mm_or_si128(hit, _mm_andnot_si128(_mm_cmpeq_epi8(prev, cr_), _mm_cmpeq_epi8(cur, nl_)));
@@ -190,9 +179,6 @@ class Scanner {
     return unsigned(_mm_movemask_epi8(hit));
   }
   __m128i nl_, cr_, z_, tails_[2], first_[4], probed_[4], fold_[4];
-  std::size_t at_[4];
-  bool probes_ = false;
-  std::ptrdiff_t reach_ = 16;
   const char* block_ = nullptr;
   unsigned bits_ = 0;
 #endif
