@@ -83,7 +83,8 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
   const char* const start = unread(io.in);
   const char* const e = windowend(io.in);
   const std::size_t eolsize = io.in.crlf ? 2 : 1;
-  Scanner marks(dropping ? indrop : m, e);
+  Scanner outside(m, e), inside(indrop, e);
+  Scanner<>* marks = dropping ? &inside : &outside;
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
   auto keep = [&](const char* to) {
@@ -91,7 +92,7 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
     putinput(io.out, {from, std::size_t(to - from)});
   };
   for (const char* p = start;; p++) {
-    p = marks.next(p);
+    p = marks->next(p);
     if (p == e) {
       stop = lastline(from, e);
       break;
@@ -132,7 +133,7 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
       // Another section that goes goes on with it.
       if (v == Verdict::Section) continue;
       dropping = false;
-      marks = Scanner(m, e);
+      marks = &outside;
       from = p;
     }
     if (v == Verdict::Pass) continue;
@@ -157,7 +158,7 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
     } else {
       newlines = 0;
       dropping = true;
-      marks = Scanner(indrop, e);
+      marks = &inside;
     }
   }
   if (!dropping) {
