@@ -160,6 +160,13 @@ class Scanner {
     __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
     __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i first = _mm_setzero_si128();
+    if (m_.nfirst == 1) {
+      // One first byte, which begins few lines of most blocks: its probe
+      // and tail are looked at only where one does.
+      __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), _mm_cmpeq_epi8(cur, first_[0]));
+      if (_mm_movemask_epi8(hit)) hit = _mm_and_si128(hit, probed(p, 0));
+      return ends(prev, cur, hit);
+    }
     for (int i = 0; i < m_.nfirst; i++) {
       __m128i is = _mm_cmpeq_epi8(cur, first_[i]);
       if (std::size_t at = m_.probe[i].at) {
@@ -169,10 +176,29 @@ class Scanner {
       first = _mm_or_si128(first, is);
     }
     __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), first);
-    if (m_.tail) {
-      __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m_.tailat));
-      hit = _mm_and_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(at, tails_[0]), _mm_cmpeq_epi8(at, tails_[1])));
+    if (m_.tail) hit = _mm_and_si128(hit, tailed(p));
+    return ends(prev, cur, hit);
+  }
+
+  // Where the block at p has the tail.
+  __m128i tailed(const char* p) const {
+    __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m_.tailat));
+    return _mm_or_si128(_mm_cmpeq_epi8(at, tails_[0]), _mm_cmpeq_epi8(at, tails_[1]));
+  }
+
+  // Where the block at p has the probe of first byte i, and the tail.
+  __m128i probed(const char* p, int i) const {
+    __m128i ok = _mm_set1_epi8(-1);
+    if (std::size_t at = m_.probe[i].at) {
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      ok = _mm_cmpeq_epi8(_mm_or_si128(b, fold_[i]), probed_[i]);
     }
+    return m_.tail ? _mm_and_si128(ok, tailed(p)) : ok;
+  }
+
+  // The marks of lines `hit`, with the bare line feeds and the Ctrl-Z of
+  // the block.
+  unsigned ends(__m128i prev, __m128i cur, __m128i hit) const {
     if (m_.barelf)
       hit = _mm_or_si128(hit, _mm_andnot_si128(_mm_cmpeq_epi8(prev, cr_), _mm_cmpeq_epi8(cur, nl_)));
     hit = _mm_or_si128(hit, _mm_cmpeq_epi8(cur, z_));
