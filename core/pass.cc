@@ -84,7 +84,6 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
   const char* const e = windowend(io.in);
   const std::size_t eolsize = io.in.crlf ? 2 : 1;
   Scanner outside(m, e), inside(indrop, e);
-  Scanner<>* marks = dropping ? &inside : &outside;
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
   auto keep = [&](const char* to) {
@@ -92,7 +91,7 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
     putinput(io.out, {from, std::size_t(to - from)});
   };
   for (const char* p = start;; p++) {
-    p = marks->next(p);
+    p = dropping ? inside.next(p) : outside.next(p);
     if (p == e) {
       stop = lastline(from, e);
       break;
@@ -133,7 +132,6 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
       // Another section that goes goes on with it.
       if (v == Verdict::Section) continue;
       dropping = false;
-      marks = &outside;
       from = p;
     }
     if (v == Verdict::Pass) continue;
@@ -158,7 +156,6 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
     } else {
       newlines = 0;
       dropping = true;
-      marks = &inside;
     }
   }
   if (!dropping) {

@@ -109,17 +109,21 @@ class Scanner {
       z_ = _mm_set1_epi8(endmark);
       tails_[0] = _mm_set1_epi8(m.tails[0]);
       tails_[1] = _mm_set1_epi8(m.tails[1]);
+      std::size_t far = m.tail ? m.tailat : 0;
       for (int i = 0; i < 4; i++) {
         first_[i] = _mm_set1_epi8(m.first[i]);
         probed_[i] = _mm_set1_epi8(m.probe[i].byte);
         fold_[i] = _mm_set1_epi8(m.probe[i].fold ? 0x20 : 0);
+        if (i < m.nfirst && m.probe[i].at > far) far = m.probe[i].at;
       }
+      reach_ = std::ptrdiff_t(16 + far);
     }
 #endif
   }
 
-  // The first mark in [p, e), or e; p lies in [m.start, e].
-  const char* next(const char* p) {
+  // The first mark in [p, e), or e; p lies in [m.start, e]. Inline in the
+  // loop of each pass, which calls it for every mark.
+  [[gnu::always_inline]] const char* next(const char* p) {
 #ifdef __SSE2__
     if constexpr (Wide) {
       // A block is looked at with the byte in front of it: the first byte
@@ -134,12 +138,8 @@ class Scanner {
         if (left) return block_ + __builtin_ctz(left);
         p = block_ + 16;
       }
-      // Whole blocks, while the probe's bytes of the block are in the window.
-      std::size_t far = m_.tail ? m_.tailat : 0;
-      for (int i = 0; i < m_.nfirst; i++)
-        if (m_.probe[i].at > far) far = m_.probe[i].at;
-      std::ptrdiff_t reach = std::ptrdiff_t(16 + far);
-      while (e_ - p >= reach) {
+      // Whole blocks, while the probes' bytes of the block are in the window.
+      while (e_ - p >= reach_) {
         block_ = p;
         bits_ = look(p);
         if (bits_) return p + __builtin_ctz(bits_);
@@ -205,6 +205,7 @@ class Scanner {
     return unsigned(_mm_movemask_epi8(hit));
   }
   __m128i nl_, cr_, z_, tails_[2], first_[4], probed_[4], fold_[4];
+  std::ptrdiff_t reach_ = 16;  // a whole block and its probes' bytes
   const char* block_ = nullptr;
   unsigned bits_ = 0;
 #endif

@@ -53,9 +53,16 @@ TEST(Entry, MarksCoverEveryRule) {
     };
     std::vector<std::string> rules;
     for (std::string_view l : rulelines) {
-      std::string r(l);
-      for (std::size_t at; (at = r.find("AS74")) != std::string::npos;) r.replace(at, 4, "\x01");
-      for (std::size_t at; (at = r.find('\x01')) != std::string::npos;) r.replace(at, 1, name);
+      // The rule's line for this assembler.
+      std::string r;
+      for (std::size_t i = 0; i < l.size(); i++) {
+        if (l.substr(i, 4) == "AS74") {
+          r.append(name);
+          i += 3;
+        } else {
+          r.push_back(l[i]);
+        }
+      }
       rules.push_back(r);
     }
     for (int b = 0; b < 256; b++) {
@@ -63,7 +70,9 @@ TEST(Entry, MarksCoverEveryRule) {
       for (const std::string& l : rules) {
         for (std::string line : {std::string(1, c) + l, l.empty() ? std::string(1, c) : c + l.substr(1)}) {
           Entry v = entryverdict(line, name);
-          if (v != Entry::Keep && v != Entry::Empty) EXPECT_TRUE(marked(line)) << shown(line) << " is not kept, unmarked";
+          if (v != Entry::Keep && v != Entry::Empty) {
+            EXPECT_TRUE(marked(line)) << shown(line) << " is not kept, unmarked";
+          }
         }
       }
     }

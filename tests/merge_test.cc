@@ -255,7 +255,9 @@ TEST(Merge, LinesAcrossTheEdgesOfBufferAndWindow) {
   std::string brackets, semis;
   while (brackets.size() < 3 * mapsize) brackets += "x" + std::string(999, '[') + "\n";
   while (semis.size() < 3 * mapsize) semis += "x" + std::string(499, ';') + "A\n";
-  const std::string huge = "x" + std::string(2 * mapsize + 3, '[') + "\n";
+  std::string huge(2 * mapsize + 5, '[');
+  huge.front() = 'x';
+  huge.back() = '\n';
   struct Case {
     const char* what;
     std::string in, out;

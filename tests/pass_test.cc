@@ -39,7 +39,7 @@ TEST(Pass, FastWaysWriteWhatTheLineByLineWayWrites) {
     for (bool crlf : {false, true}) {
       std::string in = mixed(seed, crlf, 3 * mapsize + 1234);
       // Now and then input ends at a Ctrl-Z, anywhere in a window.
-      if (seed % 2 == 0) in.insert(in.size() / seed + seed * 7, "\x1a");
+      if (seed % 2 == 0) in[in.size() / seed + seed * 7] = '\x1a';
       // Read a byte at a time, the fast ways see a line at most; looked at
       // where it is, they see a window of many thousand lines.
       std::string slow = runmem(profilem8, in, {.chunk = 1}).out;
