@@ -215,6 +215,10 @@ long fdwrite(void* ctx, const char* buf, std::size_t n) {
 }
 
 static long writepieces(void* ctx, const Piece* pieces, int n) {
+#ifdef IOV_MAX
+  // Fewer where the system takes fewer at once: the rest goes next time.
+  if (n > IOV_MAX) n = IOV_MAX;
+#endif
   iovec v[maxpieces];
   for (int i = 0; i < n; i++) v[i] = {const_cast<char*>(pieces[i].data), pieces[i].size};
   return writev(*static_cast<int*>(ctx), v, n);

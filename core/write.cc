@@ -115,7 +115,7 @@ static void endrun(Writer& w) {
     w.pieces[w.npieces++] = {w.runbeg, n};
     w.pending += n;
     w.inputpieces = true;
-    if (w.pending >= bufsize) drain(w);
+    if (w.pending >= piecesworth) drain(w);
   } else {
     gather(w, w.runbeg, n, true);
   }

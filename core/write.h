@@ -18,8 +18,8 @@
 // Where the sink writes several pieces at once, a run that ends long goes
 // out from where it stands instead of being copied: it waits as a piece,
 // behind the part of the output buffer in front of it, and the pieces go
-// out together once they hold a buffer's worth, or before the input they
-// point at moves (one more write per window of a mapped input).
+// out together once they hold a window's worth (or the output buffer is
+// full), or before the input they point at moves.
 //
 // The output's line ends are LF until they are settled (writeeol); the
 // first line end written settles them as they stand.
@@ -37,9 +37,12 @@ struct Piece {
   std::size_t size;
 };
 
-// The most pieces written at once: enough for a buffer's worth of the
-// shortest runs that go out where they stand, and the text between them.
-inline constexpr std::size_t maxpieces = 160;
+// The most pieces written at once (the least that systems allow for a
+// writev), and how much they gather before they go out, as much as a
+// mapped window holds: writes as large as the window's, where runs are
+// long.
+inline constexpr std::size_t maxpieces = 1024;
+inline constexpr std::size_t piecesworth = 16 * bufsize;
 
 // A byte sink: write returns the number of bytes written (at least one),
 // or -1 with errno set. A sink that can write several pieces at once also

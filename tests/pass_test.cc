@@ -45,6 +45,8 @@ TEST(Pass, FastWaysWriteWhatTheLineByLineWayWrites) {
       std::string slow = runmem(profilem8, in, {.chunk = 1}).out;
       EXPECT_TRUE(samebytes(runmem(profilem8, in, {.mapped = true}).out, slow)) << seed << crlf;
       EXPECT_TRUE(samebytes(runmem(profilem8, in, {.chunk = 4093}).out, slow)) << seed << crlf;
+      EXPECT_TRUE(samebytes(runmem(profilem8, in, {.mapped = true, .pieces = false}).out, slow))
+          << seed << crlf << ": gathered, not written as pieces";
       EXPECT_TRUE(samebytes(runmem(profilem8, slow).out, slow)) << seed << crlf << ": not a fixed point";
     }
   }
