@@ -95,9 +95,10 @@ inline bool ismark(const Marks& m, const char* q, const char* e) {
   return m.barelf && *q == '\n' && (q == m.start || q[-1] != '\r');
 }
 
-// Finds the marks of [m.start, e) in order: sixteen bytes at a look when
-// `Wide`, one at a time otherwise. It keeps the marks of the last block it
-// looked at, as marks come close together where they come often.
+// Finds the marks of [m.start, e) in order: sixteen bytes at a look, two
+// looks at a time, when `Wide`, one byte at a time otherwise. It keeps the
+// marks of the last blocks it looked at, as marks come close together
+// where they come often.
 template <bool Wide = widescan>
 class Scanner {
  public:
@@ -132,20 +133,33 @@ class Scanner {
         if (ismark(m_, p, e_)) return p;
         p++;
       }
-      if (block_ && p >= block_ && p < block_ + 16) {
-        // The marks of this block at p and after.
+      if (block_ && p >= block_ && p < block_ + blocklen_) {
+        // The marks of the blocks looked at last, at p and after.
         unsigned left = bits_ & (~0u << (p - block_));
         if (left) return block_ + __builtin_ctz(left);
-        p = block_ + 16;
+        p = block_ + blocklen_;
       }
-      // Whole blocks, while the probes' bytes of the block are in the window.
-      while (e_ - p >= reach_) {
-        block_ = p;
-        bits_ = look(p);
-        if (bits_) return p + __builtin_ctz(bits_);
-        p += 16;
+      // Two whole blocks at a time, while the probes' bytes of both are in
+      // the window; then one.
+      while (e_ - p >= reach_ + 16) {
+        if (unsigned bits = look(p) | look(p + 16) << 16) {
+          block_ = p;
+          blocklen_ = 32;
+          bits_ = bits;
+          return p + __builtin_ctz(bits);
+        }
+        p += 32;
       }
       block_ = nullptr;
+      if (e_ - p >= reach_) {
+        if (unsigned bits = look(p)) {
+          block_ = p;
+          blocklen_ = 16;
+          bits_ = bits;
+          return p + __builtin_ctz(bits);
+        }
+        p += 16;
+      }
     }
 #endif
     for (; p < e_; p++)
@@ -206,7 +220,8 @@ class Scanner {
   }
   __m128i nl_, cr_, z_, tails_[2], first_[4], probed_[4], fold_[4];
   std::ptrdiff_t reach_ = 16;  // a whole block and its probes' bytes
-  const char* block_ = nullptr;
+  const char* block_ = nullptr;  // the blocks looked at last: blocklen_ bytes
+  std::ptrdiff_t blocklen_ = 0;
   unsigned bits_ = 0;
 #endif
   Marks m_;

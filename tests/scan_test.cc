@@ -34,11 +34,11 @@ std::vector<std::size_t> defined(const Marks& m, const char* e) {
 
 TEST(Scan, FindsWhatTheDefinitionFinds) {
   // Few kinds of byte, so that line starts, marks, carriage returns and
-  // probes meet often; buffers of every length around the block size.
+  // probes meet often; buffers of every length around one and two blocks.
   const char alphabet[] = {'\n', '\n', '\r', '[', ';', 'A', 'a', 'x', 'S', 's', 'I', 'm', '\x1a', '\0', '\xff', '\xd3'};
   std::mt19937 rng(18);
   for (int round = 0; round < 4000; round++) {
-    std::size_t len = rng() % 97;
+    std::size_t len = rng() % 200;
     // The byte in front of the buffer is looked at by a block: it must be
     // there, and not count.
     std::string text(len + 1, '\n');
