@@ -12,7 +12,8 @@ static void copyline(Io& io, std::uint64_t& newlines) {
     linedrop(io);
     return;
   }
-  for (; newlines > 0; newlines--) puteol(io.out);
+  puteols(io.out, newlines);
+  newlines = 0;
   linecopy(io);
 }
 

@@ -77,7 +77,8 @@ void entries(Io& io, const Assembler& a, std::string_view name) {
       linedrop(io);
       continue;
     }
-    for (; newlines > 0; newlines--) puteol(io.out);
+    puteols(io.out, newlines);
+    newlines = 0;
     if (verdict == Entry::Comment) put(io.out, ";");
     linecopy(io);
   }

@@ -87,7 +87,8 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
   auto keep = [&](const char* to) {
-    for (; newlines > 0; newlines--) puteol(io.out);
+    puteols(io.out, newlines);
+    newlines = 0;
     putinput(io.out, {from, std::size_t(to - from)});
   };
   for (const char* p = start;; p++) {

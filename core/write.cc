@@ -154,6 +154,27 @@ void puteol(Writer& w) {
   put(w, w.crlf ? std::string_view("\r\n") : std::string_view("\n"));
 }
 
+void puteols(Writer& w, std::uint64_t n) {
+  if (n == 0) return;
+  w.settled = true;
+  if (!taking(w)) return;
+  endrun(w);
+  // Straight into the output buffer, a buffer at a time.
+  const std::size_t eol = w.crlf ? 2 : 1;
+  while (n > 0 && w.fault == Fault::None) {
+    if (bufsize - w.outn < eol) drain(w);
+    std::size_t k = (bufsize - w.outn) / eol;
+    if (k > n) k = std::size_t(n);
+    char* o = w.lineout + w.outn;
+    for (std::size_t i = 0; i < k; i++) {
+      if (w.crlf) *o++ = '\r';
+      *o++ = '\n';
+    }
+    w.outn += k * eol;
+    n -= k;
+  }
+}
+
 void lineends(Writer& w, bool crlf) {
   if (!w.settled) w.crlf = crlf;
 }

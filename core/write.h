@@ -27,6 +27,7 @@
 #define TINTLIST_CORE_WRITE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "core/text.h"
@@ -87,6 +88,8 @@ void put(Writer& w, std::string_view s);
 void putupper(Writer& w, std::string_view s);
 // Writes one line end.
 void puteol(Writer& w);
+// Writes `n` line ends: the empty lines that wait in front of a line.
+void puteols(Writer& w, std::uint64_t n);
 
 // Writes the concatenation of `parts` and a line end.
 template <class... Parts>
