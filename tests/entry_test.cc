@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,34 @@ TEST(Entry, MarksCoverEveryRule) {
       for (const std::string& l : rules)
         if (!l.empty() && l[0] == f && entryverdict(l, name) != Entry::Keep) any = true;
       EXPECT_TRUE(any) << f;
+    }
+  }
+}
+
+// The fast ways decide a line from a view of its first bytes, which may
+// run on past its end: a view and the head get one verdict, whatever
+// follows the line's end (a line feed, CR LF, a Ctrl-Z) and however long
+// the line is.
+TEST(Entry, AViewOfTheFirstBytesGetsTheHeadsVerdict) {
+  const char bytes[] = {'A', 'a', 'S', 's', 'M', 'm', 'I', 'i', '=', ';', 'F', 'o', 'r', ' ', '[',
+                        ']', 'C', 'O', 'N', 'G', '7', '4', 'P', '_', 'x', '\r'};
+  const char* const leads[] = {"", "ASM=", ";ASI=", ";For ", "[AS74", "[ASPIC7X", "asm=AS74", "[EXTENSIONS"};
+  const Sought sections[] = {{"[AS74", Match::Section}, {"[ASPIC7X", Match::Section},
+                             {"[EXTENSIONS]", Match::Prefix}};
+  constexpr std::size_t view = 64;
+  std::mt19937 rng(64);
+  for (int round = 0; round < 200000; round++) {
+    std::string head = leads[rng() % std::size(leads)];
+    for (std::size_t n = rng() % (round % 10 == 0 ? 80 : 12); n > 0; n--) head += bytes[rng() % std::size(bytes)];
+    // An empty line is never marked: it begins with its line end.
+    if (head.empty()) continue;
+    for (const char* end : {"\n", "\r\n", "\x1a"}) {
+      std::string text = head + end;
+      while (text.size() < view) text += bytes[rng() % std::size(bytes)];
+      std::string_view v(text.data(), view);
+      for (std::string_view name : {"AS74", "ASPIC7X"})
+        EXPECT_EQ(entryverdict(v, name), entryverdict(head, name)) << shown(head) << shown(end);
+      for (const Sought& s : sections) EXPECT_EQ(sought(v, s, false), sought(head, s, false)) << shown(head);
     }
   }
 }
