@@ -190,7 +190,8 @@ void memchrlines(benchmark::State& state) {
 }
 BENCHMARK(memchrlines);
 
-// One memchr pass that finds nothing, as the search for a Ctrl-Z does.
+// One memchr pass that finds nothing: what a search of every window for a
+// Ctrl-Z of its own would cost, which the scanner's one look spares.
 void memchrnone(benchmark::State& state) {
   const std::string& data = input(false);
   for (auto _ : state) {

@@ -4,6 +4,19 @@
 
 #include "core/pass.h"
 
+// Copies the line in hand, with the empty lines pending in front of it;
+// an empty line is counted instead.
+static void copyline(Io& io, std::uint64_t& newlines) {
+  if (lineempty(io)) {
+    newlines++;
+    linedrop(io);
+    return;
+  }
+  puteols(io.out, newlines);
+  newlines = 0;
+  linecopy(io);
+}
+
 bool copyto(Io& io, const Sought& s) {
   if (io.in.src.terminal || s.pattern.empty()) return false;
   std::uint64_t newlines = 0;
@@ -11,13 +24,32 @@ bool copyto(Io& io, const Sought& s) {
     if (newlines == 0) linepass(io, s);
     if (!linenext(io)) break;
     if (sought(linehead(io), s, linefirst(io.in))) return true;
-    if (lineempty(io)) {
-      newlines++;
-      linedrop(io);
-      continue;
-    }
-    for (; newlines > 0; newlines--) puteol(io.out);
-    linecopy(io);
+    copyline(io, newlines);
   }
   return false;
+}
+
+std::uint64_t copywithout(Io& io, const Sought& old) {
+  std::uint64_t newlines = 0, removed = 0;
+  bool dropping = false;  // in a section that goes
+  for (;;) {
+    // Not behind an empty line: the pass stopped in front of the empty
+    // lines that end what it had, which are read one by one.
+    if (newlines == 0) sectionpass(io, old, newlines, dropping, removed);
+    if (!linenext(io)) break;
+    std::string_view head = linehead(io);
+    if (isheader(head)) {
+      dropping = sought(head, old, linefirst(io.in));
+      // The empty lines in front of it go with it.
+      if (dropping) {
+        newlines = 0;
+        removed++;
+      }
+    }
+    if (dropping)
+      linedrop(io);
+    else
+      copyline(io, newlines);
+  }
+  return removed;
 }

@@ -12,4 +12,10 @@
 // Reads nothing from a terminal. Returns false when no line is found.
 bool copyto(Io& io, const Sought& s);
 
+// Copies the rest of the input as copyto does, a line held first, without
+// the sections whose header is the one sought: each from its header to the
+// next header or the end of input, with the empty lines in front of it.
+// Returns how many sections it left out.
+std::uint64_t copywithout(Io& io, const Sought& old);
+
 #endif

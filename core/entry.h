@@ -9,6 +9,7 @@
 
 #include "core/letters.h"
 #include "core/match.h"
+#include "core/scan.h"
 
 // Whether a line begins with "ASM" or "ASI", in any letter case: an entry
 // of an assembler, which is commented out unless it names this one.
@@ -24,22 +25,18 @@ inline bool namechar(char c) {
 
 // Whether an entry names assembler `name`: ";For name", or "ASM=name" and
 // "ASI=name" in any letter case, commented out or not, the name whole.
+// The name stands behind five bytes in a line that begins with ";", else
+// behind four; it is looked at first, as it is what most lines differ in.
 inline bool namesthis(std::string_view line, std::string_view name) {
-  std::size_t at;  // where the name stands
-  if (line.size() >= 5 && line[0] == ';' && line[1] == 'F' && line[2] == 'o' && line[3] == 'r' &&
-      line[4] == ' ') {
-    at = 5;
-  } else {
-    std::size_t semi = !line.empty() && line[0] == ';';
-    std::string_view entry = line.substr(semi);
-    if (entry.size() < 4 || entry[3] != '=' || !isasmorasi(entry)) return false;
-    at = semi + 4;
-  }
-  if (line.size() - at < name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); i++)
+  std::size_t semi = !line.empty() && line[0] == ';';
+  std::size_t at = 4 + semi;  // where the name stands
+  if (line.size() < at + name.size()) return false;
+  for (std::size_t i = name.size(); i-- > 0;)
     if (line[at + i] != name[i]) return false;
-  at += name.size();
-  return at == line.size() || !namechar(line[at]);
+  if (at + name.size() < line.size() && namechar(line[at + name.size()])) return false;
+  std::string_view entry = line.substr(semi, 4);
+  if (semi && entry == "For ") return true;
+  return entry[3] == '=' && isasmorasi(entry);
 }
 
 // What a merge does with a line of the "[EXTENSIONS]" section.
@@ -65,5 +62,16 @@ inline Entry entryverdict(std::string_view head, std::string_view name) {
 // the first letter of "ASM" and "ASI" in both letter cases. A line that
 // begins with any other byte is kept.
 inline constexpr char entryfirsts[4] = {headerbyte, ';', 'A', 'a'};
+
+// A byte further on that a line beginning with `first` has, when the
+// verdict on it for assembler `name` is anything but to keep it: behind
+// ";" the last byte of the name, which stands behind five bytes; behind the
+// "A" of "ASM" and "ASI", their "S" in either letter case. A probe at 0 is
+// none: every header matters.
+inline Probe entryprobe(char first, std::string_view name) {
+  if (first == ';') return {4 + name.size(), name.back(), false};
+  if (first == 'A' || first == 'a') return {1, 's', true};
+  return {0, 0, false};
+}
 
 #endif

@@ -24,7 +24,7 @@ static void settlelineends(Io& io, bool cr) {
 // Returns false when there is no room for more; after a failure of either,
 // nothing more is taken.
 static bool more(Io& io) {
-  endrun(io.out);
+  letgo(io.out);
   bool room = readmore(io.in);
   if (io.in.fault != Fault::None) writestop(io.out);
   return room;

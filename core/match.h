@@ -3,6 +3,7 @@
 #ifndef TINTLIST_CORE_MATCH_H
 #define TINTLIST_CORE_MATCH_H
 
+#include <cstddef>
 #include <string_view>
 
 enum class Match {
@@ -21,13 +22,20 @@ inline constexpr char headerbyte = '[';
 
 inline bool isheader(std::string_view head) { return !head.empty() && head[0] == headerbyte; }
 
+// Whether `line` begins with `text`, compared byte by byte: the texts are
+// short, and most lines differ in their first bytes.
+inline bool begins(std::string_view line, std::string_view text) {
+  if (line.size() < text.size()) return false;
+  for (std::size_t i = 0; i < text.size(); i++)
+    if (line[i] != text[i]) return false;
+  return true;
+}
+
 inline bool matches(std::string_view line, std::string_view pattern, Match type) {
-  // Most lines differ in their first byte: no call to compare them.
-  if (!pattern.empty() && (line.empty() || line[0] != pattern[0])) return false;
-  if (!line.starts_with(pattern)) return false;
+  if (!begins(line, pattern)) return false;
   if (type == Match::Prefix) return true;
   std::string_view rest = line.substr(pattern.size());
-  return rest.starts_with("]") || rest.starts_with("CONFIG]");
+  return begins(rest, "]") || begins(rest, "CONFIG]");
 }
 
 // Whether the line `head` is the one the copier looks for. On the first
@@ -37,7 +45,7 @@ inline bool sought(std::string_view head, const Sought& s, bool first) {
   // No pattern begins like a byte-order mark: a line with one is looked at
   // again behind it.
   if (matches(head, s.pattern, s.type)) return true;
-  return first && head.starts_with("\xEF\xBB\xBF") && matches(head.substr(3), s.pattern, s.type);
+  return first && begins(head, "\xEF\xBB\xBF") && matches(head.substr(3), s.pattern, s.type);
 }
 
 // Where a line's probe looks: the last of the pattern's first eight

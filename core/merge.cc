@@ -60,10 +60,14 @@ std::uint64_t entries(Io& io, const Assembler& a, std::string_view name) {
   // Empty lines are written in front of the next line that stays; those at
   // the section's end become one.
   std::uint64_t newlines = 0, commented = 0;
+  bool empty = false;  // the line before was empty
   for (;;) {
-    entrypass(io, name, newlines, commented);
+    // Not behind an empty line: the pass stopped in front of the empty
+    // lines that end what it had, which are read one by one.
+    if (!empty) entrypass(io, name, newlines, commented);
     if (!linenext(io)) break;
     Entry verdict = entryverdict(linehead(io), name);
+    empty = verdict == Entry::Empty;
     if (verdict == Entry::Header) {
       linehold(io);
       break;
@@ -73,7 +77,8 @@ std::uint64_t entries(Io& io, const Assembler& a, std::string_view name) {
       linedrop(io);
       continue;
     }
-    for (; newlines > 0; newlines--) puteol(io.out);
+    puteols(io.out, newlines);
+    newlines = 0;
     if (verdict == Entry::Comment) {
       put(io.out, ";");
       commented++;
@@ -102,29 +107,9 @@ void colours(Writer& w, std::string_view name) {
   puteol(w);
 }
 
-// Drops the old section whose header is in hand: every line up to the next
-// header, or to the end of input; and so the sections behind it while they
-// are old ones too. The header of the next other section is copied, and
-// the copier goes on behind it. Returns how many sections it dropped.
-static std::uint64_t skipsection(Io& io, const Sought& old) {
-  for (std::uint64_t n = 1;; n++) {
-    do {
-      linedrop(io);
-      headerskip(io);
-      if (!linenext(io)) return n;
-    } while (!isheader(linehead(io)));
-    if (!sought(linehead(io), old, false)) {
-      linecopy(io);
-      return n;
-    }
-  }
-}
-
 std::uint64_t removeold(Io& io, std::string_view name) {
   char patternbuf[32];
   static_assert(3 + maxsuffix <= sizeof patternbuf);
   const Sought old = {join(patternbuf, "[", name), Match::Section};
-  std::uint64_t removed = 0;
-  while (copyto(io, old)) removed += skipsection(io, old);
-  return removed;
+  return copywithout(io, old);
 }

@@ -1,6 +1,6 @@
 // The fast ways look for marks (see scan.h): the first bytes of the lines
-// that may need a decision, and where line ends are CR LF, a line feed
-// without a carriage return in front of it. Every other byte goes on as
+// that may need a decision, where line ends are CR LF a line feed without
+// a carriage return in front of it, and the Ctrl-Z that ends input. Every other byte goes on as
 // it stands. A marked line is decided by the same function that decides
 // it line by line, from its head; a line whose end is not in the window
 // is left to the caller.
@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/entry.h"
+#include "core/profile.h"
 #include "core/scan.h"
 
 namespace {
@@ -37,19 +38,22 @@ bool barelf(const Io& io, const char* start, const char* p) {
   return *p == '\n' && io.in.crlf && (p == start || p[-1] != '\r');
 }
 
-// The head of the line that starts at p, when its end is in the window.
-bool headat(const Io& io, const char* p, const char* e, std::string_view* head) {
-  const char* lf = findnl(p, e);
-  if (!lf) return false;
+// The head of the line that starts at p, when its line feed is in the
+// window: returns where that line feed is, or null.
+const char* headat(const Io& io, const char* p, const char* e, std::string_view* head) {
+  const char* lf = findend(p, e);
+  if (!lf || *lf != '\n') return nullptr;
   std::size_t cr = io.in.crlf && lf > p && lf[-1] == '\r';
   *head = {p, std::size_t(lf - p) - cr};
-  return true;
+  return lf;
 }
 
 // What a pass does with a marked line.
 enum class Verdict {
   Pass,     // it goes on as it stands
   Comment,  // it goes on behind a ";"
+  Drop,     // it goes: the empty lines in front of it wait for the next line kept
+  Section,  // it and its section go, to the next header, with the empty lines in front
   Stop,     // the pass ends in front of it
 };
 
@@ -57,29 +61,52 @@ enum class Verdict {
 // failed, and no line is in hand.
 bool passable(const Io& io) { return io.out.settled && !iofailed(io) && !io.in.held; }
 
-// The pass of linepass and entrypass: whole lines up to the first that
-// `decide` stops at (or that is not all in the window, or is an empty line
-// that ends in a bare line feed where line ends are CR LF), without the
-// empty lines in front of it. The `newlines` empty lines pending from
-// before are written in front of the first line it writes.
+// How many bytes of a line the decisions look at, at the most: the view
+// of a line that `decide` gets is this long, or its whole head where the
+// window ends sooner. A view may run on past the line's end; the tests of
+// entry.h and match.h stop at the first byte that does not fit, and a line
+// end or a Ctrl-Z fits nowhere, so a view and the head get one verdict.
+constexpr std::size_t viewsize = 64;
+static_assert(viewsize >= 8 + maxsuffix + 8, "a view holds every pattern and entry name whole");
+
+// The pass of linepass, entrypass and sectionpass: whole lines as `decide`
+// says, up to the first it stops at (or that is not all in the window, or
+// is an empty line that ends in a bare line feed where line ends are CR
+// LF), without the empty lines in front of it. The `newlines` empty lines
+// pending from before are written in front of the first line it writes.
+// With `dropping` set, it starts in a section that goes; it is left set
+// when the pass ends in one.
+// `acted` counts the lines it commented out and the sections it began to
+// drop.
+// Marks `m` are looked for, and in a section that goes `indrop`.
 template <class Decide>
-void pass(Io& io, const Marks& m, std::uint64_t& newlines, Decide decide) {
+void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, bool& dropping,
+          std::uint64_t& acted, Decide decide) {
   const char* const start = unread(io.in);
   const char* const e = windowend(io.in);
-  Scanner marks(m, e);
+  const std::size_t eolsize = io.in.crlf ? 2 : 1;
+  Scanner outside(m, e), inside(indrop, e);
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
   auto keep = [&](const char* to) {
-    for (; newlines > 0; newlines--) puteol(io.out);
+    puteols(io.out, newlines);
+    newlines = 0;
     putinput(io.out, {from, std::size_t(to - from)});
   };
   for (const char* p = start;; p++) {
-    p = marks.next(p);
+    p = dropping ? inside.next(p) : outside.next(p);
     if (p == e) {
       stop = lastline(from, e);
       break;
     }
+    if (*p == endmark) {
+      // Input ends here; the line in front of it is the caller's.
+      readcut(io.in, p);
+      stop = lastline(from, p);
+      break;
+    }
     if (barelf(io, start, p)) {
+      if (dropping) continue;
       // Written with CR LF; an empty line is the caller's, who may drop it.
       if (p == start || p[-1] == '\n') {
         stop = p;
@@ -90,8 +117,30 @@ void pass(Io& io, const Marks& m, std::uint64_t& newlines, Decide decide) {
       from = p + 1;
       continue;
     }
+    // Only a header ends a section that goes.
+    if (dropping && !isheader({p, 1})) continue;
+    // Decided from the first bytes where the window holds enough of them,
+    // else from the head; the line's end is looked for only where the
+    // verdict writes or drops that line alone.
     std::string_view head;
-    Verdict v = headat(io, p, e, &head) ? decide(head) : Verdict::Stop;
+    const char* lf = nullptr;
+    Verdict v;
+    if (std::size_t(e - p) >= viewsize)
+      v = decide(std::string_view(p, viewsize));
+    else
+      v = (lf = headat(io, p, e, &head)) ? decide(head) : Verdict::Stop;
+    if ((v == Verdict::Comment || v == Verdict::Drop) && !lf && !(lf = headat(io, p, e, &head)))
+      v = Verdict::Stop;
+    if (dropping) {
+      // Another section that goes goes on with it.
+      if (v == Verdict::Section) {
+        acted++;
+        continue;
+      }
+      dropping = false;
+      from = p;
+    }
+    if (v == Verdict::Pass) continue;
     if (v == Verdict::Stop) {
       stop = p;
       break;
@@ -99,25 +148,55 @@ void pass(Io& io, const Marks& m, std::uint64_t& newlines, Decide decide) {
     if (v == Verdict::Comment) {
       keep(p);
       put(io.out, ";");
+      acted++;
       from = p;
+      continue;
+    }
+    // The line goes, or its section: the empty lines in front of it are
+    // not written now.
+    const char* before = beforeempty(io, from, p);
+    if (before > from) keep(before);
+    if (v == Verdict::Drop) {
+      newlines += std::uint64_t(p - before) / eolsize;
+      from = lf + 1;
+      p = lf;  // the look goes on behind it
+    } else {
+      newlines = 0;
+      dropping = true;
+      acted++;
     }
   }
-  stop = beforeempty(io, from, stop);
-  if (stop > from) keep(stop);
+  if (!dropping) {
+    stop = beforeempty(io, from, stop);
+    if (stop > from) keep(stop);
+  }
   readpast(io.in, stop);
 }
 
 }  // namespace
 
+// Marks of the lines that may be the one sought: they begin with the
+// pattern's first byte and have its byte at the probe, and a section's
+// has "]" or the "C" of "CONFIG]" behind the pattern.
+Marks soughtmarks(const char* start, const Sought& s, bool barelf) {
+  Marks m = linesbeginning(start, s.pattern.substr(0, 1), barelf);
+  std::size_t at = probeat(s.pattern);
+  m.probe[0] = {at, s.pattern[at], false};
+  if (s.type == Match::Section) {
+    m.tail = true;
+    m.tailat = s.pattern.size();
+    m.tails[0] = ']';
+    m.tails[1] = 'C';
+  }
+  return m;
+}
+
 void linepass(Io& io, const Sought& s) {
   if (!passable(io) || s.pattern.empty() || linefirst(io.in)) return;
-  // Lines that begin like the pattern: its first byte, and its byte at the probe.
-  Marks m = linesbeginning(unread(io.in), s.pattern.substr(0, 1), io.in.crlf);
-  m.probe = true;
-  m.at = probeat(s.pattern);
-  m.probed = s.pattern[m.at];
-  std::uint64_t none = 0;
-  pass(io, m, none, [&](std::string_view head) {
+  Marks m = soughtmarks(unread(io.in), s, io.in.crlf);
+  std::uint64_t none = 0, acted = 0;
+  bool dropping = false;
+  pass(io, m, m, none, dropping, acted, [&](std::string_view head) {
     return sought(head, s, false) ? Verdict::Stop : Verdict::Pass;
   });
 }
@@ -126,24 +205,30 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines,
                std::uint64_t& commented) {
   if (!passable(io)) return;
   Marks m = linesbeginning(unread(io.in), {entryfirsts, std::size(entryfirsts)}, io.in.crlf);
-  pass(io, m, newlines, [&](std::string_view head) {
+  for (std::size_t i = 0; i < std::size(entryfirsts); i++) m.probe[i] = entryprobe(entryfirsts[i], assembler);
+  bool dropping = false;
+  pass(io, m, m, newlines, dropping, commented, [&](std::string_view head) {
     switch (entryverdict(head, assembler)) {
       case Entry::Keep:
         return Verdict::Pass;
       case Entry::Comment:
-        commented++;
         return Verdict::Comment;
+      case Entry::Drop:
+        return Verdict::Drop;
       default:
         return Verdict::Stop;
     }
   });
 }
 
-void headerskip(Io& io) {
-  if (iofailed(io) || io.in.held) return;
-  const char* const start = unread(io.in);
-  const char* const e = windowend(io.in);
-  const char* p = Scanner(linesbeginning(start, {&headerbyte, 1}), e).next(start);
-  if (p == e) p = lastline(start, e);
-  readpast(io.in, p);
+void sectionpass(Io& io, const Sought& old, std::uint64_t& newlines, bool& dropping,
+                 std::uint64_t& removed) {
+  if (!passable(io)) return;
+  // The headers sought, and in a section that goes every header, which
+  // ends it; there bare line feeds go with the rest.
+  const Marks m = soughtmarks(unread(io.in), old, io.in.crlf);
+  const Marks indrop = linesbeginning(unread(io.in), {&headerbyte, 1});
+  pass(io, m, indrop, newlines, dropping, removed, [&](std::string_view head) {
+    return sought(head, old, false) ? Verdict::Section : Verdict::Pass;
+  });
 }

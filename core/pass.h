@@ -21,17 +21,23 @@ void linepass(Io& io, const Sought& sought);
 
 // The fast way through the entries of the "[EXTENSIONS]" section, with no
 // line in hand: handles, as entries() does, the whole lines in the window
-// up to the first line whose verdict is neither to keep it nor to comment
-// it out, and leaves out the empty lines in front of it or at the end of
-// what is in the window, and an empty line with a bare line feed where
+// up to the first header, and leaves out the empty lines in front of it or
+// at the end of what is in the window, and an empty line with a bare line feed where
 // line ends are CR LF. Empty lines that `newlines` counts from before are
 // written in front of the first line that it writes; `commented` counts
 // the entries it comments out.
 void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines,
                std::uint64_t& commented);
 
-// Drops the whole lines in the window up to the first header, with no
-// line in hand.
-void headerskip(Io& io);
+// The fast way through the rest of the file in a merge, with no line in
+// hand: handles, as copywithout() does, the whole lines in the window,
+// dropping the sections whose header is sought (with the empty lines in
+// front of them), and leaves out the empty lines at the end of what is in
+// the window, and an empty line with a bare line feed where line ends are
+// CR LF. `dropping` says whether it starts, and whether it ended, in a
+// section that goes; `newlines` counts the empty lines pending, as for
+// entrypass; `removed` counts the sections it began to drop.
+void sectionpass(Io& io, const Sought& old, std::uint64_t& newlines, bool& dropping,
+                 std::uint64_t& removed);
 
 #endif

@@ -65,8 +65,11 @@ bool fdrelease(FdIn& f, bool mapped, std::uint64_t looked);
 // where the first one left it.
 bool fdagain(FdIn& f);
 void fdresume(const FdIn& f);
-// A sink whose context is a pointer to an int descriptor.
+// A sink whose context is a pointer to an int descriptor; it writes
+// pieces at once (fdwritev) where the system can, and fdwritev is null
+// where it cannot.
 long fdwrite(void* ctx, const char* buf, std::size_t n);
+extern long (*const fdwritev)(void* ctx, const Piece* pieces, int n);
 // Reads up to `n` bytes; 0 at the end, -1 with the reason in reason().
 long fdread(int fd, char* buf, std::size_t n);
 // Reads as fdread does what is there now; -2 when it would have to wait.

@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -409,6 +410,17 @@ void fdresume(const FdIn& f) { lseek(f.fd, off_t(f.resume), SEEK_SET); }
 long fdwrite(void* ctx, const char* buf, std::size_t n) {
   return write(*static_cast<int*>(ctx), buf, n);
 }
+
+static long writepieces(void* ctx, const Piece* pieces, int n) {
+#ifdef IOV_MAX
+  // Fewer where the system takes fewer at once: the rest goes next time.
+  if (n > IOV_MAX) n = IOV_MAX;
+#endif
+  iovec v[maxpieces];
+  for (int i = 0; i < n; i++) v[i] = {const_cast<char*>(pieces[i].data), pieces[i].size};
+  return writev(*static_cast<int*>(ctx), v, n);
+}
+long (*const fdwritev)(void*, const Piece*, int) = writepieces;
 
 long fdread(int fd, char* buf, std::size_t n) {
   for (;;) {

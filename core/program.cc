@@ -54,7 +54,7 @@ int filter(const ProcessorProfile& p, const Command& c) {
   std::string_view cutshortsaid = {cutshortline, message(cutshortline, p.name, {"standard input: ", cutshort})};
   FdIn fin;
   Source src = fdsource(fin, in, cutshortsaid);
-  ioinit(io, src, c.check ? Sink{comparewrite, &cmp} : Sink{fdwrite, &out});
+  ioinit(io, src, c.check ? Sink{comparewrite, &cmp, nullptr} : Sink{fdwrite, &out, fdwritev});
   Outcome o = run(p, c.assembler, io);
   if (!fdrelease(fin, io.in.src.map != nullptr, readlooked(io.in)) && o.fault == Fault::None) {
     o.fault = Fault::CutShort;

@@ -27,16 +27,6 @@ void readfail(Reader& r, Fault f, int error) {
   r.ended = true;
 }
 
-// Ends the input at the first Ctrl-Z in buf[from, end): it is the old
-// end-of-file mark, and nothing behind it is input.
-static void ctrlz(Reader& r, std::size_t from) {
-  if (const void* z = std::memchr(r.buf + from, '\x1a', r.end - from)) {
-    r.end = std::size_t(static_cast<const char*>(z) - r.buf);
-    r.ended = true;
-    r.ctrlz = r.offset + r.end;
-  }
-}
-
 bool readmore(Reader& r) {
   if (r.ended) return true;
   if (r.src.map) {
@@ -63,7 +53,6 @@ bool readmore(Reader& r) {
     r.beg = 0;
     r.end = len;
     r.ended = last;
-    ctrlz(r, had);
     return r.ended || r.end > had;
   }
   if (r.beg > 0) {
@@ -82,16 +71,16 @@ bool readmore(Reader& r) {
   } else if (n == 0) {
     r.ended = true;
   } else {
-    std::size_t had = r.end;
     r.end += std::size_t(n);
-    ctrlz(r, had);
   }
   return true;
 }
 
-// Finds the next line feed at or after scan; returns its index or end.
+// Finds the next line feed at or after scan; returns its index or end. A
+// Ctrl-Z found first ends the input there.
 static std::size_t findlf(Reader& r) {
-  const char* p = findnl(r.buf + r.scan, r.buf + r.end);
+  const char* p = findend(r.buf + r.scan, r.buf + r.end);
+  if (p && *p == endmark) readcut(r, p);
   r.scan = p ? std::size_t(p - r.buf) : r.end;
   return r.scan;
 }

@@ -51,7 +51,7 @@ struct Reader {
   std::uint64_t offset;
   std::size_t beg;   // the line in hand, or the unread input, starts here
   std::size_t scan;  // buf[beg, scan) holds no line feed
-  std::size_t end;
+  std::size_t end;   // cut at a Ctrl-Z once one is found
   bool ended;        // nothing more will come in: end of input, Ctrl-Z or failure
 
   // The line in hand: its first `head` bytes of content are at buf + beg.
@@ -124,6 +124,13 @@ inline void readpast(Reader& r, const char* to) {
   r.beg = r.scan = std::size_t(to - r.buf);
 }
 
+// Input ends at the Ctrl-Z at `z`, in the window, which a look found.
+inline void readcut(Reader& r, const char* z) {
+  r.end = std::size_t(z - r.buf);
+  r.ended = true;
+  r.ctrlz = r.offset + r.end;
+}
+
 // The window's unread input, with no line in hand.
 inline const char* unread(const Reader& r) { return r.buf + r.beg; }
 inline const char* windowend(const Reader& r) { return r.buf + r.end; }
@@ -145,8 +152,8 @@ inline bool linefind(Reader& r) {
     return true;
   }
   if (r.eolseen && r.fault == Fault::None) {
-    const char* p = findnl(r.buf + r.scan, r.buf + r.end);
-    if (p) {
+    const char* p = findend(r.buf + r.scan, r.buf + r.end);
+    if (p && *p == '\n') {
       std::size_t lf = std::size_t(p - r.buf);
       bool cr = lf > r.beg && r.buf[lf - 1] == '\r';
       r.scan = lf;

@@ -3,11 +3,13 @@
 //
 // A mark is a byte where a line starts (the first byte of the window, or
 // one behind a line feed) that is one of a few first bytes and, with a
-// probe, has a given byte a given number of bytes further on (or lies too
-// near the window's end to tell); or, where bare line feeds are marks, a
-// line feed without a carriage return in front of it. Every mark is so a
-// line start or a bare line feed, and everything between two marks is
-// passed as it stands.
+// probe, has a given byte a given number of bytes further on, and with a
+// tail one of two bytes at another offset (or lies too near the window's
+// end to tell); or, where bare line feeds are marks, a
+// line feed without a carriage return in front of it; or a Ctrl-Z, where
+// input ends. Every mark is so a line start, a bare line feed or the end
+// of input, and everything between two marks is passed as it stands: the
+// one look at each byte finds all three.
 #ifndef TINTLIST_CORE_SCAN_H
 #define TINTLIST_CORE_SCAN_H
 
@@ -22,49 +24,81 @@ inline constexpr bool widescan = true;
 inline constexpr bool widescan = false;
 #endif
 
-// The first line feed in [p, e), or null. Most lines are short: the first
-// sixteen bytes are looked at here.
-inline const char* findnl(const char* p, const char* e) {
+// The byte that ends input: the old end-of-file mark, Ctrl-Z. Nothing
+// behind it is input.
+inline constexpr char endmark = '\x1a';
+
+// The first line feed or Ctrl-Z in [p, e), or null: where a line ends.
+// Most lines are short: the first sixteen bytes are looked at apart.
+inline const char* findend(const char* p, const char* e) {
 #ifdef __SSE2__
-  if (e - p >= 16) {
+  const __m128i nl = _mm_set1_epi8('\n'), z = _mm_set1_epi8(endmark);
+  for (; e - p >= 16; p += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))))
+    if (int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, z))))
       return p + __builtin_ctz(unsigned(bits));
-    p += 16;
   }
 #endif
-  return static_cast<const char*>(std::memchr(p, '\n', std::size_t(e - p)));
+  for (; p < e; p++)
+    if (*p == '\n' || *p == endmark) return p;
+  return nullptr;
 }
+
+// A byte some way into a marked line: at offset `at` (none when 0), the
+// byte `byte`; with `fold`, any byte that is `byte` once A to Z are folded
+// to a to z.
+struct Probe {
+  std::size_t at;
+  char byte;
+  bool fold;
+};
 
 struct Marks {
   const char* start;   // a line starts here: where the window's look begins
-  char first[4];       // the bytes a marked line may begin with
-  bool probe;          // with a probe, a marked line also has...
-  std::size_t at;      // ...at this offset from its start...
-  char probed;         // ...this byte
+  int nfirst;          // a marked line begins with one of the first nfirst...
+  char first[4];       // ...of these bytes...
+  Probe probe[4];      // ...and has the probe of that first byte
+  bool tail;           // with a tail, it also has...
+  std::size_t tailat;  // ...at this offset...
+  char tails[2];       // ...one of these bytes
   bool barelf;         // a line feed without a carriage return in front is a mark
 };
 
 // Marks of the lines that begin with one of `bytes` (one to four of them).
 inline Marks linesbeginning(const char* start, std::string_view bytes, bool barelf = false) {
-  Marks m{start, {}, false, 0, 0, barelf};
+  Marks m{start, int(bytes.size() < 4 ? bytes.size() : 4), {}, {}, false, 0, {}, barelf};
   for (std::size_t i = 0; i < 4; i++) m.first[i] = bytes[i < bytes.size() ? i : 0];
   return m;
+}
+
+// A byte folded as a probe folds it, setting bit 5: of the bytes, only a
+// letter and its capital become that (small) letter, so a folded probe,
+// whose byte is a small letter, finds it in either letter case.
+constexpr char folded(char c) { return char(c | 0x20); }
+
+// Whether the byte `at` bytes on from q, in [m.start, e), is `want`, or
+// lies too near the window's end to tell.
+inline bool byteat(const char* q, std::size_t at, const char* e, char want, bool fold = false) {
+  return q + at >= e || (fold ? folded(q[at]) : q[at]) == want;
 }
 
 // The definition of a mark, a byte at a time: whether q, in [m.start, e),
 // is one.
 inline bool ismark(const Marks& m, const char* q, const char* e) {
+  if (*q == endmark) return true;
   bool linestart = q == m.start || q[-1] == '\n';
-  if (linestart && (*q == m.first[0] || *q == m.first[1] || *q == m.first[2] || *q == m.first[3]) &&
-      (!m.probe || q + m.at >= e || q[m.at] == m.probed))
-    return true;
+  if (linestart && (!m.tail || byteat(q, m.tailat, e, m.tails[0]) || byteat(q, m.tailat, e, m.tails[1])))
+    for (int i = 0; i < m.nfirst; i++)
+      if (*q == m.first[i] &&
+          (m.probe[i].at == 0 || byteat(q, m.probe[i].at, e, m.probe[i].byte, m.probe[i].fold)))
+        return true;
   return m.barelf && *q == '\n' && (q == m.start || q[-1] != '\r');
 }
 
-// Finds the marks of [m.start, e) in order: sixteen bytes at a look when
-// `Wide`, one at a time otherwise. It keeps the marks of the last block it
-// looked at, as marks come close together where they come often.
+// Finds the marks of [m.start, e) in order: sixteen bytes at a look, two
+// looks at a time, when `Wide`, one byte at a time otherwise. It keeps the
+// marks of the last blocks it looked at, as marks come close together
+// where they come often.
 template <bool Wide = widescan>
 class Scanner {
  public:
@@ -73,14 +107,24 @@ class Scanner {
     if constexpr (Wide) {
       nl_ = _mm_set1_epi8('\n');
       cr_ = _mm_set1_epi8('\r');
-      probed_ = _mm_set1_epi8(m.probed);
-      for (int i = 0; i < 4; i++) first_[i] = _mm_set1_epi8(m.first[i]);
+      z_ = _mm_set1_epi8(endmark);
+      tails_[0] = _mm_set1_epi8(m.tails[0]);
+      tails_[1] = _mm_set1_epi8(m.tails[1]);
+      std::size_t far = m.tail ? m.tailat : 0;
+      for (int i = 0; i < 4; i++) {
+        first_[i] = _mm_set1_epi8(m.first[i]);
+        probed_[i] = _mm_set1_epi8(m.probe[i].byte);
+        fold_[i] = _mm_set1_epi8(m.probe[i].fold ? 0x20 : 0);
+        if (i < m.nfirst && m.probe[i].at > far) far = m.probe[i].at;
+      }
+      reach_ = std::ptrdiff_t(16 + far);
     }
 #endif
   }
 
-  // The first mark in [p, e), or e; p lies in [m.start, e].
-  const char* next(const char* p) {
+  // The first mark in [p, e), or e; p lies in [m.start, e]. Inline in the
+  // loop of each pass, which calls it for every mark.
+  [[gnu::always_inline]] const char* next(const char* p) {
 #ifdef __SSE2__
     if constexpr (Wide) {
       // A block is looked at with the byte in front of it: the first byte
@@ -89,21 +133,33 @@ class Scanner {
         if (ismark(m_, p, e_)) return p;
         p++;
       }
-      if (block_ && p >= block_ && p < block_ + 16) {
-        // The marks of this block at p and after.
+      if (block_ && p >= block_ && p < block_ + blocklen_) {
+        // The marks of the blocks looked at last, at p and after.
         unsigned left = bits_ & (~0u << (p - block_));
         if (left) return block_ + __builtin_ctz(left);
-        p = block_ + 16;
+        p = block_ + blocklen_;
       }
-      // Whole blocks, while the probe's bytes of the block are in the window.
-      std::ptrdiff_t reach = std::ptrdiff_t(16 + (m_.probe ? m_.at : 0));
-      while (e_ - p >= reach) {
-        block_ = p;
-        bits_ = look(p);
-        if (bits_) return p + __builtin_ctz(bits_);
-        p += 16;
+      // Two whole blocks at a time, while the probes' bytes of both are in
+      // the window; then one.
+      while (e_ - p >= reach_ + 16) {
+        if (unsigned bits = look(p) | look(p + 16) << 16) {
+          block_ = p;
+          blocklen_ = 32;
+          bits_ = bits;
+          return p + __builtin_ctz(bits);
+        }
+        p += 32;
       }
       block_ = nullptr;
+      if (e_ - p >= reach_) {
+        if (unsigned bits = look(p)) {
+          block_ = p;
+          blocklen_ = 16;
+          bits_ = bits;
+          return p + __builtin_ctz(bits);
+        }
+        p += 16;
+      }
     }
 #endif
     for (; p < e_; p++)
@@ -117,20 +173,55 @@ class Scanner {
   unsigned look(const char* p) const {
     __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
     __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i first =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(cur, first_[0]), _mm_cmpeq_epi8(cur, first_[1])),
-                     _mm_or_si128(_mm_cmpeq_epi8(cur, first_[2]), _mm_cmpeq_epi8(cur, first_[3])));
-    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), first);
-    if (m_.probe) {
-      __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m_.at));
-      hit = _mm_and_si128(hit, _mm_cmpeq_epi8(at, probed_));
+    __m128i first = _mm_setzero_si128();
+    if (m_.nfirst == 1) {
+      // One first byte, which begins few lines of most blocks: its probe
+      // and tail are looked at only where one does.
+      __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), _mm_cmpeq_epi8(cur, first_[0]));
+      if (_mm_movemask_epi8(hit)) hit = _mm_and_si128(hit, probed(p, 0));
+      return ends(prev, cur, hit);
     }
+    for (int i = 0; i < m_.nfirst; i++) {
+      __m128i is = _mm_cmpeq_epi8(cur, first_[i]);
+      if (std::size_t at = m_.probe[i].at) {
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        is = _mm_and_si128(is, _mm_cmpeq_epi8(_mm_or_si128(b, fold_[i]), probed_[i]));
+      }
+      first = _mm_or_si128(first, is);
+    }
+    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), first);
+    if (m_.tail) hit = _mm_and_si128(hit, tailed(p));
+    return ends(prev, cur, hit);
+  }
+
+  // Where the block at p has the tail.
+  __m128i tailed(const char* p) const {
+    __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m_.tailat));
+    return _mm_or_si128(_mm_cmpeq_epi8(at, tails_[0]), _mm_cmpeq_epi8(at, tails_[1]));
+  }
+
+  // Where the block at p has the probe of first byte i, and the tail.
+  __m128i probed(const char* p, int i) const {
+    __m128i ok = _mm_set1_epi8(-1);
+    if (std::size_t at = m_.probe[i].at) {
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      ok = _mm_cmpeq_epi8(_mm_or_si128(b, fold_[i]), probed_[i]);
+    }
+    return m_.tail ? _mm_and_si128(ok, tailed(p)) : ok;
+  }
+
+  // The marks of lines `hit`, with the bare line feeds and the Ctrl-Z of
+  // the block.
+  unsigned ends(__m128i prev, __m128i cur, __m128i hit) const {
     if (m_.barelf)
       hit = _mm_or_si128(hit, _mm_andnot_si128(_mm_cmpeq_epi8(prev, cr_), _mm_cmpeq_epi8(cur, nl_)));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(cur, z_));
     return unsigned(_mm_movemask_epi8(hit));
   }
-  __m128i nl_, cr_, probed_, first_[4];
-  const char* block_ = nullptr;
+  __m128i nl_, cr_, z_, tails_[2], first_[4], probed_[4], fold_[4];
+  std::ptrdiff_t reach_ = 16;  // a whole block and its probes' bytes
+  const char* block_ = nullptr;  // the blocks looked at last: blocklen_ bytes
+  std::ptrdiff_t blocklen_ = 0;
   unsigned bits_ = 0;
 #endif
   Marks m_;

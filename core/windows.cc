@@ -314,6 +314,9 @@ long fdwrite(void* ctx, const char* buf, std::size_t n) {
   return _write(*static_cast<int*>(ctx), buf, unsigned(n > 1u << 30 ? 1u << 30 : n));
 }
 
+// Pieces are gathered into the buffer and written as one.
+long (*const fdwritev)(void*, const Piece*, int) = nullptr;
+
 long fdread(int fd, char* buf, std::size_t n) {
   int r = _read(fd, buf, unsigned(n > 1u << 30 ? 1u << 30 : n));
   if (r < 0) setwhyerrno();

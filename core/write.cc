@@ -9,6 +9,8 @@ void writeinit(Writer& w, Sink sink) {
   w.sink = sink;
   w.runbeg = w.runend = nullptr;
   w.outn = 0;
+  w.npieces = w.pending = w.cut = 0;
+  w.inputpieces = false;
   w.crlf = systemcrlf;
   w.settled = w.stopped = false;
   w.fault = Fault::None;
@@ -41,8 +43,40 @@ static void writeout(Writer& w, const char* p, std::size_t n, bool input) {
   }
 }
 
+// A run this long goes out from where it stands, where the sink can write
+// pieces; a shorter one is copied.
+constexpr std::size_t longrun = 1024;
+
+// Writes the pieces waiting and the rest of the output buffer.
+static void writepieces(Writer& w) {
+  if (w.outn > w.cut) w.pieces[w.npieces++] = {w.lineout + w.cut, w.outn - w.cut};
+  Piece* p = w.pieces;
+  int n = int(w.npieces);
+  while (n > 0 && w.fault == Fault::None) {
+    long k = w.sink.writev(w.sink.ctx, p, n);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      writefail(w, w.inputpieces && errno == EFAULT ? Fault::CutShort : Fault::Write, errno);
+      break;
+    }
+    // Past what was written, which may end inside a piece.
+    std::size_t done = std::size_t(k);
+    for (; n > 0 && done >= p->size; n--, p++) done -= p->size;
+    if (n > 0) {
+      p->data += done;
+      p->size -= done;
+    }
+  }
+  w.npieces = w.pending = w.cut = 0;
+  w.inputpieces = false;
+}
+
+// Writes out what waits: the pieces, or the output buffer.
 static void drain(Writer& w) {
-  writeout(w, w.lineout, w.outn, false);
+  if (w.npieces > 0)
+    writepieces(w);
+  else
+    writeout(w, w.lineout, w.outn, false);
   w.outn = 0;
 }
 
@@ -58,6 +92,7 @@ static void gather(Writer& w, const char* p, std::size_t n, bool input) {
     n -= room;
   }
   if (n >= bufsize) {
+    if (w.npieces > 0) drain(w);
     writeout(w, p, n, input);
   } else {
     std::memcpy(w.lineout + w.outn, p, n);
@@ -65,10 +100,32 @@ static void gather(Writer& w, const char* p, std::size_t n, bool input) {
   }
 }
 
-void endrun(Writer& w) {
+// Ends the run: it goes into the output buffer or out, or waits as a piece.
+static void endrun(Writer& w) {
   if (w.runend == w.runbeg) return;
-  gather(w, w.runbeg, std::size_t(w.runend - w.runbeg), true);
+  std::size_t n = std::size_t(w.runend - w.runbeg);
+  if (w.sink.writev && n >= longrun) {
+    // Room for the part of lineout in front, the run, and the rest of
+    // lineout when they go out.
+    if (w.npieces + 3 > maxpieces) drain(w);
+    if (w.outn > w.cut) {
+      w.pieces[w.npieces++] = {w.lineout + w.cut, w.outn - w.cut};
+      w.pending += w.outn - w.cut;
+      w.cut = w.outn;
+    }
+    w.pieces[w.npieces++] = {w.runbeg, n};
+    w.pending += n;
+    w.inputpieces = true;
+    if (w.pending >= piecesworth) drain(w);
+  } else {
+    gather(w, w.runbeg, n, true);
+  }
   w.runbeg = w.runend = nullptr;
+}
+
+void letgo(Writer& w) {
+  endrun(w);
+  if (w.inputpieces) drain(w);
 }
 
 void putinputslow(Writer& w, std::string_view s) {
@@ -96,6 +153,27 @@ void putupper(Writer& w, std::string_view s) {
 void puteol(Writer& w) {
   w.settled = true;
   put(w, w.crlf ? std::string_view("\r\n") : std::string_view("\n"));
+}
+
+void puteols(Writer& w, std::uint64_t n) {
+  if (n == 0) return;
+  w.settled = true;
+  if (!taking(w)) return;
+  endrun(w);
+  // Straight into the output buffer, a buffer at a time.
+  const std::size_t eol = w.crlf ? 2 : 1;
+  while (n > 0 && w.fault == Fault::None) {
+    if (bufsize - w.outn < eol) drain(w);
+    std::size_t k = (bufsize - w.outn) / eol;
+    if (k > n) k = std::size_t(n);
+    char* o = w.lineout + w.outn;
+    for (std::size_t i = 0; i < k; i++) {
+      if (w.crlf) *o++ = '\r';
+      *o++ = '\n';
+    }
+    w.outn += k * eol;
+    n -= k;
+  }
 }
 
 void lineends(Writer& w, bool crlf) {

@@ -6,14 +6,20 @@
 // passed on as they stand, which are not copied while the run goes on. A
 // run goes on while each piece of input put is the very bytes that follow
 // it, as whole lines copied one after the other are. It ends when anything
-// else is put, or when the layer above says so, before the bytes it points
-// at move. Then a run that fits in the room left in the output buffer is
+// else is put, or when the layer above lets go of the input (letgo),
+// before the bytes it points at move. Then a run that fits in the room left in the output buffer is
 // copied there; a longer one first fills that room, the full buffer goes
 // out in one write, and the rest of the run goes out straight from where
 // it is when it is a buffer long or more, or into the output buffer
 // otherwise. So every write is a full buffer or a piece of input at least
 // a buffer long, whatever the input looks like: about output size /
 // bufsize writes, and one more per large piece.
+//
+// Where the sink writes several pieces at once, a run that ends long goes
+// out from where it stands instead of being copied: it waits as a piece,
+// behind the part of the output buffer in front of it, and the pieces go
+// out together once they hold a window's worth (or the output buffer is
+// full), or before the input they point at moves.
 //
 // The output's line ends are the system's (systemcrlf) until they are
 // settled (writeeol); the first line end written settles them as they
@@ -22,15 +28,32 @@
 #define TINTLIST_CORE_WRITE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "core/text.h"
 
+// A piece of output where it stands.
+struct Piece {
+  const char* data;
+  std::size_t size;
+};
+
+// The most pieces written at once (the least that systems allow for a
+// writev), and how much they gather before they go out, as much as a
+// mapped window holds: writes as large as the window's, where runs are
+// long.
+inline constexpr std::size_t maxpieces = 1024;
+inline constexpr std::size_t piecesworth = 16 * bufsize;
+
 // A byte sink: write returns the number of bytes written (at least one),
-// or -1 with errno set.
+// or -1 with errno set. A sink that can write several pieces at once also
+// has `writev`, which writes `n` of them, at most maxpieces, in order, and
+// returns as write does.
 struct Sink {
   long (*write)(void* ctx, const char* buf, std::size_t n);
   void* ctx;
+  long (*writev)(void* ctx, const Piece* pieces, int n) = nullptr;
 };
 
 // Its buffer comes last, so that its other fields stand beside the
@@ -41,6 +64,14 @@ struct Writer {
   const char* runbeg;  // the run of input passed on
   const char* runend;
   std::size_t outn;
+  // Where the sink writes pieces: the output waiting, in order, is
+  // pieces[0, npieces) (long runs of input where they stand, and the parts
+  // of lineout between them), then lineout[cut, outn).
+  Piece pieces[maxpieces];
+  std::size_t npieces;
+  std::size_t pending;  // the bytes of the pieces
+  std::size_t cut;
+  bool inputpieces;     // some of the pieces are input
   bool crlf;     // line ends are CR LF
   bool settled;  // the line ends are settled: the output has a line end
   bool stopped;  // nothing more is taken: what is gathered still goes out
@@ -58,6 +89,8 @@ void put(Writer& w, std::string_view s);
 void putupper(Writer& w, std::string_view s);
 // Writes one line end.
 void puteol(Writer& w);
+// Writes `n` line ends: the empty lines that wait in front of a line.
+void puteols(Writer& w, std::uint64_t n);
 
 // Writes the concatenation of `parts` and a line end.
 template <class... Parts>
@@ -66,13 +99,14 @@ void putline(Writer& w, Parts... parts) {
   puteol(w);
 }
 
-// Writes input bytes, which stay where they are until endrun: they go on
+// Writes input bytes, which stay where they are until letgo: they go on
 // the run, or start one.
 void putinput(Writer& w, std::string_view s);
 
-// Ends the run, before the bytes it points at move: what it holds goes
-// into the output buffer or out.
-void endrun(Writer& w);
+// Before the bytes of the input where they stand move: nothing waiting
+// to be written may point at them any more. What the run holds goes into
+// the output buffer, or out with what is waiting.
+void letgo(Writer& w);
 
 // Until the output's line ends are settled, writes them as CR LF or not.
 void lineends(Writer& w, bool crlf);

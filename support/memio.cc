@@ -53,4 +53,24 @@ static long memwrite(void* ctx, const char* buf, std::size_t n) {
 Source memsource(MemIn& in, bool terminal, bool mapped) {
   return {memread, mapped ? memmap : nullptr, &in, terminal};
 }
-Sink memsink(MemOut& out) { return {memwrite, &out}; }
+// Writes the pieces in order, as one call.
+static long memwritev(void* ctx, const Piece* pieces, int n) {
+  MemOut& out = *static_cast<MemOut*>(ctx);
+  out.writes++;
+  if (out.written >= out.failat) {
+    errno = ENOSPC;
+    return -1;
+  }
+  std::size_t total = 0;
+  for (int i = 0; i < n; i++) {
+    std::size_t k = pieces[i].size;
+    if (out.failat != MemIn::npos) k = std::min(k, out.failat - out.written);
+    if (out.text) out.text->append(pieces[i].data, k);
+    out.written += k;
+    total += k;
+    if (k < pieces[i].size) break;
+  }
+  return long(total);
+}
+
+Sink memsink(MemOut& out) { return {memwrite, &out, out.pieces ? memwritev : nullptr}; }

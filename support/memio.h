@@ -29,6 +29,7 @@ struct MemOut {
   std::size_t written = 0;
   std::size_t writes = 0;         // calls of write
   std::size_t failat = MemIn::npos;  // a write past this many bytes fails with ENOSPC
+  bool pieces = true;             // writes several pieces at once
 };
 
 Source memsource(MemIn& in, bool terminal = false, bool mapped = false);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/match.h"
 #include "helpers.h"
@@ -17,6 +19,7 @@ const char* const rulelines[] = {
     "ASM=AS74", "asi=AS74", ";ASM=AS74", ";aSi=AS74 ; old", ";For AS74 (x)", ";For AS74",
     "ASM=AS10", "asm", "ASMX=1", ";ASM=AS10", ";;ASM=AS74", ";For AS745", ";for AS74",
     "[Z]", "[AS74]", "[", "INC=AS74", "INCL=AS74", "B=1", " ASM=AS74", "AS", "",
+    "aSm", "As", ";For AS74\r", ";asI=AS74", "ASI=AS74_", ";ASM=AS7", "a", ";",
 };
 
 TEST(Entry, Verdicts) {
@@ -38,31 +41,77 @@ TEST(Entry, Verdicts) {
   for (const Case& c : cases) EXPECT_EQ(entryverdict(c.line, "AS74"), c.verdict) << c.line;
 }
 
-// Every line that is not kept as it is begins with one of the bytes the
-// fast way marks: any first byte in front of the rest of each rule's line,
-// and in place of its first byte.
-TEST(Entry, MarkedFirstBytesCoverEveryRule) {
-  auto marked = [](char c) {
-    for (char f : entryfirsts)
-      if (c == f) return true;
-    return false;
-  };
-  for (int b = 0; b < 256; b++) {
-    char c = char(b);
+// Every line that is not kept as it is is marked by the fast way's marks
+// for the section: any first byte in front of the rest of each rule's
+// line, and in place of its first byte, whatever follows the line.
+TEST(Entry, MarksCoverEveryRule) {
+  for (std::string_view name : {"AS74", "ASPIC7X"}) {
+    auto marked = [&](const std::string& line) {
+      std::string text = line + "\n" + std::string(40, 'x');
+      Marks m = linesbeginning(text.data(), {entryfirsts, std::size(entryfirsts)});
+      for (std::size_t i = 0; i < std::size(entryfirsts); i++) m.probe[i] = entryprobe(entryfirsts[i], name);
+      return ismark(m, text.data(), text.data() + text.size());
+    };
+    std::vector<std::string> rules;
     for (std::string_view l : rulelines) {
-      for (std::string line : {std::string(1, c) + std::string(l),
-                               l.empty() ? std::string(1, c) : c + std::string(l.substr(1))}) {
-        Entry v = entryverdict(line, "AS74");
-        if (v != Entry::Keep) EXPECT_TRUE(marked(c)) << shown(line) << " is not kept, unmarked";
+      // The rule's line for this assembler.
+      std::string r;
+      for (std::size_t i = 0; i < l.size(); i++) {
+        if (l.substr(i, 4) == "AS74") {
+          r.append(name);
+          i += 3;
+        } else {
+          r.push_back(l[i]);
+        }
+      }
+      rules.push_back(r);
+    }
+    for (int b = 0; b < 256; b++) {
+      char c = char(b);
+      for (const std::string& l : rules) {
+        for (std::string line : {std::string(1, c) + l, l.empty() ? std::string(1, c) : c + l.substr(1)}) {
+          Entry v = entryverdict(line, name);
+          if (v != Entry::Keep && v != Entry::Empty) {
+            EXPECT_TRUE(marked(line)) << shown(line) << " is not kept, unmarked";
+          }
+        }
       }
     }
+    // And each marked first byte begins a line that is not kept.
+    for (char f : entryfirsts) {
+      bool any = false;
+      for (const std::string& l : rules)
+        if (!l.empty() && l[0] == f && entryverdict(l, name) != Entry::Keep) any = true;
+      EXPECT_TRUE(any) << f;
+    }
   }
-  // And each marked byte begins a line that is not kept.
-  for (char f : entryfirsts) {
-    bool any = false;
-    for (std::string_view l : rulelines)
-      if (!l.empty() && l[0] == f && entryverdict(l, "AS74") != Entry::Keep) any = true;
-    EXPECT_TRUE(any) << f;
+}
+
+// The fast ways decide a line from a view of its first bytes, which may
+// run on past its end: a view and the head get one verdict, whatever
+// follows the line's end (a line feed, CR LF, a Ctrl-Z) and however long
+// the line is.
+TEST(Entry, AViewOfTheFirstBytesGetsTheHeadsVerdict) {
+  const char bytes[] = {'A', 'a', 'S', 's', 'M', 'm', 'I', 'i', '=', ';', 'F', 'o', 'r', ' ', '[',
+                        ']', 'C', 'O', 'N', 'G', '7', '4', 'P', '_', 'x', '\r'};
+  const char* const leads[] = {"", "ASM=", ";ASI=", ";For ", "[AS74", "[ASPIC7X", "asm=AS74", "[EXTENSIONS"};
+  const Sought sections[] = {{"[AS74", Match::Section}, {"[ASPIC7X", Match::Section},
+                             {"[EXTENSIONS]", Match::Prefix}};
+  constexpr std::size_t view = 64;
+  std::mt19937 rng(64);
+  for (int round = 0; round < 200000; round++) {
+    std::string head = leads[rng() % std::size(leads)];
+    for (std::size_t n = rng() % (round % 10 == 0 ? 80 : 12); n > 0; n--) head += bytes[rng() % std::size(bytes)];
+    // An empty line is never marked: it begins with its line end.
+    if (head.empty()) continue;
+    for (const char* end : {"\n", "\r\n", "\x1a"}) {
+      std::string text = head + end;
+      while (text.size() < view) text += bytes[rng() % std::size(bytes)];
+      std::string_view v(text.data(), view);
+      for (std::string_view name : {"AS74", "ASPIC7X"})
+        EXPECT_EQ(entryverdict(v, name), entryverdict(head, name)) << shown(head) << shown(end);
+      for (const Sought& s : sections) EXPECT_EQ(sought(v, s, false), sought(head, s, false)) << shown(head);
+    }
   }
 }
 

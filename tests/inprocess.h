@@ -22,6 +22,7 @@ struct MemOptions {
   std::size_t readfail = MemIn::npos;
   std::size_t writefail = MemIn::npos;
   std::size_t cutat = MemIn::npos;  // a mapped input cut short after the first look
+  bool pieces = true;     // the sink writes several pieces at once
 };
 
 // The core's input and output in memory: `text` receives what is written.
@@ -31,6 +32,7 @@ struct InMemory {
     in.failat = o.readfail;
     in.cutat = o.cutat;
     out.failat = o.writefail;
+    out.pieces = o.pieces;
     ioinit(*io, memsource(in, o.terminal, o.mapped), memsink(out));
   }
   InMemory(const InMemory&) = delete;

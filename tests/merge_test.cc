@@ -190,6 +190,9 @@ TEST(Merge, SectionsRunToTheNextHeader) {
        ext + "A=1\n\n" + colour + "[Z]\nK=1\r\r\nM=\r2\nlast\r\n" + kw},
       {"bare LF lines in a CR LF file", "[EXTENSIONS]\r\nA=1\nB=2\r\r\n\n[Z]\r\nz\n",
        dos(ext + "A=1\nB=2\r\n\n" + colour + "[Z]\nz\n" + kw)},
+      {"an empty line, bare LF, in front of an entry commented out",
+       "[EXTENSIONS]\r\nA=1\r\n\nASI=AS77\r\n\nASM=AS74\r\nB=1\r\n",
+       dos(ext + "A=1\n\n;ASI=AS77\n\nB=1\n\n" + colour + kw)},
       {"the first line kept decides the line ends", "\n\n[EXTENSIONS]\r\nA=1\n",
        dos(ext + "A=1\n\n" + colour + kw)},
       {"...and an empty one kept decides too", "\nq\r\n[EXTENSIONS]\r\nA=1\n",
@@ -287,7 +290,9 @@ TEST(Merge, LinesAcrossTheEdgesOfBufferAndWindow) {
   std::string brackets, semis;
   while (brackets.size() < 3 * mapsize) brackets += "x" + std::string(999, '[') + "\n";
   while (semis.size() < 3 * mapsize) semis += "x" + std::string(499, ';') + "A\n";
-  const std::string huge = "x" + std::string(2 * mapsize + 3, '[') + "\n";
+  std::string huge(2 * mapsize + 5, '[');
+  huge.front() = 'x';
+  huge.back() = '\n';
   struct Case {
     const char* what;
     std::string in, out;

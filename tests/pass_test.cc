@@ -38,11 +38,15 @@ TEST(Pass, FastWaysWriteWhatTheLineByLineWayWrites) {
   for (unsigned seed = 1; seed <= 6; seed++) {
     for (bool crlf : {false, true}) {
       std::string in = mixed(seed, crlf, 3 * mapsize + 1234);
+      // Now and then input ends at a Ctrl-Z, anywhere in a window.
+      if (seed % 2 == 0) in[in.size() / seed + seed * 7] = '\x1a';
       // Read a byte at a time, the fast ways see a line at most; looked at
       // where it is, they see a window of many thousand lines.
       std::string slow = runmem(profilem8, in, {.chunk = 1}).out;
       EXPECT_TRUE(samebytes(runmem(profilem8, in, {.mapped = true}).out, slow)) << seed << crlf;
       EXPECT_TRUE(samebytes(runmem(profilem8, in, {.chunk = 4093}).out, slow)) << seed << crlf;
+      EXPECT_TRUE(samebytes(runmem(profilem8, in, {.mapped = true, .pieces = false}).out, slow))
+          << seed << crlf << ": gathered, not written as pieces";
       EXPECT_TRUE(samebytes(runmem(profilem8, slow).out, slow)) << seed << crlf << ": not a fixed point";
     }
   }

@@ -1,5 +1,6 @@
 // The scanner: the marks it finds sixteen bytes at a look are exactly
-// those of the definition a byte at a time, whatever the buffer and marks.
+// those of the definition a byte at a time, whatever the buffer and marks;
+// and the end of a line is its first line feed or Ctrl-Z.
 #include "core/scan.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +34,11 @@ std::vector<std::size_t> defined(const Marks& m, const char* e) {
 
 TEST(Scan, FindsWhatTheDefinitionFinds) {
   // Few kinds of byte, so that line starts, marks, carriage returns and
-  // probes meet often; buffers of every length around the block size.
-  const char alphabet[] = {'\n', '\n', '\r', '[', ';', 'A', 'a', 'x', 'S', '\x1a', '\0', '\xff'};
+  // probes meet often; buffers of every length around one and two blocks.
+  const char alphabet[] = {'\n', '\n', '\r', '[', ';', 'A', 'a', 'x', 'S', 's', 'I', 'm', '\x1a', '\0', '\xff', '\xd3'};
   std::mt19937 rng(18);
   for (int round = 0; round < 4000; round++) {
-    std::size_t len = rng() % 97;
+    std::size_t len = rng() % 200;
     // The byte in front of the buffer is looked at by a block: it must be
     // there, and not count.
     std::string text(len + 1, '\n');
@@ -47,24 +48,39 @@ TEST(Scan, FindsWhatTheDefinitionFinds) {
     std::string firsts;
     for (std::size_t n = 1 + rng() % 4; firsts.size() < n;) firsts += alphabet[2 + rng() % 8];
     Marks m = linesbeginning(start, firsts, rng() % 2 == 0);
+    for (Probe& probe : m.probe) {
+      if (rng() % 2 == 0) continue;
+      probe.at = rng() % 8;
+      probe.fold = rng() % 2 == 0;
+      probe.byte = probe.fold ? "asmi"[rng() % 4] : alphabet[rng() % std::size(alphabet)];
+    }
     if (rng() % 2 == 0) {
-      m.probe = true;
-      m.at = rng() % 8;
-      m.probed = alphabet[rng() % std::size(alphabet)];
+      m.tail = true;
+      m.tailat = rng() % 12;
+      m.tails[0] = alphabet[rng() % std::size(alphabet)];
+      m.tails[1] = alphabet[rng() % std::size(alphabet)];
     }
     std::vector<std::size_t> want = defined(m, e);
     EXPECT_EQ(found<false>(m, e), want) << "round " << round;
-    if constexpr (widescan) EXPECT_EQ(found<true>(m, e), want) << "round " << round;
+    if constexpr (widescan) {
+      EXPECT_EQ(found<true>(m, e), want) << "round " << round;
+    }
   }
 }
 
-TEST(Scan, FirstLineFeed) {
-  for (std::size_t len : {0, 1, 15, 16, 17, 40}) {
+TEST(Scan, FirstLineEnd) {
+  // A line feed or a Ctrl-Z, whichever comes first, at every offset of
+  // every length around the block size.
+  for (std::size_t len : {0, 1, 15, 16, 17, 31, 32, 33, 40, 100}) {
     for (std::size_t at = 0; at <= len; at++) {
-      std::string s(len, 'x');
-      if (at < len) s[at] = '\n';
-      const char* p = findnl(s.data(), s.data() + len);
-      EXPECT_EQ(p ? std::size_t(p - s.data()) : len, at) << len << " " << at;
+      for (char end : {'\n', '\x1a'}) {
+        std::string s(len, 'x');
+        if (at < len) s[at] = end;
+        // Another of either behind it changes nothing.
+        if (at + 3 < len) s[at + 3] = end == '\n' ? '\x1a' : '\n';
+        const char* p = findend(s.data(), s.data() + len);
+        EXPECT_EQ(p ? std::size_t(p - s.data()) : len, at) << len << " " << at;
+      }
     }
   }
 }
