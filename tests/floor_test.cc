@@ -3,7 +3,6 @@
 // file or reads a pipe, and a mapped file goes out a window at a time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +13,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/genini.h"
@@ -72,22 +70,8 @@ Copy mapped(const std::string& input, off_t from = 0) {
 
 // The floor on `input` written to it through a pipe.
 Copy piped(const std::string& input) {
-  // A write to a pipe whose reader has gone fails instead of ending the tests.
-  signal(SIGPIPE, SIG_IGN);
-  int p[2];
-  if (pipe2(p, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  std::thread feeder([&] {
-    for (std::size_t off = 0; off < input.size();) {
-      ssize_t w = write(p[1], input.data() + off, input.size() - off);
-      if (w <= 0) break;
-      off += std::size_t(w);
-    }
-    close(p[1]);
-  });
-  Copy c = runfloor(p[0]);
-  close(p[0]);
-  feeder.join();
-  return c;
+  FedPipe p(input);
+  return runfloor(p.fd);
 }
 
 std::string linefeeds(const std::string& s) {

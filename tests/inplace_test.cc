@@ -692,7 +692,9 @@ TEST(InPlace, KilledBackupRunsLeaveOldOrNew) {
     EXPECT_TRUE(now == before || now == after) << i << "/24: " << now.size() << " bytes";
     EXPECT_TRUE(bak == previous || bak == before) << i << "/24: backup of " << bak.size();
     // The backup is the old text only once the file is new.
-    if (now == before) EXPECT_EQ(bak, previous) << i << "/24";
+    if (now == before) {
+      EXPECT_EQ(bak, previous) << i << "/24";
+    }
     for (const std::string& n : d.names())
       if (n != "F.INI" && n != "F.INI.bak") {
         EXPECT_TRUE(n.ends_with(".tmp")) << n;

@@ -83,7 +83,9 @@ TEST(InPlaceFaults, EveryStepFailsCleanly) {
     EXPECT_TRUE(p.err.starts_with("tintlist-m8: " + f + c.err)) << what << ": " << p.err;
     EXPECT_EQ(readfile(f), old) << what;
     EXPECT_EQ(d.names(), before) << what;
-    if (c.backup) EXPECT_EQ(readfile(f + ".bak"), previous) << what;
+    if (c.backup) {
+      EXPECT_EQ(readfile(f + ".bak"), previous) << what;
+    }
   }
 }
 

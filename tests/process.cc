@@ -232,3 +232,24 @@ Proc runwith(std::string_view name, std::string_view input, const std::vector<st
 std::string golden(std::string_view name) {
   return readfile(std::string(TINTLIST_GOLDEN) + "/" + std::string(name));
 }
+
+FedPipe::FedPipe(const std::string& input) {
+  // A write to a pipe whose reader has gone fails instead of ending the tests.
+  signal(SIGPIPE, SIG_IGN);
+  int p[2];
+  if (pipe2(p, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  fd = p[0];
+  feeder = std::thread([&input, w = p[1]] {
+    for (std::size_t off = 0; off < input.size();) {
+      ssize_t n = write(w, input.data() + off, input.size() - off);
+      if (n <= 0) break;
+      off += std::size_t(n);
+    }
+    close(w);
+  });
+}
+
+FedPipe::~FedPipe() {
+  close(fd);
+  feeder.join();
+}

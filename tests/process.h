@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 struct Proc {
@@ -67,6 +68,16 @@ inline constexpr int kFeed = -3;
 Proc runpiped(std::string_view name, const std::vector<std::string>& args, int in,
               const std::function<void(int fd)>& feed,
               const std::function<void(std::string_view piece)>& take, bool measure = false);
+
+// A pipe that a thread of its own fills with `input` and then closes: `fd`
+// is its reading end. Going out of scope closes `fd`, so that a writer
+// whose reader stopped early gets EPIPE, and waits for the thread.
+struct FedPipe {
+  explicit FedPipe(const std::string& input);
+  ~FedPipe();
+  int fd;
+  std::thread feeder;
+};
 
 // Runs `name` with `args` and `input` as its standard input, a regular file.
 Proc runwith(std::string_view name, std::string_view input, const std::vector<std::string>& args = {});

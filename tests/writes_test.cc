@@ -13,7 +13,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "bench/genini.h"
 #include "core/text.h"
@@ -42,19 +41,8 @@ Traced traced(const char* name, const std::string& input, bool piped) {
   int outfd = open(out.path.c_str(), O_WRONLY | O_TRUNC);
   Traced t;
   if (piped) {
-    int p[2];
-    if (pipe2(p, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    std::thread feeder([&] {
-      for (std::size_t off = 0; off < input.size();) {
-        ssize_t w = write(p[1], input.data() + off, input.size() - off);
-        if (w <= 0) break;
-        off += std::size_t(w);
-      }
-      close(p[1]);
-    });
-    t.run = runbehind(strace, name, {}, p[0], outfd);
-    close(p[0]);
-    feeder.join();
+    FedPipe p(input);
+    t.run = runbehind(strace, name, {}, p.fd, outfd);
   } else {
     int fd = open(in.path.c_str(), O_RDONLY);
     t.run = runbehind(strace, name, {}, fd, outfd);
