@@ -115,10 +115,6 @@ class Scanner {
         first_[i] = _mm_set1_epi8(m.first[i]);
         probed_[i] = _mm_set1_epi8(m.probe[i].byte);
         fold_[i] = _mm_set1_epi8(m.probe[i].fold ? 0x20 : 0);
-        // No probe: the byte itself, with every bit set by the fold, so
-        // that it always has the probe's byte.
-        probeat_[i] = m.probe[i].at;
-        if (m.probe[i].at == 0) probed_[i] = fold_[i] = _mm_set1_epi8(-1);
         if (i < m.nfirst && m.probe[i].at > far) far = m.probe[i].at;
       }
       reach_ = std::ptrdiff_t(16 + far);
@@ -185,28 +181,17 @@ class Scanner {
       if (_mm_movemask_epi8(hit)) hit = _mm_and_si128(hit, probed(p, 0));
       return ends(prev, cur, hit);
     }
-    if (m_.nfirst == 4)
-      first = firsts<4>(p, cur);
-    else
-      first = firsts<0>(p, cur);
+    for (int i = 0; i < m_.nfirst; i++) {
+      __m128i is = _mm_cmpeq_epi8(cur, first_[i]);
+      if (std::size_t at = m_.probe[i].at) {
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        is = _mm_and_si128(is, _mm_cmpeq_epi8(_mm_or_si128(b, fold_[i]), probed_[i]));
+      }
+      first = _mm_or_si128(first, is);
+    }
     __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), first);
     if (m_.tail) hit = _mm_and_si128(hit, tailed(p));
     return ends(prev, cur, hit);
-  }
-
-  // Where the block at p has one of the first bytes with its probe: N of
-  // them when N is not 0, so that the loop has a known length. Every first
-  // byte's probe is looked at, with no branch.
-  template <int N>
-  __m128i firsts(const char* p, __m128i cur) const {
-    __m128i first = _mm_setzero_si128();
-    for (int i = 0; i < (N ? N : m_.nfirst); i++) {
-      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + probeat_[i]));
-      __m128i is = _mm_and_si128(_mm_cmpeq_epi8(cur, first_[i]),
-                                 _mm_cmpeq_epi8(_mm_or_si128(b, fold_[i]), probed_[i]));
-      first = _mm_or_si128(first, is);
-    }
-    return first;
   }
 
   // Where the block at p has the tail.
@@ -234,7 +219,6 @@ class Scanner {
     return unsigned(_mm_movemask_epi8(hit));
   }
   __m128i nl_, cr_, z_, tails_[2], first_[4], probed_[4], fold_[4];
-  std::size_t probeat_[4] = {};  // the offsets of the probes, 0 for none
   std::ptrdiff_t reach_ = 16;  // a whole block and its probes' bytes
   const char* block_ = nullptr;  // the blocks looked at last: blocklen_ bytes
   std::ptrdiff_t blocklen_ = 0;
