@@ -11,12 +11,18 @@
 #error "the build defines TINTLIST_VERSION, the project's version"
 #endif
 
+// Sets the message of a wrong command line; more() adds a hint to it.
+template <class... Parts>
+static void more(Command& c, Parts... parts) {
+  static_assert(sizeof...(parts) <= std::extent_v<decltype(Command::wrong)>);
+  for (std::string_view part : {std::string_view(parts)...})
+    if (c.wrongparts < std::size(c.wrong)) c.wrong[c.wrongparts++] = part;
+}
 template <class... Parts>
 static void wrong(Command& c, Parts... parts) {
-  static_assert(sizeof...(parts) <= std::extent_v<decltype(Command::wrong)>);
   c.action = Action::Wrong;
-  std::size_t n = 0;
-  ((c.wrong[n++] = std::string_view(parts)), ...);
+  c.wrongparts = 0;
+  more(c, parts...);
 }
 
 // The variant that `arg` names, or null.
@@ -98,16 +104,31 @@ static void badoption(Command& c, int o, std::string_view at) {
   return wrong(c, "unknown option '-", byte(optopt), "'");
 }
 
-void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, Command& c) {
-  c = Command{};
+// Whether the command line asks for --check: an argument in front of the
+// first "--" that is "--check" or a beginning of it, with a value or not.
+static bool askscheck(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; i++) {
+    std::string_view arg = argv[i];
+    if (arg == "--") break;
+    std::string_view name = arg.substr(0, arg.find('='));
+    if (name.size() > 2 && std::string_view("--check").starts_with(name)) return true;
+  }
+  return false;
+}
+
+static void readoptions(const ProcessorProfile& p, int argc, const char* const* argv, Command& c,
+                        FileExists exists) {
+  auto isfile = [&](const char* name) { return exists && exists(name); };
   const char* operand = nullptr;  // the first argument that is not an option
   const char* extra = nullptr;    // the first one after it
+  const char* second = nullptr;   // with variants: one after it that names a variant too
   auto take = [&](const char* arg) {
     if (!p.variants.empty() && !operand) {
       operand = arg;
       return;
     }
     if (!extra) extra = arg;
+    if (!second && !p.variants.empty() && variant(p, arg)) second = arg;
     c.files.push_back(arg);
   };
   // getopt_long keeps its place between calls: 0 starts it afresh. It
@@ -116,7 +137,7 @@ void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, C
   opterr = 0;
   char* const* args = const_cast<char* const*>(argv);
   bool inplace = false;
-  for (;;) {
+  for (bool ended = false; !ended;) {
     // The argument the next option stands in, whole.
     int next = optind > 0 ? optind : 1;
     std::string_view at = next < argc ? argv[next] : "";
@@ -126,14 +147,36 @@ void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, C
       case 1:
         take(optarg);
         break;
-      case 'i':
-        if (!*optarg) {
-          Named n = named('i', at);
-          return wrong(c, "option '", n.dashes, n.name, "' needs a file name");
+      case 'i': {
+        Named n = named('i', at);
+        // The file given as an argument of its own, or attached to the
+        // option: "-iX", "--in-place=X".
+        const bool apart = optarg == argv[optind - 1];
+        std::string_view file = optarg;
+        if (apart && file == "--") {
+          // "-i -- FILE": the options end, and FILE is the file, whatever
+          // it begins with.
+          if (optind >= argc) return wrong(c, "option '", n.dashes, n.name, "' needs a file name");
+          file = argv[optind++];
+          ended = true;
         }
+        if (file.empty()) return wrong(c, "option '", n.dashes, n.name, "' needs a file name");
+        // An option where the file should be: getopt_long would take it
+        // for the file, and the option would be lost.
+        if (apart && !ended && file.starts_with('-'))
+          return wrong(c, "option '", n.dashes, n.name, "' needs a file name, not '", file, "': ",
+                       n.dashes, n.name, " takes the file to update: ", n.dashes, n.name,
+                       " FILE; a file named '", file, "' is written ./", file);
+        // "-i.bak" and "-ib" as sed and other programs read them: a
+        // backup, which here is -b.
+        if (!apart && n.dashes == "-" && !isfile(file.data()))
+          return wrong(c, "option '-i' takes '", file,
+                       "' for the file to update, and there is no such file: for a backup, use "
+                       "-b -i FILE");
         inplace = true;
-        c.files.push_back(optarg);
+        c.files.push_back(file.data());
         break;
+      }
       case 'b':
         c.backup = true;
         break;
@@ -155,23 +198,45 @@ void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, C
   }
   // Behind "--", every argument.
   for (int i = optind > 0 ? optind : 1; i < argc; i++) take(argv[i]);
-  if (c.backup && !inplace) return wrong(c, "option '-b' needs '-i FILE'");
+  const std::string_view processor = operand ? std::string_view(operand) : p.processor;
+  const ProcessorVariant* v = p.variants.empty() ? nullptr : variant(p, processor);
+  if (second && v) {
+    wrong(c, "a second ", p.varword, " '", second,
+          "': each run serves one; run the program once for each");
+    if (inplace && isfile(second)) more(c, "; a file of that name is written ./", second);
+    return;
+  }
+  // A file name that a hint may put behind "-i".
+  auto tofile = [&](const char* arg) {
+    if (isfile(arg)) more(c, ": to update it, use -i FILE; to read it, < FILE");
+  };
+  if (c.backup && !inplace) {
+    // The command most likely meant: the file behind -i.
+    const bool variantfirst = !p.variants.empty() && operand && v;
+    const char* file = p.variants.empty() || variantfirst ? extra : operand;
+    std::size_t after = c.files.size() - (file && file == extra ? 1 : 0);
+    return wrong(c, "option '-b' needs '-i FILE': use ", p.name, variantfirst ? " " : "",
+                 variantfirst ? operand : "", " -b -i ", file ? file : "FILE",
+                 after > 0 ? " ..." : "");
+  }
   if (extra && !inplace) {
-    c.unexpected = extra;
-    return wrong(c, "unexpected argument '", extra, "'");
+    wrong(c, "unexpected argument '", extra, "'");
+    return tofile(extra);
   }
-  if (p.variants.empty()) {
-    c.assembler = {p.processor, p.suffix, p.mask, p.registers};
-  } else {
-    std::string_view processor = operand ? std::string_view(operand) : p.processor;
-    const ProcessorVariant* v = variant(p, processor);
-    if (!v) {
-      c.unexpected = operand;
-      return wrong(c, "unknown ", p.varword, " '", processor, "'");
-    }
-    c.assembler = {processor, v->suffix, v->mask, v->registers};
+  if (!p.variants.empty() && !v) {
+    wrong(c, "unknown ", p.varword, " '", processor, "'");
+    return tofile(operand);
   }
+  c.assembler = v ? Assembler{processor, v->suffix, v->mask, v->registers}
+                  : Assembler{p.processor, p.suffix, p.mask, p.registers};
   c.action = inplace ? Action::InPlace : Action::Filter;
+}
+
+void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, Command& c,
+                 FileExists exists) {
+  c = Command{};
+  readoptions(p, argc, argv, c, exists);
+  if (c.action == Action::Wrong) c.check = askscheck(argc, argv);
 }
 
 // The program's name and, where the profile has variants, the list of them.
@@ -179,8 +244,12 @@ static void callwith(Writer& w, const ProcessorProfile& p, std::string_view lead
   put(w, lead);
   put(w, p.name);
   if (p.variants.empty()) return;
-  put(w, " [");
-  put(w, p.varlist);
+  std::string_view between = " [";
+  for (const ProcessorVariant& v : p.variants) {
+    put(w, between);
+    put(w, v.argument);
+    between = "|";
+  }
   put(w, "]");
 }
 
@@ -196,25 +265,25 @@ void usage(Writer& w, const ProcessorProfile& p) {
 
 void help(Writer& w, const ProcessorProfile& p) {
   put(w, p.name);
-  putline(w, " writes the sections that the editor colour file VELDRIMA.INI needs");
+  putline(w, " writes the sections that the editor colour file VELDRIMA.INI");
   if (p.variants.empty()) {
-    putline(w, "to highlight the source of assembler AS", p.suffix, " (", p.processor, "),");
+    putline(w, "needs to highlight the source of assembler AS", p.suffix, " (", p.processor, "),");
   } else {
-    putline(w, "to highlight the source of the assembler of a ", p.varword, ",");
+    putline(w, "needs to highlight the source of the assembler of a ", p.varword, ",");
   }
   putline(w, "and merges them into such a file.");
   puteol(w);
   usage(w, p);
   puteol(w);
   putline(w, "  -i FILE, --in-place FILE, --in-place=FILE");
-  putline(w, "                merge into FILE itself: it is replaced whole, or left as it is;");
-  putline(w, "                more FILEs may follow, each updated on its own");
-  putline(w, "  -b, --backup  with -i: keep the old content as FILE.bak");
-  putline(w, "  --check       write nothing: exit 0 when each FILE, or standard input, is");
-  putline(w, "                as a merge makes it already, 1 when a merge would change one");
-  putline(w, "  -v, --verbose tell on standard error, for each FILE, what was done");
-  putline(w, "  -h, --help    show this help");
-  putline(w, "  --version     show the version");
+  putline(w, "                 merge into FILE itself: replaced whole, or left as it is;");
+  putline(w, "                 more FILEs may follow, each updated on its own");
+  putline(w, "  -b, --backup   with -i: keep the old content as FILE.bak");
+  putline(w, "  --check        write nothing: tell by the exit status whether a merge would");
+  putline(w, "                 change each FILE, or standard input, which must be a file");
+  putline(w, "  -v, --verbose  tell on standard error, for each FILE, what was done");
+  putline(w, "  -h, --help     show this help");
+  putline(w, "  --version      show the version");
   puteol(w);
   putline(w, "Without -i the program reads standard input and writes standard output:");
   putline(w, "a VELDRIMA.INI with an [EXTENSIONS] line is merged; other input is copied,");
@@ -227,9 +296,12 @@ void help(Writer& w, const ProcessorProfile& p) {
     arg = p.variants.back().argument;
   }
   puteol(w);
-  putline(w, "Exit status: 0 done, 1 wrong command line, or with --check a file to change,");
-  putline(w, "2 a file could not be read or written, or FILE was left as it was for lack");
-  putline(w, "of an [EXTENSIONS] line.");
+  putline(w, "Exit status                                     without --check  with --check");
+  putline(w, "  each FILE, or standard input, up to date            0               0");
+  putline(w, "  a merge changes one (--check: would change one)     0               1");
+  putline(w, "  a wrong command line: nothing was read              1               2");
+  putline(w, "  a file could not be read or written, or FILE        2               2");
+  putline(w, "  has no [EXTENSIONS] line and was left as it was");
   puteol(w);
   putline(w, "Examples:");
   putline(w, "  ", p.name, arg.empty() ? "" : " ", arg, " -i VELDRIMA.INI");

@@ -31,26 +31,40 @@ struct Command {
   Assembler assembler = {};
   std::vector<const char*> files;  // InPlace: the files to update, in order
   bool backup = false;             // InPlace: keep each one's old content as FILE.bak
-  bool check = false;              // write nothing: tell whether a merge would change
+  // Write nothing: tell whether a merge would change. Wrong: whether
+  // --check stands on the command line, which makes its status 2.
+  bool check = false;
   bool verbose = false;            // tell what was done to each file
-  // Wrong: the argument too many, or the one that names no variant, when
-  // that is what is wrong.
-  const char* unexpected = nullptr;
   // Wrong: the parts of one message line, such as "unknown option '",
-  // "--bogus", "'".
-  std::string_view wrong[5] = {};
+  // "--bogus", "'", and a hint where the mistake is plain.
+  std::string_view wrong[16] = {};
+  std::size_t wrongparts = 0;
 };
+
+// Whether `name` is an existing regular file, as the system tells it.
+using FileExists = bool (*)(const char* name);
 
 // Reads the command line as getopt_long does. Options (-i FILE, -iFILE,
 // --in-place FILE, --in-place=FILE, -b, --backup, --check, -v, --verbose,
 // -h, --help, --version; short ones bundled, long ones shortened to a
-// unique beginning) may stand anywhere, and "--" ends them; --help and --version act as soon as they
-// are met. With variants, the first argument that is not an option names
-// the variant, compared over its whole length with a to z equal to A to Z,
-// and is shown as typed; without one the default variant serves. Each -i
-// names a file to update, and with -i every other argument does too, in
-// the order given; without -i there is no other argument.
-void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, Command& c);
+// unique beginning) may stand anywhere, and "--" ends them; --help and
+// --version act as soon as they are met. With variants, the first argument
+// that is not an option names the variant, compared over its whole length
+// with a to z equal to A to Z, and is shown as typed; without one the
+// default variant serves. Each -i names a file to update, and with -i
+// every other argument does too, in the order given; without -i there is
+// no other argument.
+// An option is never taken for a file: the file of "-i" given apart that
+// begins with "-" is wrong ("-i -- -x" and "--in-place=-x" name the file
+// "-x"), and so is one attached to "-i" ("-iX", "-biX") that `exists`
+// (null: none) finds no file of. A second variant is wrong too.
+void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, Command& c,
+                 FileExists exists = nullptr);
+
+// The message line of a wrong command line, in parts.
+inline std::span<const std::string_view> whatiswrong(const Command& c) {
+  return {c.wrong, c.wrongparts};
+}
 
 // The usage text, the help and the version line, each naming the program by
 // the profile's name.

@@ -6,7 +6,7 @@
 #include "core/platform.h"
 
 std::size_t message(char (&line)[msgsize], std::string_view name,
-                    std::initializer_list<std::string_view> parts) {
+                    std::span<const std::string_view> parts) {
   std::string_view last = parts.size() > 0 ? *(parts.end() - 1) : std::string_view();
   constexpr std::string_view cut = "...";
   // Room for the line end, and for the last part after the others.
@@ -57,7 +57,7 @@ std::string_view decimal(char (&buf)[24], std::uint64_t n) {
   return {buf, std::size_t(std::to_chars(buf, buf + sizeof buf, n).ptr - buf)};
 }
 
-void complain(std::string_view name, std::initializer_list<std::string_view> parts) {
+void complain(std::string_view name, std::span<const std::string_view> parts) {
   char line[msgsize];
   errout({line, message(line, name, parts)});
 }

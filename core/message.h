@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 // The longest message line.
@@ -18,12 +19,19 @@ inline constexpr std::size_t msgsize = 1024;
 // and the text around it stays: the reason at the end is always there,
 // behind its ": ".
 std::size_t message(char (&line)[msgsize], std::string_view name,
-                    std::initializer_list<std::string_view> parts);
+                    std::span<const std::string_view> parts);
+inline std::size_t message(char (&line)[msgsize], std::string_view name,
+                           std::initializer_list<std::string_view> parts) {
+  return message(line, name, std::span<const std::string_view>(parts.begin(), parts.size()));
+}
 
 // `n` in decimal digits, in `buf`.
 std::string_view decimal(char (&buf)[24], std::uint64_t n);
 
 // Writes such a line on standard error.
-void complain(std::string_view name, std::initializer_list<std::string_view> parts);
+void complain(std::string_view name, std::span<const std::string_view> parts);
+inline void complain(std::string_view name, std::initializer_list<std::string_view> parts) {
+  complain(name, std::span<const std::string_view>(parts.begin(), parts.size()));
+}
 
 #endif

@@ -49,7 +49,6 @@ struct ProcessorProfile {
   std::span<const regdef> pairs = {};  // ByClass only: register-pair forms
   // Profiles with variants only:
   std::span<const ProcessorVariant> variants = {};  // tried in order; the first is the default
-  std::string_view varlist = {};                    // the variant list of the usage text
   std::string_view varword = {};                    // what the argument names, as in "PIC variant"
 };
 

@@ -109,17 +109,13 @@ int programmain(const ProcessorProfile& p, int argc, char** argv) {
   stdbinary();
   startsignals();
   Command c;
-  readcommand(p, argc, argv, c);
+  readcommand(p, argc, argv, c, isfile);
   switch (c.action) {
     case Action::Wrong:
-      // A file name where a filter takes none: most likely meant to be
-      // merged into, or read.
-      complain(p.name, {c.wrong[0], c.wrong[1], c.wrong[2], c.wrong[3], c.wrong[4],
-                        c.unexpected && isfile(c.unexpected)
-                            ? ": to update it, use -i FILE; to read it, < FILE"
-                            : ""});
+      complain(p.name, whatiswrong(c));
       writeto(2, p, usage);
-      return exitusage;
+      // With --check, 1 is kept for "a merge would change it".
+      return c.check ? exitfault : exitusage;
     case Action::Help:
     case Action::Version:
       if (writeto(1, p, c.action == Action::Help ? help : version)) return exitok;

@@ -24,7 +24,6 @@ const ProcessorProfile withvariants = {
     .listing = RegisterListing::ByValue,
     .pairs = {},
     .variants = variants,
-    .varlist = "16c5X|16c71|17c42",
     .varword = "PIC variant",
 };
 
@@ -39,19 +38,25 @@ const ProcessorProfile plain = {
     .registers = regsa,
     .pairs = {},
     .variants = {},
-    .varlist = {},
 };
+
+// The files that exist, for the command lines below.
+bool exists(const char* name) {
+  for (std::string_view f : {"F", "F.INI", "A", "B", "C", "G", "17C42"})
+    if (name == f) return true;
+  return false;
+}
 
 Command commandof(const ProcessorProfile& p, std::vector<const char*> args) {
   args.insert(args.begin(), "prog");
   Command c;
-  readcommand(p, int(args.size()), args.data(), c);
+  readcommand(p, int(args.size()), args.data(), c, exists);
   return c;
 }
 
 std::string wrongline(const Command& c) {
   std::string s;
-  for (std::string_view w : c.wrong) s += w;
+  for (std::string_view w : whatiswrong(c)) s += w;
   return s;
 }
 
@@ -92,39 +97,88 @@ TEST(Command, CommandLines) {
   };
   const ProcessorProfile* v = &withvariants;
   const ProcessorProfile* n = &plain;
+  const std::string dashb = "option '-i' needs a file name, not '-b': -i takes the file to update: "
+                            "-i FILE; a file named '-b' is written ./-b";
+  const std::string dotbak = "option '-i' takes '.bak' for the file to update, and there is no such "
+                             "file: for a backup, use -b -i FILE";
   const Case cases[] = {
       {n, {}, Action::Filter, nullptr, false},
       {n, {"-i", "F.INI"}, Action::InPlace, "F.INI", false},
       {n, {"--in-place", "F.INI", "-b"}, Action::InPlace, "F.INI", true},
       {n, {"--backup", "--in-place=F.INI"}, Action::InPlace, "F.INI", true},
-      {n, {"-i", "-b"}, Action::InPlace, "-b", false},  // the file named -b
-      {n, {"-i", "--", "--", "-i"}, Action::InPlace, "-- -i", false},
-      {n, {"--", "-i", "F"}, Action::Wrong, "unexpected argument '-i'", false},
       {v, {"-i", "F", "16c71"}, Action::InPlace, "F", false},
       {v, {"16c71", "-i", "F"}, Action::InPlace, "F", false},
       // As getopt_long takes them: bundled, attached, shortened.
       {n, {"-bi", "F"}, Action::InPlace, "F", true},
       {n, {"-iF.INI"}, Action::InPlace, "F.INI", false},
       {n, {"-biF", "-b"}, Action::InPlace, "F", true},
-      {n, {"-ib"}, Action::InPlace, "b", false},  // the file named b
       {n, {"--in", "F", "--back"}, Action::InPlace, "F", true},
-      {n, {"--in=F"}, Action::InPlace, "F", false},
+      {n, {"--in=f"}, Action::InPlace, "f", false},  // given with "=": whether it exists or not
       {n, {"--vers", "--bogus"}, Action::Version, nullptr, false},
       {n, {"--h"}, Action::Help, nullptr, false},
+      // An option is never the file: the file of -i begins with "-" only
+      // behind "--", or given with "=".
+      {n, {"-i", "-b"}, Action::Wrong, dashb.c_str(), false},
+      {n, {"-bi", "-b", "F"}, Action::Wrong, dashb.c_str(), false},
+      {n, {"--in-place", "--check", "F"}, Action::Wrong,
+       "option '--in-place' needs a file name, not '--check': --in-place takes the file to update: "
+       "--in-place FILE; a file named '--check' is written ./--check",
+       false, "c"},
+      {n, {"-i", "-"}, Action::Wrong,
+       "option '-i' needs a file name, not '-': -i takes the file to update: -i FILE; a file named "
+       "'-' is written ./-",
+       false},
+      {n, {"-i", "--", "-x"}, Action::InPlace, "-x", false},
+      {n, {"-i", "--", "-x", "-y", "--check"}, Action::InPlace, "-x -y --check", false},
+      {n, {"-i", "--", "--", "-i"}, Action::InPlace, "-- -i", false},
+      {n, {"--in-place", "--"}, Action::Wrong, "option '--in-place' needs a file name", false},
+      {n, {"--in-place=-x"}, Action::InPlace, "-x", false},
+      {n, {"--", "-i", "F"}, Action::Wrong, "unexpected argument '-i'", false},
+      // A file attached to -i must exist: "-i.bak" and "-ib" are most
+      // likely meant as a backup.
+      {n, {"-i.bak", "F"}, Action::Wrong, dotbak.c_str(), false},
+      {n, {"-bi.bak", "F"}, Action::Wrong, dotbak.c_str(), false},
+      {n, {"-ib", "F"}, Action::Wrong,
+       "option '-i' takes 'b' for the file to update, and there is no such file: for a backup, use "
+       "-b -i FILE",
+       false},
       // Several files, each -i's and the arguments beside them, in order.
       {n, {"-i", "A", "-i", "B"}, Action::InPlace, "A B", false},
       {n, {"-i", "A", "B", "C"}, Action::InPlace, "A B C", false},
       {n, {"C", "-bi", "A", "B"}, Action::InPlace, "C A B", true},
       {n, {"-i", "A", "--", "-b"}, Action::InPlace, "A -b", false},
       {v, {"-i", "A", "16c71", "B"}, Action::InPlace, "A B", false},
+      // One variant a run.
+      {v, {"16c71", "17c42", "-i", "F"}, Action::Wrong,
+       "a second PIC variant '17c42': each run serves one; run the program once for each", false},
+      {v, {"16c71", "-i", "F", "16C5X"}, Action::Wrong,
+       "a second PIC variant '16C5X': each run serves one; run the program once for each", false},
+      {v, {"16c71", "-i", "F", "17C42"}, Action::Wrong,
+       "a second PIC variant '17C42': each run serves one; run the program once for each; a file "
+       "of that name is written ./17C42",
+       false},
+      {v, {"--check", "16c71", "17c42"}, Action::Wrong,
+       "a second PIC variant '17c42': each run serves one; run the program once for each", false,
+       "c"},
+      {v, {"-i", "F", "16c7l", "17c42"}, Action::Wrong, "unknown PIC variant '16c7l'", false},
+      {v, {"-i", "17C42", "16c71"}, Action::InPlace, "17C42", false},  // -i names a file
       // What would change, and what was done.
       {n, {"--check"}, Action::Filter, nullptr, false, "c"},
       {n, {"--ch", "-vi", "F"}, Action::InPlace, "F", false, "cv"},
       {v, {"16c71", "--verb", "-bi", "F", "G"}, Action::InPlace, "F G", true, "v"},
       {n, {"--ver"}, Action::Wrong, "ambiguous option '--ver'", false},
       {n, {"--v=1"}, Action::Wrong, "ambiguous option '--v=1'", false},
-      {n, {"--check=1"}, Action::Wrong, "option '--check' takes no argument", false},
-      {n, {"-v", "--check", "-b"}, Action::Wrong, "option '-b' needs '-i FILE'", false},
+      // With --check anywhere in front of "--", a wrong command line is
+      // told apart from a file a merge would change.
+      {n, {"--check=1"}, Action::Wrong, "option '--check' takes no argument", false, "c"},
+      {n, {"--check", "F.INI"}, Action::Wrong,
+       "unexpected argument 'F.INI': to update it, use -i FILE; to read it, < FILE", false, "c"},
+      {n, {"--check", "--quiet", "-i", "F"}, Action::Wrong, "unknown option '--quiet'", false, "c"},
+      {n, {"--check", "-i", "F", "-x"}, Action::Wrong, "unknown option '-x'", false, "c"},
+      {n, {"-x", "--c"}, Action::Wrong, "unknown option '-x'", false, "c"},
+      {n, {"-x", "--", "--check"}, Action::Wrong, "unknown option '-x'", false},
+      {n, {"-v", "--check", "-b"}, Action::Wrong,
+       "option '-b' needs '-i FILE': use tintlist-y -b -i FILE", false, "c"},
       {n, {"-h"}, Action::Help, nullptr, false},
       {n, {"x", "--help"}, Action::Help, nullptr, false},  // acts when met
       {n, {"--version", "--bogus"}, Action::Version, nullptr, false},
@@ -145,9 +199,23 @@ TEST(Command, CommandLines) {
       {n, {"-i", ""}, Action::Wrong, "option '-i' needs a file name", false},
       {n, {"-i"}, Action::Wrong, "option '-i' needs a file name", false},
       {n, {"-bi"}, Action::Wrong, "option '-i' needs a file name", false},
-      {n, {"-b"}, Action::Wrong, "option '-b' needs '-i FILE'", false},
+      // -b without -i: the command most likely meant.
+      {n, {"-b"}, Action::Wrong, "option '-b' needs '-i FILE': use tintlist-y -b -i FILE", false},
+      {n, {"-b", "F.INI"}, Action::Wrong, "option '-b' needs '-i FILE': use tintlist-y -b -i F.INI",
+       false},
+      {n, {"A", "--backup", "B"}, Action::Wrong,
+       "option '-b' needs '-i FILE': use tintlist-y -b -i A ...", false},
+      {v, {"-b", "F.INI"}, Action::Wrong, "option '-b' needs '-i FILE': use tintlist-x -b -i F.INI",
+       false},
+      {v, {"17c42", "-b", "F.INI"}, Action::Wrong,
+       "option '-b' needs '-i FILE': use tintlist-x 17c42 -b -i F.INI", false},
+      {v, {"17c42", "-b"}, Action::Wrong, "option '-b' needs '-i FILE': use tintlist-x 17c42 -b -i FILE",
+       false},
       {v, {"16c7l"}, Action::Wrong, "unknown PIC variant '16c7l'", false},
-      {v, {"16c84", "F.INI"}, Action::Wrong, "unexpected argument 'F.INI'", false},
+      {v, {"F.INI"}, Action::Wrong,
+       "unknown PIC variant 'F.INI': to update it, use -i FILE; to read it, < FILE", false},
+      {v, {"16c84", "F.INI"}, Action::Wrong,
+       "unexpected argument 'F.INI': to update it, use -i FILE; to read it, < FILE", false},
       {v, {"-i", "F", "a", "b", "c"}, Action::Wrong, "unknown PIC variant 'a'", false},
   };
   for (const Case& c : cases) {
@@ -155,6 +223,7 @@ TEST(Command, CommandLines) {
     for (const char* a : c.args) line += std::string(a) + " ";
     Command got = commandof(*c.p, c.args);
     EXPECT_EQ(got.action, c.action) << line;
+    EXPECT_EQ(got.check, std::strchr(c.set, 'c') != nullptr) << line;
     if (c.action == Action::Wrong) {
       EXPECT_EQ(wrongline(got), c.file) << line;
       continue;
@@ -168,7 +237,6 @@ TEST(Command, CommandLines) {
       EXPECT_EQ(files, c.file) << line;
     }
     EXPECT_EQ(got.backup, c.backup) << line;
-    EXPECT_EQ(got.check, std::strchr(c.set, 'c') != nullptr) << line;
     EXPECT_EQ(got.verbose, std::strchr(c.set, 'v') != nullptr) << line;
   }
 }
@@ -201,9 +269,9 @@ std::string text(void (*write)(Writer&, const ProcessorProfile&), const Processo
 
 TEST(Command, UsageTexts) {
   EXPECT_EQ(text(usage, withvariants),
-            "Usage: tintlist-x [16c5X|16c71|17c42] [-b] [-v] -i FILE [FILE ...]\n"
-            "       tintlist-x [16c5X|16c71|17c42] [-v] [<VELDRIMA.INI] [>file]\n"
-            "       tintlist-x [16c5X|16c71|17c42] --check [-v] [-i FILE [FILE ...]]\n"
+            "Usage: tintlist-x [16C5X|16c71|17c42] [-b] [-v] -i FILE [FILE ...]\n"
+            "       tintlist-x [16C5X|16c71|17c42] [-v] [<VELDRIMA.INI] [>file]\n"
+            "       tintlist-x [16C5X|16c71|17c42] --check [-v] [-i FILE [FILE ...]]\n"
             "       tintlist-x -h | --help | --version\n");
   EXPECT_EQ(text(usage, plain),
             "Usage: tintlist-y [-b] [-v] -i FILE [FILE ...]\n"

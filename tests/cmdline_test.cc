@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "folder.h"
 #include "lines.h"
 #include "process.h"
 #include "programs.h"
@@ -16,7 +20,7 @@ namespace {
 
 std::string usagetext(const Program& p) {
   std::string n = p.name;
-  std::string var = n == "tintlist-pic" ? " [16c5X|16c71|16c84|17c42]" : "";
+  std::string var = n == "tintlist-pic" ? " [16C5X|16c71|16c84|17c42]" : "";
   return errline("Usage: " + n + var + " [-b] [-v] -i FILE [FILE ...]") +
          errline("       " + n + var + " [-v] [<VELDRIMA.INI] [>file]") +
          errline("       " + n + var + " --check [-v] [-i FILE [FILE ...]]") +
@@ -40,8 +44,8 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       {{"F.INI", "--help"}, 0, "{P} writes the sections", nullptr},
       {{"-i"}, 1, "", "{P}: option '-i' needs a file name"},
       {{"--in-place="}, 1, "", "{P}: option '--in-place' needs a file name"},
-      {{"-b"}, 1, "", "{P}: option '-b' needs '-i FILE'"},
-      {{"--backup", "F.INI"}, 1, "", "{P}: option '-b' needs '-i FILE'"},
+      {{"-b"}, 1, "", "{P}: option '-b' needs '-i FILE': use {P} -b -i FILE"},
+      {{"--backup", "F.INI"}, 1, "", "{P}: option '-b' needs '-i FILE': use {P} -b -i F.INI"},
       {{"F\nINI", "G"}, 1, "", "{P}: unexpected argument {Q}"},
       {{"x"}, 1, "", "{P}: unexpected argument 'x'", "{P}: unknown PIC variant 'x'"},
       {{"78c10"}, 1, "", "{P}: unexpected argument '78c10'", "{P}: unknown PIC variant '78c10'"},
@@ -109,6 +113,100 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
   }
 }
 
+// What a command line does, whole: the files before and after a run,
+// byte for byte. An option is never taken for a file, the command lines in
+// doubt read and write nothing, and with --check status 1 means only that
+// a merge would change a file.
+TEST(CommandLine, DoesOnlyWhatWasAsked) {
+  const std::string old = "[EXTENSIONS]\nASM=AS10\n";
+  struct Case {
+    const char* prog;
+    std::vector<std::string> args;
+    const char* before;  // the files of the folder, each holding `old`
+    int status;
+    const char* said;   // the first line on standard error begins so, behind "PROG: "; "": none
+    bool usage;         // the usage text follows: nothing was read
+    const char* after;  // every file of the folder: "NAME=o" holds `old`, "NAME=m" its merge
+  };
+  const char* m8 = "tintlist-m8";
+  const char* pic = "tintlist-pic";
+  const Case cases[] = {
+      {m8, {"-i", "--check", "F.INI"}, "F.INI", 2,
+       "option '-i' needs a file name, not '--check': -i takes the file to update: -i FILE; a file "
+       "named '--check' is written ./--check",
+       true, "F.INI=o"},
+      {m8, {"-i", "-b", "F.INI"}, "F.INI", 1, "option '-i' needs a file name, not '-b': ", true,
+       "F.INI=o"},
+      {m8, {"-i", "-v", "F.INI"}, "F.INI", 1, "option '-i' needs a file name, not '-v': ", true,
+       "F.INI=o"},
+      {m8, {"-i.bak", "F.INI"}, "F.INI", 1,
+       "option '-i' takes '.bak' for the file to update, and there is no such file: for a backup, "
+       "use -b -i FILE",
+       true, "F.INI=o"},
+      {m8, {"-ib", "F.INI"}, "F.INI", 1, "option '-i' takes 'b' for the file to update", true,
+       "F.INI=o"},
+      {m8, {"-biX", "F.INI"}, "F.INI", 1, "option '-i' takes 'X' for the file to update", true,
+       "F.INI=o"},
+      {m8, {"-iF.INI"}, "F.INI", 0, "", false, "F.INI=m"},
+      {m8, {"-bvi", "F.INI"}, "F.INI", 0, "F.INI: updated (", false, "F.INI=m F.INI.bak=o"},
+      {m8, {"-i", "--", "-x"}, "-x F.INI", 0, "", false, "-x=m F.INI=o"},
+      {m8, {"--in-place=-x"}, "-x F.INI", 0, "", false, "-x=m F.INI=o"},
+      {m8, {"--check", "F.INI"}, "F.INI", 2,
+       "unexpected argument 'F.INI': to update it, use -i FILE; to read it, < FILE", true, "F.INI=o"},
+      {m8, {"--check", "--quiet", "-i", "F.INI"}, "F.INI", 2, "unknown option '--quiet'", true,
+       "F.INI=o"},
+      {m8, {"--check", "-i", "F.INI", "-x"}, "F.INI", 2, "unknown option '-x'", true, "F.INI=o"},
+      {m8, {"--check", "-i", "F.INI"}, "F.INI", 1, "", false, "F.INI=o"},
+      {m8, {"--check", "-i", "F.INI", "M.INI"}, "F.INI", 2, "M.INI: ", false, "F.INI=o"},
+      {m8, {"-b", "F.INI"}, "F.INI", 1, "option '-b' needs '-i FILE': use tintlist-m8 -b -i F.INI",
+       true, "F.INI=o"},
+      {pic, {"16C84", "16c71", "-i", "P.INI"}, "P.INI", 1,
+       "a second PIC variant '16c71': each run serves one; run the program once for each", true,
+       "P.INI=o"},
+      {pic, {"16C84", "-i", "P.INI", "16c71"}, "P.INI", 1, "a second PIC variant '16c71'", true,
+       "P.INI=o"},
+      {pic, {"--check", "16c84", "-b", "P.INI"}, "P.INI", 2,
+       "option '-b' needs '-i FILE': use tintlist-pic 16c84 -b -i P.INI", true, "P.INI=o"},
+  };
+  for (const Case& c : cases) {
+    std::string what = c.prog;
+    for (const std::string& a : c.args) what += " " + a;
+    Folder d;
+    std::istringstream before(c.before);
+    for (std::string name; before >> name;) d.put(name, old);
+    // Standard input would be merged: a wrong command line reads none of it.
+    TempFile in(old);
+    int fd = open(in.path.c_str(), O_RDONLY);
+    int here = open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(chdir(d.path.c_str()), 0);
+    Proc p = runfds(c.prog, c.args, fd);
+    ASSERT_EQ(fchdir(here), 0);
+    close(here);
+    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 0) << what << ": standard input was read";
+    close(fd);
+    EXPECT_EQ(p.status, c.status) << what << "\n" << p.err;
+    EXPECT_EQ(p.out, "") << what;
+    const std::string first = p.err.substr(0, p.err.find('\n') + 1);
+    if (*c.said) {
+      EXPECT_TRUE(first.starts_with(std::string(c.prog) + ": " + c.said)) << what << "\n" << p.err;
+    } else {
+      EXPECT_EQ(p.err, "") << what;
+    }
+    std::string usage = usagetext(*std::find_if(std::begin(programs), std::end(programs),
+                                                [&](const Program& q) { return q.name == std::string(c.prog); }));
+    EXPECT_EQ(p.err == first + usage, c.usage) << what << "\n" << p.err;
+    const std::string merged = runwith(c.prog, old).out;
+    std::istringstream after(c.after);
+    std::set<std::string> names;
+    for (std::string entry; after >> entry;) {
+      std::string name = entry.substr(0, entry.size() - 2);
+      names.insert(name);
+      EXPECT_EQ(readfile(d.path + "/" + name), entry.ends_with("=m") ? merged : old) << what << ": " << name;
+    }
+    EXPECT_EQ(d.names(), names) << what;
+  }
+}
+
 TEST(CommandLine, HelpTellsBothModes) {
   for (const Program& prog : programs) {
     Proc p = runwith(prog.name, "", {"--help"});
@@ -118,12 +216,21 @@ TEST(CommandLine, HelpTellsBothModes) {
     const std::string n = prog.name;
     std::string arg = n == "tintlist-pic" ? " 17c42" : "";
     for (std::string part : std::vector<std::string>{"\n  -i FILE, --in-place FILE, --in-place=FILE\n", "\n  -b, --backup ",
-                             "\n  --version ", "\n  --check       write nothing: exit 0 when ",
-                             "\n  -v, --verbose tell on standard error",
-                             "\nExit status: 0 done, 1 wrong command line, or with --check a file to change,\n",
+                             "\n  --version ", "\n  --check        write nothing: tell by the exit status ",
+                             "\n  -v, --verbose  tell on standard error",
+                             "\n  a wrong command line: nothing was read              1               2\n",
                              "\n  " + n + arg + " -i VELDRIMA.INI\n",
                              "\n  " + n + arg + " < VELDRIMA.INI > NEW.INI\n"})
       EXPECT_NE(p.out.find(part), std::string::npos) << n << ": " << part;
+    // Every option's words start in one column, two blanks or more behind
+    // the longest option, and no line is wider than a terminal.
+    for (std::size_t at = 0, nl; (nl = p.out.find('\n', at)) != std::string::npos; at = nl + 1) {
+      std::string line = p.out.substr(at, nl - at);
+      EXPECT_LE(line.size(), 79u) << line;
+      if (!line.starts_with("  -") || line.find(", --in-place=FILE") != std::string::npos) continue;
+      std::size_t words = line.find_first_not_of(' ', line.find("  ", 2));
+      EXPECT_EQ(words, 17u) << line;
+    }
     EXPECT_EQ(p.out.find("16c84  ASPIC8X") != std::string::npos, n == "tintlist-pic");
     EXPECT_NE(p.out.find(std::string("AS") + (n == "tintlist-pic" ? "PIC" : prog.assembler + 2)),
               std::string::npos);

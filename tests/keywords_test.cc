@@ -32,7 +32,7 @@ ProcessorProfile profile(RegisterListing l) {
           .registers = l == RegisterListing::ByValue ? std::span<const regdef>(byvalue)
                        : l == RegisterListing::ByClass ? std::span<const regdef>(byclass)
                                                        : std::span<const regdef>(names),
-          .pairs = pairs, .variants = {}, .varlist = {}};
+          .pairs = pairs, .variants = {}};
 }
 
 // What `write` writes.

@@ -279,6 +279,5 @@ const ProcessorProfile profilepic = {
     .pseudo = picdirectives,
     .listing = RegisterListing::ByValue,
     .variants = variants,
-    .varlist = "16c5X|16c71|16c84|17c42",
     .varword = "PIC variant",
 };
