@@ -81,9 +81,11 @@ int filter(const ProcessorProfile& p, const Command& c) {
   // Input was read, and nothing of it merged: most likely the user meant
   // a merge. Empty input and a terminal ask for the instructions. In a
   // merge, a section of this assembler in front of [EXTENSIONS] is told.
-  constexpr std::string_view why =
-      "no [EXTENSIONS] line (it must begin the line, in capitals): instructions written "
-      "instead of a merge";
+  const std::string_view why =
+      c.check ? "no [EXTENSIONS] line (it must begin the line, in capitals): a run would write "
+                "instructions instead of a merge"
+              : "no [EXTENSIONS] line (it must begin the line, in capitals): instructions written "
+                "instead of a merge";
   if (o.merged || o.readline) {
     NearMiss m = nearmissagain(io, fin, c.assembler.suffix, o.merged, cutshortsaid);
     if (m.line > 0)
@@ -92,7 +94,7 @@ int filter(const ProcessorProfile& p, const Command& c) {
       complain(p.name, {"standard input: ", why});
   }
   if (c.verbose) {
-    Done done = !o.merged  ? Done::Instructions
+    Done done = !o.merged  ? (c.check ? Done::WouldWrite : Done::Instructions)
                 : !c.check ? Done::Merged
                 : cmp.differs ? Done::WouldUpdate
                               : Done::UpToDate;

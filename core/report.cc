@@ -15,6 +15,8 @@ void tellrun(std::string_view prog, std::string_view what, Done done, const Outc
       return complain(prog, {what, ": already up to date"});
     case Done::Instructions:
       return complain(prog, {what, ": no [EXTENSIONS] line: instructions written"});
+    case Done::WouldWrite:
+      return complain(prog, {what, ": no [EXTENSIONS] line: a run would write instructions"});
     case Done::Updated:
     case Done::WouldUpdate:
     case Done::Merged:

@@ -18,6 +18,7 @@ enum class Done {
   UpToDate,      // already what a merge makes
   Merged,        // a filter merged it
   Instructions,  // a filter wrote instructions: nothing to merge into
+  WouldWrite,    // --check: a filter would write instructions
 };
 
 // The line of -v on standard error, such as "A.INI: updated (2 entries

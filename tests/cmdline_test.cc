@@ -374,6 +374,28 @@ TEST(CommandLine, NoExtensionsLineIsSaid) {
                  [](std::string_view) {});
     EXPECT_EQ(p.err, errline("tintlist-m8: standard input: " + why)) << c.in;
   }
+  // With --check nothing is written, and nothing says it was: the warning
+  // and the -v line say what a run would do, and the status is 1, for a
+  // run would change the input.
+  const std::string would = "no [EXTENSIONS] line (it must begin the line, in capitals): a run "
+                            "would write instructions instead of a merge";
+  struct Check {
+    const char* in;
+    const char* said;  // in front of `would`
+  };
+  const Check checks[] = {
+      {"[Colors]\nText=0\n", ""},
+      {"A=1\n[Extensions]\n", "line 2, '[Extensions]', is "},
+  };
+  for (const Check& c : checks) {
+    Proc p = runwith("tintlist-m8", c.in, {"--check", "-v"});
+    EXPECT_EQ(p.status, 1) << c.in;
+    EXPECT_EQ(p.out, "") << c.in;
+    EXPECT_EQ(p.err, errline("tintlist-m8: standard input: " + std::string(c.said) + would) +
+                         errline("tintlist-m8: standard input: no [EXTENSIONS] line: a run would "
+                                 "write instructions"))
+        << c.in;
+  }
 }
 
 // The help and the version that cannot be written are a failure too.
