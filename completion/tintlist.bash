@@ -1,6 +1,7 @@
 # Bash completion for tintlist-pic, tintlist-78c10, tintlist-m16 and
 # tintlist-m8: their options, the PIC variants of tintlist-pic, and colour
-# files (*.INI in any letter case) and folders.
+# files (*.INI in any letter case) and folders where the programs take a
+# file: behind -i, and behind a redirection.
 #
 # Installed as share/bash-completion/completions/tintlist with a link to
 # it under each program's name, where bash-completion looks when a
@@ -22,14 +23,26 @@ _tintlist_files() {
   COMPREPLY=($(compgen -d -- "$1") $(compgen -f -X '!*.[iI][nN][iI]' -- "$1"))
 }
 
-# Does the word $1 take the next word as its file name: --in-place, -i, or
-# -i behind other short options run together with it (-bi)?
-_tintlist_takes_file() {
+# The short options that take no file, run together: "bvh".
+_tintlist_flags() {
   local o flags=
   for o in "${_tintlist_options[@]}"; do
     [[ $o == -[!-] && $o != -i ]] && flags+=${o#-}
   done
-  [[ $1 == --in-place || $1 =~ ^-[$flags]*i$ ]]
+  echo "$flags"
+}
+
+# Does the word $1 take the next word as its file name: --in-place or a
+# beginning of it, -i, or -i behind other short options run together with
+# it (-bi)?
+_tintlist_takes_file() {
+  [[ $1 == --i* && --in-place == "$1"* ]] || [[ $1 =~ ^-[$(_tintlist_flags)]*i$ ]]
+}
+
+# Does the word $1 name a file to update: one that takes the file behind
+# it, or -i with the file attached (-iFILE, -biFILE)?
+_tintlist_inplace() {
+  _tintlist_takes_file "$1" || [[ $1 =~ ^-[$(_tintlist_flags)]*i. ]]
 }
 
 _tintlist() {
@@ -39,18 +52,9 @@ _tintlist() {
   ((COMP_CWORD >= 2)) && before=${COMP_WORDS[COMP_CWORD - 2]}
   COMPREPLY=()
 
-  # bash splits --in-place=FILE at the "=" into three words.
-  if [[ $cur == = && $prev == --in-place ]]; then
-    _tintlist_files ""
-    return
-  fi
-  if [[ $prev == = && $before == --in-place ]] || _tintlist_takes_file "$prev"; then
-    _tintlist_files "$cur"
-    return
-  fi
-
-  # What stands in front: the end of the options, and the operands.
-  local i word operands=0 ended=
+  # What stands in front: the end of the options, the operands, and
+  # whether -i makes them files to update.
+  local i word operands=0 ended= inplace=
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     if [[ -n $ended || $word != -* ]]; then
@@ -59,12 +63,33 @@ _tintlist() {
       if ((i >= 2)) && _tintlist_takes_file "${COMP_WORDS[i - 1]}" && [[ -z $ended ]]; then
         continue
       fi
-      ((i >= 3)) && [[ ${COMP_WORDS[i - 1]} == = && ${COMP_WORDS[i - 2]} == --in-place ]] && continue
+      ((i >= 3)) && [[ ${COMP_WORDS[i - 1]} == = ]] && _tintlist_takes_file "${COMP_WORDS[i - 2]}" &&
+        continue
       operands=$((operands + 1))
     elif [[ $word == -- ]]; then
       ended=1
+    elif _tintlist_inplace "$word"; then
+      inplace=1
     fi
   done
+
+  # A file: behind an option that takes one (bash splits --in-place=FILE
+  # at the "=" into three words), unless "--" ended the options, and
+  # behind a redirection, which bash hands over as a word of its own.
+  if [[ -z $ended && $cur == = ]] && _tintlist_takes_file "$prev"; then
+    _tintlist_files ""
+    return
+  fi
+  if [[ -z $ended ]] && { [[ $prev == = ]] && _tintlist_takes_file "$before" || _tintlist_takes_file "$prev"; } ||
+    [[ $prev == '<' ]]; then
+    _tintlist_files "$cur"
+    return
+  fi
+  if [[ $prev == @(>|>>|>\|) ]]; then
+    compopt -o filenames 2>/dev/null
+    COMPREPLY=($(compgen -f -- "$cur"))
+    return
+  fi
 
   if [[ -z $ended && $cur == -* ]]; then
     COMPREPLY=($(compgen -W "${_tintlist_options[*]}" -- "$cur"))
@@ -79,7 +104,8 @@ _tintlist() {
     done
     return
   fi
-  _tintlist_files "$cur"
+  # Without -i the programs take no file: none is offered.
+  [[ -n $inplace ]] && _tintlist_files "$cur"
 }
 
 complete -F _tintlist tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8

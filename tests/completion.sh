@@ -51,7 +51,8 @@ done <<'CASES'
 $variants                |tintlist-pic -b -i A.INI ''
 $variants                |tintlist-pic -- ''
 $files                   |tintlist-pic 16c84 -i A.INI ''
-$files                   |tintlist-pic 16c84 ''
+                         |tintlist-pic 16c84 ''
+$files                   |tintlist-pic 16c84 -i A.INI --verbose ''
 --in-place               |tintlist-m8 --in
 --verbose --version      |tintlist-m8 --ver
 --backup --check --help --in-place --verbose --version -b -h -i -v|tintlist-m16 -
@@ -62,8 +63,19 @@ $files                   |tintlist-m8 --in-place =
 A.INI                    |tintlist-m8 -i A
 $files                   |tintlist-pic 16c84 --in-place = A.INI ''
 $files                   |tintlist-m16 -iA.INI ''
-$files                   |tintlist-m8 ''
+                         |tintlist-m8 ''
+                         |tintlist-m8 -v -b ''
+                         |tintlist-m8 -- -i ''
                          |tintlist-m8 16
+$files                   |tintlist-m8 --in ''
+$files                   |tintlist-m8 --in A.INI ''
+$files                   |tintlist-m8 --in = A.INI ''
+$files                   |tintlist-m8 -biA.INI ''
+$files                   |tintlist-m8 -i A.INI -- ''
+$files                   |tintlist-m8 '<' ''
+$files                   |tintlist-pic 16c84 '<' ''
+A.INI                    |tintlist-m8 -v '<' A
+16c84.txt A.INI b.ini c.Ini notes.txt sub|tintlist-m8 '>' ''
 CASES
 
 # No option of the programs' help is left out.
