@@ -122,6 +122,7 @@ static void readoptions(const ProcessorProfile& p, int argc, const char* const* 
   const char* operand = nullptr;  // the first argument that is not an option
   const char* extra = nullptr;    // the first one after it
   const char* second = nullptr;   // with variants: one after it that names a variant too
+  const char* nofile = nullptr;   // with variants: one after it that names no file
   auto take = [&](const char* arg) {
     if (!p.variants.empty() && !operand) {
       operand = arg;
@@ -129,6 +130,7 @@ static void readoptions(const ProcessorProfile& p, int argc, const char* const* 
     }
     if (!extra) extra = arg;
     if (!second && !p.variants.empty() && variant(p, arg)) second = arg;
+    if (!nofile && !p.variants.empty() && !isfile(arg)) nofile = arg;
     c.files.push_back(arg);
   };
   // getopt_long keeps its place between calls: 0 starts it afresh. It
@@ -206,6 +208,11 @@ static void readoptions(const ProcessorProfile& p, int argc, const char* const* 
     if (inplace && isfile(second)) more(c, "; a file of that name is written ./", second);
     return;
   }
+  // Behind the variant, with -i: most likely a variant mistyped, and in
+  // doubt nothing is updated.
+  if (v && inplace && nofile)
+    return wrong(c, "unexpected argument '", nofile, "': no file of that name, and the ", p.varword,
+                 " is the first argument");
   // A file name that a hint may put behind "-i".
   auto tofile = [&](const char* arg) {
     if (isfile(arg)) more(c, ": to update it, use -i FILE; to read it, < FILE");

@@ -161,6 +161,15 @@ TEST(Command, CommandLines) {
        "a second PIC variant '17c42': each run serves one; run the program once for each", false,
        "c"},
       {v, {"-i", "F", "16c7l", "17c42"}, Action::Wrong, "unknown PIC variant '16c7l'", false},
+      {v, {"16c71", "-i", "F", "16c7l"}, Action::Wrong,
+       "unexpected argument '16c7l': no file of that name, and the PIC variant is the first "
+       "argument",
+       false},
+      {v, {"16c71", "G", "-i", "F", "x"}, Action::Wrong,
+       "unexpected argument 'x': no file of that name, and the PIC variant is the first argument",
+       false},
+      {v, {"16c71", "-i", "f"}, Action::InPlace, "f", false},  // named by -i: a file all the same
+      {n, {"-i", "F", "x"}, Action::InPlace, "F x", false},  // each on its own, as sed -i
       {v, {"-i", "17C42", "16c71"}, Action::InPlace, "17C42", false},  // -i names a file
       // What would change, and what was done.
       {n, {"--check"}, Action::Filter, nullptr, false, "c"},

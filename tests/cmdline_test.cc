@@ -165,6 +165,9 @@ TEST(CommandLine, DoesOnlyWhatWasAsked) {
        "P.INI=o"},
       {pic, {"16C84", "-i", "P.INI", "16c71"}, "P.INI", 1, "a second PIC variant '16c71'", true,
        "P.INI=o"},
+      {pic, {"16C84", "16c7l", "-i", "P.INI"}, "P.INI", 1,
+       "unexpected argument '16c7l': no file of that name, and the PIC variant is the first argument",
+       true, "P.INI=o"},
       {pic, {"--check", "16c84", "-b", "P.INI"}, "P.INI", 2,
        "option '-b' needs '-i FILE': use tintlist-pic 16c84 -b -i P.INI", true, "P.INI=o"},
   };
