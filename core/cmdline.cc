@@ -11,13 +11,14 @@
 #error "the build defines TINTLIST_VERSION, the project's version"
 #endif
 
-// Sets the message of a wrong command line; more() adds a hint to it.
+// Adds parts to the message of a wrong command line, such as a hint.
 template <class... Parts>
 static void more(Command& c, Parts... parts) {
   static_assert(sizeof...(parts) <= std::extent_v<decltype(Command::wrong)>);
   for (std::string_view part : {std::string_view(parts)...})
     if (c.wrongparts < std::size(c.wrong)) c.wrong[c.wrongparts++] = part;
 }
+// Makes the command line a wrong one, with a message of these parts.
 template <class... Parts>
 static void wrong(Command& c, Parts... parts) {
   c.action = Action::Wrong;

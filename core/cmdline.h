@@ -47,17 +47,17 @@ using FileExists = bool (*)(const char* name);
 // Reads the command line as getopt_long does. Options (-i FILE, -iFILE,
 // --in-place FILE, --in-place=FILE, -b, --backup, --check, -v, --verbose,
 // -h, --help, --version; short ones bundled, long ones shortened to a
-// unique beginning) may stand anywhere, and "--" ends them; --help and
-// --version act as soon as they are met. With variants, the first argument
-// that is not an option names the variant, compared over its whole length
-// with a to z equal to A to Z, and is shown as typed; without one the
-// default variant serves. Each -i names a file to update, and with -i
-// every other argument does too, in the order given; without -i there is
-// no other argument.
-// An option is never taken for a file: the file of "-i" given apart that
+// unique beginning) may stand anywhere, and "--" ends them; --help and --version act as soon as they
+// are met. With variants, the first argument that is not an option names
+// the variant, compared over its whole length with a to z equal to A to Z,
+// and is shown as typed; without one the default variant serves. Each -i
+// names a file to update, and with -i every other argument does too, in
+// the order given; without -i there is no other argument.
+// An option is never taken for a file: the file of -i given apart that
 // begins with "-" is wrong ("-i -- -x" and "--in-place=-x" name the file
-// "-x"), and so is one attached to "-i" ("-iX", "-biX") that `exists`
-// (null: none) finds no file of. A second variant is wrong too.
+// "-x"), and so is one attached to -i ("-iX", "-biX") that `exists` (null:
+// none exists) finds no file of. With variants, a second one is wrong, and
+// with -i so is an argument behind the variant that names no file.
 void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, Command& c,
                  FileExists exists = nullptr);
 
