@@ -190,7 +190,7 @@ TEST(Events, AsManyAsTheProgramsTellOfOnEveryShape) {
     const std::string text = generated(opt);
     for (const Program& p : programs) {
       SCOPED_TRACE(std::string(s.name) + ", " + p.name);
-      Counted file = count(text, p.assembler, allevents);
+      Counted file = count(text, p.assembler, s.events);
       const EventCounts& c = file.counts[assemblerindex(p.assembler)];
       Told t = told(p, text);
       EXPECT_EQ(t.commented, c[Event::commented]);
@@ -202,13 +202,19 @@ TEST(Events, AsManyAsTheProgramsTellOfOnEveryShape) {
       for (std::size_t i = 0; i < text.size(); i++) changed += text[i] != file.twin[i];
       for (int e = 0; e < nevents; e++) plain += file.madeplain.n[e];
       EXPECT_EQ(changed, plain);
+      if (s.events != allevents) {
+        for (int e = 0; e < nevents; e++)
+          if (!(s.events & 1u << e)) {
+            EXPECT_EQ(file.madeplain.n[e], 0u) << eventnames[e];
+          }
+      }
       Counted twin = count(file.twin, p.assembler, 0);
       const EventCounts& left = twin.counts[assemblerindex(p.assembler)];
       Told t2 = told(p, file.twin);
       EXPECT_EQ(t2.commented, left[Event::commented]);
       EXPECT_EQ(t2.removed, left[Event::dropped]);
       for (int e = 0; e < nevents; e++) {
-        if (Event(e) == Event::barelf || Event(e) == Event::headers)
+        if (!(s.events & 1u << e) || Event(e) == Event::barelf || Event(e) == Event::headers)
           continue;  // a section made plain may leave a header passed, or a bare LF, in its place
         EXPECT_EQ(left.n[e], c.n[e] - file.madeplain.n[e]) << eventnames[e];
         EXPECT_LE(left.n[e], 1u) << eventnames[e];
