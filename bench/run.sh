@@ -46,10 +46,11 @@
 # The floor's row gives its own instructions a byte (less those of its run
 # on the file of "[EXTENSIONS]" alone).
 #
-# Usage: bench/run.sh [-h] [--shapes] [--events] [--size SIZE] [--events-size SIZE] [--runs N] [--limit S] [--crlf] [--micro] [--dir DIR] [--keep]
+# Usage: bench/run.sh [-h] [--shapes] [--events] [--shape NAME]... [--size SIZE] [--events-size SIZE] [--runs N] [--limit S] [--crlf] [--micro] [--dir DIR] [--keep]
 #   -h, --help  this text
 #   --shapes the table of shapes instead of the measurements above
 #   --events the table of shapes with the instructions a byte and an event
+#   --shape  with --shapes, only this shape (again for more than one; gen --shapes lists them)
 #   --size   the merged file's size (default 256M, 64M with --shapes; K, M, G suffixes)
 #   --events-size the size of the files callgrind counts on (default 8M)
 #   --runs   timed runs of each merge command (default 11; start-up: 10 times as many)
@@ -67,10 +68,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 size= runs=11 limit=60 shapes=0 events=0 eventsize=8M crlf=0 micro=0 dir= keep=0
+only=()
 while [ $# -gt 0 ]; do
   case $1 in
     --shapes) shapes=1 ;;
     --events) shapes=1 events=1 ;;
+    --shape) only+=("$2"); shift ;;
     --size) size=$2; shift ;;
     --events-size) eventsize=$2; shift ;;
     --runs) runs=$2; shift ;;
@@ -179,7 +182,12 @@ if [ $shapes = 1 ]; then
       fixed[$p]=$(instructions "$dir/least.ini" "$bin/$p")
     done
   fi
-  for shape in $("$bin/bench/gen" --shapes | awk '{ print $1 }'); do
+  shapelist=$("$bin/bench/gen" --shapes | awk '{ print $1 }')
+  for s in ${only[@]+"${only[@]}"}; do
+    grep -qx -- "$s" <<<"$shapelist" || { echo "bench/run.sh: no shape named $s; bench/gen --shapes lists them" >&2; exit 1; }
+  done
+  [ ${#only[@]} = 0 ] || shapelist=$(printf '%s\n' "${only[@]}")
+  for shape in $shapelist; do
     echo "== $shape" >&2
     file=$dir/$shape.ini
     "$bin/bench/gen" --shape "$shape" --size "$size" -o "$file"
