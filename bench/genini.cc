@@ -336,18 +336,38 @@ void nearmiss(Gen& g) {
   for (std::uint64_t i = 0, k = between(g, 3, 20); i < k; i++) keyvalue(g);
 }
 
+// A line of the file types of the editor's languages.
+void filetype(Gen& g) {
+  add(g, pick(g, extensions));
+  add(g, "=");
+  add(g, pick(g, languages));
+  endline(g);
+}
+
+// The number of an assembler of the family that none of the programs
+// serves: its name is "AS" and that number.
+std::uint64_t otherassembler(Gen& g) {
+  std::uint64_t n = between(g, 11, 99);
+  return n == 74 || n == 77 ? n + 1 : n;
+}
+
+// The comment line in front of the entries of assembler "AS" and `n`.
+void forline(Gen& g, std::uint64_t n) {
+  add(g, ";For AS");
+  addnum(g, n);
+  add(g, " (Quorvel Assembler for ");
+  add(g, pick(g, processors));
+  add(g, ")");
+  endline(g);
+}
+
 // The "[EXTENSIONS]" section: file types of the editor's languages and the
 // entries of several assemblers, one of them active, the others commented
 // out, with lines that only look like an assembler's.
 void extensionsection(Gen& g) {
   header(g, "EXTENSIONS");
   int active = int(below(g, nasm));
-  for (std::uint64_t i = 0, k = between(g, 4, 12); i < k; i++) {
-    add(g, pick(g, extensions));
-    add(g, "=");
-    add(g, pick(g, languages));
-    endline(g);
-  }
+  for (std::uint64_t i = 0, k = between(g, 4, 12); i < k; i++) filetype(g);
   for (int a = 0; a < nasm; a++) {
     if (a != active && chance(g, 300)) continue;
     add(g, ";For ");
@@ -371,12 +391,7 @@ void extensionsection(Gen& g) {
     add(g, l);
     endline(g);
   }
-  for (std::uint64_t i = 0, k = between(g, 2, 10); i < k; i++) {
-    add(g, pick(g, extensions));
-    add(g, "=");
-    add(g, pick(g, languages));
-    endline(g);
-  }
+  for (std::uint64_t i = 0, k = between(g, 2, 10); i < k; i++) filetype(g);
 }
 
 void anysection(Gen& g) {
@@ -455,20 +470,11 @@ void extensionsbody(Gen& g) {
   std::uint64_t tail = g.left / 16;
   while (g.left > tail) {
     if (chance(g, 700)) {
-      add(g, pick(g, extensions));
-      add(g, "=");
-      add(g, pick(g, languages));
-      endline(g);
+      filetype(g);
       continue;
     }
-    std::uint64_t n = between(g, 11, 99);
-    if (n == 74 || n == 77) n++;
-    add(g, ";For AS");
-    addnum(g, n);
-    add(g, " (Quorvel Assembler for ");
-    add(g, pick(g, processors));
-    add(g, ")");
-    endline(g);
+    std::uint64_t n = otherassembler(g);
+    forline(g, n);
     bool active = chance(g, 100);
     for (std::string_view e : {"ASM=AS", "ASI=AS"}) {
       if (!active) add(g, ";");
@@ -562,13 +568,6 @@ void addwords(Gen& g, std::size_t len) {
   }
 }
 
-// The number of an assembler of the family that none of the programs
-// serves: its name is "AS" and that number.
-std::uint64_t otherassembler(Gen& g) {
-  std::uint64_t n = between(g, 11, 99);
-  return n == 74 || n == 77 ? n + 1 : n;
-}
-
 // An entry of another assembler, in one of the letter cases the entries
 // come in: a line a merge comments out.
 void otherentry(Gen& g) {
@@ -599,14 +598,6 @@ void firstbyteline(Gen& g) {
   endline(g);
 }
 
-// A line of the file types of the editor's languages.
-void filetype(Gen& g) {
-  add(g, pick(g, extensions));
-  add(g, "=");
-  add(g, pick(g, languages));
-  endline(g);
-}
-
 // An "[EXTENSIONS]" section that fills the file, a third of its lines
 // entries of other assemblers, to comment out, the others file types and
 // now and then a comment: a line to comment out in every 30 bytes or so.
@@ -617,12 +608,7 @@ void commentedbody(Gen& g) {
     if (r < 340) {
       otherentry(g);
     } else if (r < 370) {
-      add(g, ";For AS");
-      addnum(g, otherassembler(g));
-      add(g, " (Quorvel Assembler for ");
-      add(g, pick(g, processors));
-      add(g, ")");
-      endline(g);
+      forline(g, otherassembler(g));
     } else {
       filetype(g);
     }
