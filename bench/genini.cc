@@ -1,5 +1,6 @@
 #include "bench/genini.h"
 
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -105,14 +106,21 @@ void addnum(Gen& g, std::uint64_t v) {
   while (k > 0 && g.n < maxline) g.line[g.n++] = d[--k];
 }
 
-// `len` characters of value text.
-void addtext(Gen& g, std::size_t len) {
+// `len` characters drawn from `chars`, a power of two of them: as many
+// from one random number as its bits give.
+template <std::size_t N>
+void addchars(Gen& g, std::size_t len, const char (&chars)[N]) {
+  constexpr unsigned count = N - 1, bits = unsigned(std::countr_zero(count)), each = 64 / bits;
+  static_assert(std::has_single_bit(count));
   if (len > maxline - g.n) len = maxline - g.n;
   while (len > 0) {
     std::uint64_t r = next(g);
-    for (int i = 0; i < 10 && len > 0; i++, len--, r >>= 6) g.line[g.n++] = valuechars[r & 63];
+    for (unsigned i = 0; i < each && len > 0; i++, len--, r >>= bits) g.line[g.n++] = chars[r & (count - 1)];
   }
 }
+
+// `len` characters of value text.
+void addtext(Gen& g, std::size_t len) { addchars(g, len, valuechars); }
 
 // Ends the line in hand, within what is left to write: the last line is
 // cut to fit and still gets its line end.
@@ -555,18 +563,8 @@ void plainvalue(Gen& g, std::size_t len) {
   endline(g);
 }
 
-// Small letters, blanks and punctuation: 32 of them, so that one random
-// number gives twelve. None is a digit or a capital.
-constexpr char wordchars[] = "abcdefghijklmnopqrstuvwxyz .,-()";
-static_assert(sizeof wordchars - 1 == 32);
-
-void addwords(Gen& g, std::size_t len) {
-  if (len > maxline - g.n) len = maxline - g.n;
-  while (len > 0) {
-    std::uint64_t r = next(g);
-    for (int i = 0; i < 12 && len > 0; i++, len--, r >>= 5) g.line[g.n++] = wordchars[r & 31];
-  }
-}
+// `len` small letters, blanks and punctuation: no digit and no capital.
+void addwords(Gen& g, std::size_t len) { addchars(g, len, "abcdefghijklmnopqrstuvwxyz .,-()"); }
 
 // An entry of another assembler, in one of the letter cases the entries
 // come in: a line a merge comments out.
