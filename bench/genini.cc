@@ -626,7 +626,7 @@ void barelfbody(Gen& g) {
 // Behind a section of the editor's, a short old section of each of the
 // four programs' assemblers, over and over, each time in another order:
 // every program removes one section in every 60 bytes or so, and passes
-// the headers of the other three.
+// the headers of the others, but for the one that ends its own section.
 void droppedbody(Gen& g) {
   static constexpr std::string_view body[] = {"Z=REG", "A=1", "MOV=CPU", "CASE=0"};
   header(g, "EXTENSIONS");
