@@ -290,7 +290,8 @@ if [ $shapes = 1 ]; then
   if [ $events = 1 ]; then
     echo
     echo "the kinds of events each shape is made of or isolates (bench/gen --shapes):"
-    "$bin/bench/gen" --shapes | awk '{ printf "  %-11s %s\n", $1, $2 }'
+    "$bin/bench/gen" --shapes | awk -v list="$shapelist" 'BEGIN { split(list, l, "\n"); for (i in l) run[l[i]] = 1 }
+      $1 in run { printf "  %-11s %s\n", $1, $2 }'
   fi
   exit
 fi
