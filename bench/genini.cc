@@ -1,7 +1,9 @@
 #include "bench/genini.h"
 
+#include <bit>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -42,6 +44,7 @@ struct Gen {
   std::uint64_t rng;
   bool crlf;
   unsigned flip;  // per mille of lines after the first that take the other line end
+  bool alternate;  // every other line takes the other line end
   std::uint64_t left;  // bytes still to write
   GenEmit emit;
   void* ctx;
@@ -103,14 +106,21 @@ void addnum(Gen& g, std::uint64_t v) {
   while (k > 0 && g.n < maxline) g.line[g.n++] = d[--k];
 }
 
-// `len` characters of value text.
-void addtext(Gen& g, std::size_t len) {
+// `len` characters drawn from `chars`, a power of two of them: as many
+// from one random number as its bits give.
+template <std::size_t N>
+void addchars(Gen& g, std::size_t len, const char (&chars)[N]) {
+  constexpr unsigned count = N - 1, bits = unsigned(std::countr_zero(count)), each = 64 / bits;
+  static_assert(std::has_single_bit(count));
   if (len > maxline - g.n) len = maxline - g.n;
   while (len > 0) {
     std::uint64_t r = next(g);
-    for (int i = 0; i < 10 && len > 0; i++, len--, r >>= 6) g.line[g.n++] = valuechars[r & 63];
+    for (unsigned i = 0; i < each && len > 0; i++, len--, r >>= bits) g.line[g.n++] = chars[r & (count - 1)];
   }
 }
+
+// `len` characters of value text.
+void addtext(Gen& g, std::size_t len) { addchars(g, len, valuechars); }
 
 // Ends the line in hand, within what is left to write: the last line is
 // cut to fit and still gets its line end.
@@ -120,6 +130,7 @@ void endline(Gen& g) {
   if (g.left == 0) return;
   bool crlf = g.crlf;
   if (g.flip > 0 && g.stats.lines > 0 && chance(g, g.flip)) crlf = !crlf;
+  if (g.alternate && g.stats.lines % 2 == 1) crlf = !crlf;
   std::size_t usual = g.crlf ? 2 : 1, e = crlf ? 2 : 1;
   if (g.left < e) {  // a last byte: no room for a CR LF
     emitbytes(g, "\n", 1);
@@ -333,18 +344,38 @@ void nearmiss(Gen& g) {
   for (std::uint64_t i = 0, k = between(g, 3, 20); i < k; i++) keyvalue(g);
 }
 
+// A line of the file types of the editor's languages.
+void filetype(Gen& g) {
+  add(g, pick(g, extensions));
+  add(g, "=");
+  add(g, pick(g, languages));
+  endline(g);
+}
+
+// The number of an assembler of the family that none of the programs
+// serves: its name is "AS" and that number.
+std::uint64_t otherassembler(Gen& g) {
+  std::uint64_t n = between(g, 11, 99);
+  return n == 74 || n == 77 ? n + 1 : n;
+}
+
+// The comment line in front of the entries of assembler "AS" and `n`.
+void forline(Gen& g, std::uint64_t n) {
+  add(g, ";For AS");
+  addnum(g, n);
+  add(g, " (Quorvel Assembler for ");
+  add(g, pick(g, processors));
+  add(g, ")");
+  endline(g);
+}
+
 // The "[EXTENSIONS]" section: file types of the editor's languages and the
 // entries of several assemblers, one of them active, the others commented
 // out, with lines that only look like an assembler's.
 void extensionsection(Gen& g) {
   header(g, "EXTENSIONS");
   int active = int(below(g, nasm));
-  for (std::uint64_t i = 0, k = between(g, 4, 12); i < k; i++) {
-    add(g, pick(g, extensions));
-    add(g, "=");
-    add(g, pick(g, languages));
-    endline(g);
-  }
+  for (std::uint64_t i = 0, k = between(g, 4, 12); i < k; i++) filetype(g);
   for (int a = 0; a < nasm; a++) {
     if (a != active && chance(g, 300)) continue;
     add(g, ";For ");
@@ -368,12 +399,7 @@ void extensionsection(Gen& g) {
     add(g, l);
     endline(g);
   }
-  for (std::uint64_t i = 0, k = between(g, 2, 10); i < k; i++) {
-    add(g, pick(g, extensions));
-    add(g, "=");
-    add(g, pick(g, languages));
-    endline(g);
-  }
+  for (std::uint64_t i = 0, k = between(g, 2, 10); i < k; i++) filetype(g);
 }
 
 void anysection(Gen& g) {
@@ -452,20 +478,11 @@ void extensionsbody(Gen& g) {
   std::uint64_t tail = g.left / 16;
   while (g.left > tail) {
     if (chance(g, 700)) {
-      add(g, pick(g, extensions));
-      add(g, "=");
-      add(g, pick(g, languages));
-      endline(g);
+      filetype(g);
       continue;
     }
-    std::uint64_t n = between(g, 11, 99);
-    if (n == 74 || n == 77) n++;
-    add(g, ";For AS");
-    addnum(g, n);
-    add(g, " (Quorvel Assembler for ");
-    add(g, pick(g, processors));
-    add(g, ")");
-    endline(g);
+    std::uint64_t n = otherassembler(g);
+    forline(g, n);
     bool active = chance(g, 100);
     for (std::string_view e : {"ASM=AS", "ASI=AS"}) {
       if (!active) add(g, ";");
@@ -519,6 +536,223 @@ void emptyrunsbody(Gen& g) {
   }
 }
 
+// The shapes that isolate one kind of event, and the one made at random
+// from all of them. Each begins with a bare "[EXTENSIONS]" line, but for
+// the random one, which begins as the realistic file does.
+
+// Keys of lines that nothing but their bytes make a merge look at: none
+// begins as an entry does.
+constexpr std::string_view plainkeys[] = {
+    "TabSize", "WordWrap", "Font", "Background", "Text", "Selection", "Margin", "Left",
+    "Top", "Width", "Height", "Command", "Dir", "Title", "Hotkey", "Flags",
+    "SaveOnExit", "Backup", "UndoLimit", "Last", "Count", "Mode", "Path", "Filter"};
+
+constexpr bool plainfirst(char c) { return c != '[' && c != ';' && c != 'A' && c != 'a'; }
+constexpr bool keysplain() {
+  for (std::string_view k : plainkeys)
+    if (!plainfirst(k[0])) return false;
+  return true;
+}
+static_assert(keysplain());
+
+// A plain line: a key and `len` characters of value text.
+void plainvalue(Gen& g, std::size_t len) {
+  add(g, pick(g, plainkeys));
+  add(g, "=");
+  addtext(g, len);
+  endline(g);
+}
+
+// `len` small letters, blanks and punctuation: no digit and no capital.
+void addwords(Gen& g, std::size_t len) { addchars(g, len, "abcdefghijklmnopqrstuvwxyz .,-()"); }
+
+// An entry of another assembler, in one of the letter cases the entries
+// come in: a line a merge comments out.
+void otherentry(Gen& g) {
+  static constexpr std::string_view forms[] = {"ASM=", "ASI=", "asm=", "asi=", "Asm=", "aSI="};
+  add(g, pick(g, forms));
+  add(g, "AS");
+  addnum(g, otherassembler(g));
+  endline(g);
+}
+
+// A line of the "[EXTENSIONS]" section that begins as the lines that do
+// not stay do, and stays: a comment of no entry, or a line beginning with
+// "A" or "a" whose next letter is not the "S" of "ASM" and "ASI".
+void firstbyteline(Gen& g) {
+  static constexpr char seconds[] = "bcdefghijklmnopqrtuvwxyzBCDEFGHIJKLMNOPQRTUVWXYZ";
+  switch (below(g, 3)) {
+    case 0:
+      add(g, ";");
+      addwords(g, between(g, 8, 60));
+      break;
+    default:
+      add(g, chance(g, 500) ? "A" : "a");
+      g.line[g.n++] = seconds[below(g, sizeof seconds - 1)];
+      addwords(g, between(g, 1, 10));
+      add(g, "=");
+      addtext(g, between(g, 1, 30));
+  }
+  endline(g);
+}
+
+// An "[EXTENSIONS]" section that fills the file, a third of its lines
+// entries of other assemblers, to comment out, the others file types and
+// now and then a comment: a line to comment out in every 30 bytes or so.
+void commentedbody(Gen& g) {
+  header(g, "EXTENSIONS");
+  while (g.left > 0) {
+    std::uint64_t r = below(g, 1000);
+    if (r < 340) {
+      otherentry(g);
+    } else if (r < 370) {
+      forline(g, otherassembler(g));
+    } else {
+      filetype(g);
+    }
+  }
+}
+
+// Plain lines of CR LF line ends, every other one ending in a bare line
+// feed, half of them in the "[EXTENSIONS]" section and half behind it.
+void barelfbody(Gen& g) {
+  header(g, "EXTENSIONS");
+  std::uint64_t half = g.left / 2;
+  while (g.left > half) plainvalue(g, between(g, 1, 24));
+  header(g, pick(g, sectionnames));
+  while (g.left > 0) plainvalue(g, between(g, 1, 24));
+}
+
+// Behind a section of the editor's, a short old section of each of the
+// four programs' assemblers, over and over, each time in another order:
+// every program removes one section in every 60 bytes or so, and passes
+// the headers of the others, but for the one that ends its own section.
+void droppedbody(Gen& g) {
+  static constexpr std::string_view body[] = {"Z=REG", "A=1", "MOV=CPU", "CASE=0"};
+  header(g, "EXTENSIONS");
+  header(g, pick(g, sectionnames));
+  line(g, "TabSize=8");
+  emptyline(g);
+  while (g.left > 0) {
+    int order[] = {0, 1, 2, 3};
+    for (int i = 3; i > 0; i--) std::swap(order[i], order[below(g, std::uint64_t(i) + 1)]);
+    for (int a : order) {
+      g.old = true;
+      g.stats.oldsections++;
+      header(g, served[a], chance(g, 250) ? "CONFIG" : "");
+      line(g, pick(g, body));
+      if (chance(g, 500)) emptyline(g);
+      g.old = false;
+    }
+  }
+}
+
+// Nothing behind the "[EXTENSIONS]" line but runs of plain lines and runs
+// of empty lines: no header ends that section.
+void noheadersbody(Gen& g) {
+  header(g, "EXTENSIONS");
+  while (g.left > 0) {
+    for (std::uint64_t i = 0, k = between(g, 1, 60); i < k; i++) plainvalue(g, valuelength(g));
+    for (std::uint64_t i = 0, k = between(g, 1, 400); i < k; i++) emptyline(g);
+  }
+}
+
+// Every line begins with a byte that the lines a merge decides on begin
+// with, and none needs a decision: half the file in the "[EXTENSIONS]"
+// section, lines that stay though they begin with ";", "A" or "a", the
+// other half headers of sections of no assembler.
+void firstbytesbody(Gen& g) {
+  header(g, "EXTENSIONS");
+  std::uint64_t half = g.left / 2;
+  while (g.left > half) firstbyteline(g);
+  while (g.left > 0) {
+    add(g, "[");
+    add(g, pick(g, sectionnames));
+    if (chance(g, 500)) addnum(g, below(g, 1000));
+    add(g, "]");
+    g.stats.sections++;
+    endline(g);
+  }
+}
+
+// Lines in a thousand that make an event, drawn for a stretch of a file:
+// none, a few, some or many.
+unsigned density(Gen& g) {
+  switch (below(g, 4)) {
+    case 0:
+      return 0;
+    case 1:
+      return unsigned(between(g, 1, 10));
+    case 2:
+      return unsigned(between(g, 11, 100));
+    default:
+      return unsigned(between(g, 101, 400));
+  }
+}
+
+// Where the stretch that begins now ends, as the bytes left to write then,
+// but not in front of `end`.
+std::uint64_t stretchend(Gen& g, std::uint64_t end) {
+  std::uint64_t n = between(g, 4 << 10, 256 << 10);
+  return g.left > end + n ? g.left - n : end;
+}
+
+// A file of every kind of event, made at random: LF or CR LF line ends,
+// the realistic beginning, then the "[EXTENSIONS]" section taking from
+// none to half of the file, and sections of the editor's, near misses and
+// old sections of the four programs' assemblers in the rest. Every stretch
+// of some kilobytes draws its own densities of each event.
+void randombody(Gen& g) {
+  bool crlf = chance(g, 500);
+  g.crlf = g.crlf || crlf;
+  for (std::uint64_t i = 0, k = below(g, 3); i < k && g.left > 0; i++) {
+    settings(g);
+    emptyline(g);
+  }
+  extensionsection(g);
+  std::uint64_t rest = g.left - g.left / 1000 * below(g, 501);
+  while (g.left > rest) {
+    unsigned comment = density(g), first = density(g), empty = density(g);
+    g.flip = g.crlf ? density(g) : 0;
+    for (std::uint64_t end = stretchend(g, rest); g.left > end;) {
+      unsigned r = unsigned(below(g, 1000));
+      if (r < comment)
+        otherentry(g);
+      else if (r < comment + first)
+        firstbyteline(g);
+      else if (r < comment + first + empty)
+        emptyline(g);
+      else if (chance(g, 500))
+        filetype(g);
+      else
+        plainvalue(g, valuelength(g));
+    }
+  }
+  g.flip = 0;
+  header(g, pick(g, sectionnames));
+  while (g.left > 0) {
+    unsigned old = density(g), headers = density(g), empty = density(g);
+    g.flip = g.crlf ? density(g) : 0;
+    for (std::uint64_t end = stretchend(g, 0); g.left > end;) {
+      unsigned r = unsigned(below(g, 1000));
+      if (r < old) {
+        g.old = true;
+        g.stats.oldsections++;
+        std::string_view a = pick(g, served);
+        header(g, a, chance(g, 500) ? "CONFIG" : "");
+        for (std::uint64_t i = 0, k = below(g, 4); i < k; i++) keyvalue(g);
+        g.old = false;
+      } else if (r < old + headers) {
+        header(g, chance(g, 500) ? pick(g, sectionnames) : pick(g, nearmisses));
+      } else if (r < old + headers + empty) {
+        emptyline(g);
+      } else {
+        keyvalue(g);
+      }
+    }
+  }
+}
+
 // How each shape is made, in the order of Shape: its body, its line ends, and how many lines in
 // a thousand take the other line end.
 struct ShapeMaker {
@@ -526,28 +760,48 @@ struct ShapeMaker {
   bool crlf;  // CR LF whatever the options say
   bool lf;    // LF whatever the options say
   unsigned flip;
+  bool alternate;  // every other line takes the other line end
 };
 
 constexpr ShapeMaker makers[] = {
-    {realisticbody, false, false, 0}, {realisticbody, true, false, 0},
-    {removalbody, false, false, 0},   {headersbody, false, false, 0},
-    {extensionsbody, false, false, 0}, {realisticbody, true, false, 20},
-    {realisticbody, false, true, 20}, {onebytebody, false, false, 0},
-    {emptyrunsbody, false, false, 0},
+    {realisticbody, false, false, 0, false},   {realisticbody, true, false, 0, false},
+    {removalbody, false, false, 0, false},     {headersbody, false, false, 0, false},
+    {extensionsbody, false, false, 0, false},  {realisticbody, true, false, 20, false},
+    {realisticbody, false, true, 20, false},   {onebytebody, false, false, 0, false},
+    {emptyrunsbody, false, false, 0, false},   {commentedbody, false, false, 0, false},
+    {barelfbody, true, false, 0, true},        {droppedbody, false, false, 0, false},
+    {noheadersbody, false, false, 0, false},   {firstbytesbody, false, false, 0, false},
+    {randombody, false, false, 0, false},
 };
 
 }  // namespace
 
-const ShapeName shapes[9] = {
-    {Shape::realistic, "realistic", "a much grown colour file with sections of every kind"},
-    {Shape::crlf, "crlf", "the realistic file with CR LF line ends"},
-    {Shape::removal, "removal", "short old sections of all four assemblers, over and over"},
-    {Shape::headers, "headers", "every line a header, many beginning like an assembler's"},
-    {Shape::extensions, "extensions", "a huge [EXTENSIONS] section of other assemblers' entries"},
-    {Shape::mixedcrlf, "mixed-crlf", "the realistic file with CR LF line ends, 2% bare LF"},
-    {Shape::mixedlf, "mixed-lf", "the realistic file with LF line ends, 2% CR LF"},
-    {Shape::onebyte, "one-byte", "lines of one byte each"},
-    {Shape::emptyruns, "empty-runs", "sections with runs of 100 to 5000 empty lines between"},
+constexpr unsigned commentedevents = eventbit(Event::commented);
+constexpr unsigned barelfevents = eventbit(Event::barelf);
+constexpr unsigned droppedevents = eventbit(Event::dropped);
+constexpr unsigned headerevents = eventbit(Event::headers);
+
+const ShapeName shapes[15] = {
+    {Shape::realistic, "realistic", allevents, "a much grown colour file with sections of every kind"},
+    {Shape::crlf, "crlf", allevents, "the realistic file with CR LF line ends"},
+    {Shape::removal, "removal", droppedevents, "short old sections of all four assemblers, over and over"},
+    {Shape::headers, "headers", headerevents, "every line a header, many beginning like an assembler's"},
+    {Shape::extensions, "extensions", commentedevents,
+     "a huge [EXTENSIONS] section of other assemblers' entries"},
+    {Shape::mixedcrlf, "mixed-crlf", barelfevents, "the realistic file with CR LF line ends, 2% bare LF"},
+    {Shape::mixedlf, "mixed-lf", allevents, "the realistic file with LF line ends, 2% CR LF"},
+    {Shape::onebyte, "one-byte", allevents, "lines of one byte each"},
+    {Shape::emptyruns, "empty-runs", allevents, "sections with runs of 100 to 5000 empty lines between"},
+    {Shape::commented, "commented", commentedevents,
+     "a huge [EXTENSIONS] section, a line to comment out in every 30 bytes"},
+    {Shape::barelf, "bare-lf", barelfevents, "CR LF line ends, a bare LF at the end of every other line"},
+    {Shape::dropped, "dropped", droppedevents,
+     "old sections of all four assemblers, each program's one in every 60 bytes"},
+    {Shape::noheaders, "no-headers", allevents,
+     "no header behind [EXTENSIONS]: runs of plain lines and of empty lines"},
+    {Shape::firstbytes, "first-bytes", eventbit(Event::firstbytes) | headerevents,
+     "every line begins with [, ;, A or a, and none needs a decision"},
+    {Shape::random, "random", allevents, "every kind of event at densities drawn from the seed"},
 };
 static_assert(sizeof makers / sizeof makers[0] == sizeof shapes / sizeof shapes[0]);
 
@@ -567,6 +821,7 @@ GenStats generate(const GenOptions& opt, GenEmit emit, void* ctx) {
   g.rng = opt.seed;
   g.crlf = m.crlf || (opt.crlf && !m.lf);
   g.flip = m.flip;
+  g.alternate = m.alternate;
   g.left = opt.size;
   g.emit = emit;
   g.ctx = ctx;

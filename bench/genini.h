@@ -9,14 +9,18 @@
 //
 // Besides that realistic file, the generator makes files of other shapes,
 // each one hard in its own way for a copier that passes lines through
-// untouched: see `shapes` below. Every shape holds an "[EXTENSIONS]"
-// section, so that the programs merge it.
+// untouched: see `shapes` below. Some isolate one kind of event of a merge
+// (events.h): their text is plain but for events of that kind, as densely
+// as they come. Every shape holds an "[EXTENSIONS]" section, so that the
+// programs merge it.
 #ifndef TINTLIST_BENCH_GENINI_H
 #define TINTLIST_BENCH_GENINI_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "bench/events.h"
 
 enum class Shape {
   realistic,   // as described above
@@ -28,16 +32,23 @@ enum class Shape {
   mixedlf,     // the realistic file with LF line ends, a few CR LF
   onebyte,     // lines of one byte each
   emptyruns,   // sections with long runs of empty lines between them
+  commented,   // a huge "[EXTENSIONS]" section, a line to comment out in every 30 bytes
+  barelf,      // CR LF line ends, every other line ending in a bare LF
+  dropped,     // the old sections of all four assemblers, each program's one in every 60 bytes
+  noheaders,   // plain lines and runs of empty lines, no header behind "[EXTENSIONS]"
+  firstbytes,  // every line beginning as lines that need a look do, none needing one
+  random,      // every kind of event at densities drawn from the seed, changing along the file
 };
 
 struct ShapeName {
   Shape shape;
   const char* name;  // as gen --shape takes it
+  unsigned events;   // the kinds of events it is made of, or isolates (events.h)
   const char* what;
 };
 
 // Every shape, in the order the benchmark reports them.
-extern const ShapeName shapes[9];
+extern const ShapeName shapes[15];
 
 // The shape called `name`; false when there is none.
 bool shapenamed(const char* name, Shape* shape);

@@ -28,33 +28,62 @@
 # throughput, the number of calls that write standard output (write,
 # writev, pwrite64, pwritev) in one run under strace, and the peak RSS.
 #
-# Usage: bench/run.sh [--shapes] [--size SIZE] [--runs N] [--limit S] [--crlf] [--micro] [--dir DIR] [--keep]
+# With --events (which implies --shapes) the table has four columns more,
+# beside "x floor", counted by callgrind (user space) on a smaller file of
+# each shape (--events-size) and on its twin, the same file with the events
+# of the kinds the shape isolates made plain for the program's assembler
+# (bench/events.h; gen --shapes names the kinds, gen --events --plain
+# makes the twin and counts the events):
+#   ins/B       the instructions of a merge of the file less those of a
+#               merge of a file holding only an "[EXTENSIONS]" line, over
+#               the file's bytes
+#   plain x fl  the same for the twin, over the floor's for the file: what
+#               a byte of plain text costs against the floor
+#   events      the events made plain in the twin
+#   ins/event   the instructions of a merge of the file less those of its
+#               twin, over the events: what an event costs beyond its bytes
+#               as plain text
+# The floor's row gives its own instructions a byte (less those of its run
+# on the file of "[EXTENSIONS]" alone).
+#
+# Usage: bench/run.sh [-h] [--shapes] [--events] [--shape NAME]... [--size SIZE] [--events-size SIZE] [--runs N] [--limit S] [--crlf] [--micro] [--dir DIR] [--keep]
+#   -h, --help  this text
 #   --shapes the table of shapes instead of the measurements above
+#   --events the table of shapes with the instructions a byte and an event
+#   --shape  with --shapes, only this shape (again for more than one; gen --shapes lists them)
 #   --size   the merged file's size (default 256M, 64M with --shapes; K, M, G suffixes)
+#   --events-size the size of the files callgrind counts on (default 8M)
 #   --runs   timed runs of each merge command (default 11; start-up: 10 times as many)
 #   --limit  with --shapes, the seconds of CPU time a run may take (default 60):
-#            a program that takes longer on a shape is not run on it again
+#            a program that takes longer on a shape is not run on it again,
+#            nor counted by callgrind
 #   --crlf   also merge the same file with CR LF line ends
 #   --micro  also run the in-memory benchmarks of the core (merge_bench)
 #   --dir    where the files go (default: a new directory under $TMPDIR or /tmp)
 #   --keep   leave the files there
 # The files take about eight times SIZE on disk (twice that with --crlf);
-# with --shapes, seven times SIZE, the files of one shape at a time.
+# with --shapes, seven times SIZE, the files of one shape at a time, and
+# with --events three times the events' size more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-size= runs=11 limit=60 shapes=0 crlf=0 micro=0 dir= keep=0
+size= runs=11 limit=60 shapes=0 events=0 eventsize=8M crlf=0 micro=0 dir= keep=0
+only=()
 while [ $# -gt 0 ]; do
   case $1 in
     --shapes) shapes=1 ;;
+    --events) shapes=1 events=1 ;;
+    --shape) only+=("$2"); shift ;;
     --size) size=$2; shift ;;
+    --events-size) eventsize=$2; shift ;;
     --runs) runs=$2; shift ;;
     --limit) limit=$2; shift ;;
     --crlf) crlf=1 ;;
     --micro) micro=1 ;;
     --dir) dir=$2; shift ;;
     --keep) keep=1 ;;
-    *) sed -n 's/^# Usage: /Usage: /p; /^#   --/s/^# //p' "$0" >&2; exit 1 ;;
+    -h | --help) sed -n '2,/^set -euo/{ /^set -euo/d; s/^# \{0,1\}//; p; }' "$0"; exit 0 ;;
+    *) sed -n 's/^# Usage: /Usage: /p; /^#   -h, --help/,/^#   --keep/s/^# //p' "$0" >&2; exit 1 ;;
   esac
   shift
 done
@@ -63,6 +92,7 @@ done
 # What the build and the report need, installed when missing.
 groups=(bench)
 [ $micro = 0 ] || groups+=(micro)
+[ $events = 0 ] || groups+=(events)
 tools/deps "${groups[@]}"
 
 echo "== building (Release)"
@@ -124,10 +154,40 @@ samecopies() {
   done
 }
 
+# With --events: the user-space instructions of one run of a command on
+# FILE, counted by callgrind, or "-" when it fails.
+instructions() {
+  local file=$1
+  shift
+  if ! valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$dir/callgrind.log" \
+      "$@" <"$file" >"$dir/out.callgrind" 2>/dev/null; then
+    echo "-"
+    return
+  fi
+  sed -n 's/^==[0-9]*== Collected : \([0-9]*\)$/\1/p' "$dir/callgrind.log"
+}
+
 if [ $shapes = 1 ]; then
   table=$dir/shapes.table
   : >"$table"
-  for shape in $("$bin/bench/gen" --shapes | awk '{ print $1 }'); do
+  if [ $events = 1 ]; then
+    # Each program's assembler, from the colour section it writes; and what
+    # a merge costs whatever the file, on one that holds only the line
+    # "[EXTENSIONS]", taken from every count a byte.
+    declare -A assembler=() fixed=()
+    printf '[EXTENSIONS]\n' >"$dir/least.ini"
+    fixed[floor]=$(instructions "$dir/least.ini" "$bin/bench/floor")
+    for p in "${programs[@]}"; do
+      assembler[$p]=$("$bin/$p" </dev/null | sed -n 's/^\[\(.*\)CONFIG\]\r*$/\1/p')
+      fixed[$p]=$(instructions "$dir/least.ini" "$bin/$p")
+    done
+  fi
+  shapelist=$("$bin/bench/gen" --shapes | awk '{ print $1 }')
+  for s in ${only[@]+"${only[@]}"}; do
+    grep -qx -- "$s" <<<"$shapelist" || { echo "bench/run.sh: no shape named $s; bench/gen --shapes lists them" >&2; exit 1; }
+  done
+  [ ${#only[@]} = 0 ] || shapelist=$(printf '%s\n' "${only[@]}")
+  for shape in $shapelist; do
     echo "== $shape" >&2
     file=$dir/$shape.ini
     "$bin/bench/gen" --shape "$shape" --size "$size" -o "$file"
@@ -136,6 +196,13 @@ if [ $shapes = 1 ]; then
     "$bin/bench/timeit" --runs "$runs" --warmup 1 --limit "$limit" --against floor \
       "$dir/shape.cmds" >"$dir/shape.times"
     samecopies "$file" shape
+    # The smaller file that callgrind counts on, and the floor's count.
+    if [ $events = 1 ]; then
+      small=$dir/$shape.events.ini
+      "$bin/bench/gen" --shape "$shape" --size "$eventsize" -o "$small"
+      smallbytes=$(stat -c %s "$small")
+      floorins=$(instructions "$small" "$bin/bench/floor")
+    fi
     # The rows of timeit: NAME WALL USER SYS CPU WALLX CPUX FLOORX MIB/S RSS
     # MiB, or NAME over the limit...
     catms=$(awk '$1 == "cat" { print $2 }' "$dir/shape.times")
@@ -143,11 +210,49 @@ if [ $shapes = 1 ]; then
     for c in cat floor "${programs[@]}"; do
       row=$(awk -v c="$c" '$1 == c' "$dir/shape.times")
       set -- $row
-      if [ "$2" = over ]; then
+      over=0
+      [ "$2" != over ] || over=1
+      # The instructions: a byte of the file, a byte of its twin against
+      # the floor's, the events made plain in the twin, and an event.
+      ev=
+      if [ $events = 1 ]; then
+        ins=- plainx=- n=- perevent=-
+        case $c in
+          cat) ;;
+          floor)
+            ins=$(awk -v i="$floorins" -v f="${fixed[floor]}" -v b="$smallbytes" \
+              'BEGIN { if (i == "-" || f == "-") print "-"; else printf "%.2f", (i - f) / b }')
+            plainx=ref
+            ;;
+          *)
+            if [ $over = 0 ]; then
+              twin=$dir/$shape.twin.ini
+              "$bin/bench/gen" --shape "$shape" --size "$eventsize" --events --plain "${assembler[$c]}" \
+                -o "$twin" 2>"$dir/events.txt"
+              # The last column of gen --events: the events made plain.
+              n=$(awk 'NR > 1 { n += $NF } END { print n + 0 }' "$dir/events.txt")
+              shapeins=$(instructions "$small" "$bin/$c")
+              twinins=$(instructions "$twin" "$bin/$c")
+              rm -f "$twin"
+              set -- $(awk -v i="$shapeins" -v t="$twinins" -v f="${fixed[$c]}" -v fl="$floorins" \
+                -v ff="${fixed[floor]}" -v b="$smallbytes" -v n="$n" 'BEGIN {
+                  if (i == "-" || t == "-" || f == "-") { print "- - -"; exit }
+                  printf "%.2f ", (i - f) / b
+                  if (fl == "-" || fl == ff) printf "- "; else printf "%.2f ", (t - f) / (fl - ff)
+                  if (n > 0) printf "%.1f\n", (i - t) / n; else print "-" }')
+              ins=$1 plainx=$2 perevent=$3
+              set -- $row
+            fi
+            ;;
+        esac
+        ev=$(printf " %7s %10s %9s %9s" "$ins" "$plainx" "$n" "$perevent")
+      fi
+      if [ $over = 1 ]; then
         w=-
         row=$(awk -v s="$shape" -v c="$c" -v l="$limit" -v cat="$catms" -v floor="$floorms" 'BEGIN {
-          printf "%-11s %-15s %9s %7s %7s %8s", s, c, "> " l * 1000, sprintf("> %.0f", l * 1000 / cat),
-            sprintf("> %.0f", l * 1000 / floor), "-" }')
+          printf "%-11s %-15s %9s %7s %7s", s, c, "> " l * 1000, sprintf("> %.0f", l * 1000 / cat),
+            sprintf("> %.0f", l * 1000 / floor) }')
+        mibs=-
         rss=-
       else
         case $c in
@@ -155,23 +260,39 @@ if [ $shapes = 1 ]; then
           floor) w=$(writes "$file" "$bin/bench/floor") ;;
           *) w=$(writes "$file" "$bin/$c") ;;
         esac
-        row=$(printf "%-11s %-15s %9s %7s %7s %8s" "$shape" "$c" "$2" \
-          "$([ "$6" = ref ] && echo 1 || echo "$6")" "$([ "$8" = ref ] && echo 1 || echo "$8")" "$9")
+        row=$(printf "%-11s %-15s %9s %7s %7s" "$shape" "$c" "$2" \
+          "$([ "$6" = ref ] && echo 1 || echo "$6")" "$([ "$8" = ref ] && echo 1 || echo "$8")")
+        mibs=$9
         rss="${10} ${11}"
         if grep -q "^$c .*FAILED" "$dir/shape.times"; then rss="$rss FAILED"; fi
       fi
-      printf "%s %8s %12s\n" "$row" "$w" "$rss" >>"$table"
+      printf "%s%s %8s %8s %12s\n" "$row" "$ev" "$mibs" "$w" "$rss" >>"$table"
     done
     rm -f "$file" "$dir"/out.*
+    [ $events = 0 ] || rm -f "$small"
   done
   echo
   echo "== $machine"
   echo "== $(cat --version | head -1)"
   echo "merge of each shape, $size: $runs alternating runs each after 1 warm-up, medians;" \
     "writes: calls writing standard output in one run"
-  printf "%-11s %-15s %9s %7s %7s %8s %8s %12s\n" shape command "wall ms" "x cat" "x floor" "MiB/s" \
-    writes "peak RSS"
+  if [ $events = 1 ]; then
+    echo "instructions (callgrind, user space) of a merge of each shape's $eventsize file, less" \
+      "those of a merge of [EXTENSIONS] alone:"
+    echo "  ins/B a byte; plain x fl a byte of its twin (the events of the shape's kinds made" \
+      "plain) over the floor's;"
+    echo "  ins/event the instructions of the file less those of its twin, for each event made plain"
+  fi
+  printf "%-11s %-15s %9s %7s %7s" shape command "wall ms" "x cat" "x floor"
+  [ $events = 0 ] || printf " %7s %10s %9s %9s" "ins/B" "plain x fl" events "ins/event"
+  printf " %8s %8s %12s\n" "MiB/s" writes "peak RSS"
   cat "$table"
+  if [ $events = 1 ]; then
+    echo
+    echo "the kinds of events each shape is made of or isolates (bench/gen --shapes):"
+    "$bin/bench/gen" --shapes | awk -v list="$shapelist" 'BEGIN { split(list, l, "\n"); for (i in l) run[l[i]] = 1 }
+      $1 in run { printf "  %-11s %s\n", $1, $2 }'
+  fi
   exit
 fi
 

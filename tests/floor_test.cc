@@ -1,6 +1,7 @@
 // The floor that the benchmarks measure the programs against copies its
 // input byte for byte and counts its line feeds, whether it maps a regular
-// file or reads a pipe, and a mapped file goes out a window at a time.
+// file or reads a pipe, on every shape of file, and a mapped file goes out
+// a window at a time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -100,6 +101,19 @@ TEST(Floor, CopiesAMappedFile) {
 TEST(Floor, CopiesAPipe) {
   std::string input = generatedfile();
   expectcopy(piped(input), input);
+}
+
+TEST(Floor, CopiesEveryShape) {
+  // The yardstick of every shape the benchmark measures on: CR LF line
+  // ends, bare line feeds and runs of one-byte lines among them.
+  for (const ShapeName& s : shapes) {
+    SCOPED_TRACE(s.name);
+    GenOptions opt;
+    opt.shape = s.shape;
+    opt.size = 2 * window + 4099;
+    std::string input = generated(opt);
+    expectcopy(mapped(input), input);
+  }
 }
 
 TEST(Floor, CopiesFromWhereTheInputStands) {
