@@ -32,6 +32,7 @@ struct File {
 struct Opened {
   int calls = 0;
   bool fails = false;
+  int fd = -1;  // the descriptor the equal part is copied into, or -1: through the sink
   std::string got;
 };
 
@@ -42,8 +43,9 @@ long take(void* ctx, const char* buf, std::size_t n) {
   return long(n);
 }
 
-bool opentaker(void* ctx, Sink& to) {
+bool opentaker(void* ctx, Sink& to, int& tofd) {
   Opened& o = *static_cast<Opened*>(ctx);
+  tofd = o.fd;
   o.calls++;
   if (o.fails) {
     errno = EROFS;
@@ -88,7 +90,7 @@ TEST(Compare, OtherSinkOnlyFromTheFirstDifference) {
       File f(c.file);
       Opened o;
       Compare cmp;
-      compareinit(cmp, f.fd, c.file.size(), opentaker, &o);
+      compareinit(cmp, f.fd, c.file.size(), nullptr, opentaker, &o);
       ASSERT_TRUE(writeall(cmp, c.out, piece)) << c.what;
       bool same = c.file == c.out;
       EXPECT_EQ(cmp.differs, !same) << c.what;
@@ -101,7 +103,7 @@ TEST(Compare, OtherSinkOnlyFromTheFirstDifference) {
 TEST(Compare, WithoutAnotherSinkItOnlyTells) {
   File f("abc\ndef\n");
   Compare cmp;
-  compareinit(cmp, f.fd, 8, nullptr, nullptr);
+  compareinit(cmp, f.fd, 8, nullptr, nullptr, nullptr);
   EXPECT_TRUE(writeall(cmp, "abc\nxyz and more\n", 3));
   EXPECT_TRUE(cmp.differs);
   EXPECT_EQ(cmp.same, 4u);
@@ -112,7 +114,7 @@ TEST(Compare, FailuresAreKept) {
   Opened o;
   o.fails = true;
   Compare cmp;
-  compareinit(cmp, f.fd, 4, opentaker, &o);
+  compareinit(cmp, f.fd, 4, nullptr, opentaker, &o);
   EXPECT_EQ(comparewrite(&cmp, "ab", 2), 2);
   EXPECT_EQ(comparewrite(&cmp, "x\n", 2), -1);
   EXPECT_EQ(cmp.fault, CompareFault::Open);
@@ -122,7 +124,7 @@ TEST(Compare, FailuresAreKept) {
   EXPECT_FALSE(compareend(cmp));
   // A file that cannot be read.
   Compare bad;
-  compareinit(bad, -1, 4, opentaker, &o);
+  compareinit(bad, -1, 4, nullptr, opentaker, &o);
   EXPECT_EQ(comparewrite(&bad, "abc\n", 4), -1);
   EXPECT_EQ(bad.fault, CompareFault::Read);
   EXPECT_EQ(bad.error, EBADF);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,21 +93,124 @@ TEST(InPlaceFaults, EveryStepFailsCleanly) {
   }
 }
 
-// The backup's rename is the last step: when it fails, FILE has its new
-// text and FILE.bak stays the previous backup.
-TEST(InPlaceFaults, BackupRenameFails) {
+// Runs `cmd` (a shell command line, $F the file) beside a run of
+// `args`, `after` seconds after it started.
+void beside(int pid, double after, const std::string& cmd, const std::string& f) {
+  (void)pid;
+  usleep(useconds_t(after * 1e6));
+  setenv("F", f.c_str(), 1);
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// The names in the folder that end so.
+std::vector<std::string> namesending(const Folder& d, const std::string& end) {
+  std::vector<std::string> v;
+  for (const std::string& n : d.names())
+    if (n.ends_with(end)) v.push_back(n);
+  return v;
+}
+
+// The backup's rename is the last step: when it fails, or the run is
+// killed before it, FILE has its new text, FILE.bak stays the previous
+// backup, and the old text stays under its journal name, which the next
+// run makes FILE.bak.
+TEST(InPlaceFaults, BackupRenameFailsOrIsKilled) {
   if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
-  Folder d;
-  std::string f = d.put("F.INI", old);
-  d.put("F.INI.bak", previous);
-  Proc p = runbehind(inject("rename,renameat,renameat2", "EIO", "2+"), "tintlist-m8",
-                     {"-b", "-i", f}, 0);
-  EXPECT_EQ(p.status, 2) << p.err;
-  EXPECT_EQ(p.err, "tintlist-m8: " + f + ": updated, but its old content could not become the "
-                   "backup in folder " + d.path + ": Input/output error\n");
-  EXPECT_NE(readfile(f), old);
-  EXPECT_EQ(readfile(f + ".bak"), previous);
-  EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"}));
+  struct Case {
+    const char* what;
+    std::string inject;  // on the second rename
+    int status;
+  };
+  const Case cases[] = {
+      {"EIO", "error=EIO", 2},
+      {"SIGKILL", "signal=SIGKILL", 128 + 9},
+  };
+  for (const Case& c : cases) {
+    Folder d;
+    std::string f = d.put("F.INI", old);
+    d.put("F.INI.bak", previous);
+    Proc p = runbehind(strace({"-e", "inject=rename,renameat,renameat2:" + c.inject + ":when=2"}),
+                       "tintlist-m8", {"-b", "-i", f}, 0);
+    EXPECT_EQ(p.status, c.status) << c.what << ": " << p.err;
+    std::vector<std::string> kept = namesending(d, ".old.tmp");
+    ASSERT_EQ(kept.size(), 1u) << c.what;
+    const std::string journal = d.path + "/" + kept[0];
+    if (c.status == 2) {
+      EXPECT_EQ(p.err, "tintlist-m8: " + f + ": updated, but its old text could not become " + f +
+                           ".bak and is kept as " + journal + ": Input/output error\n");
+    }
+    const std::string updated = readfile(f);
+    EXPECT_NE(updated, old) << c.what;
+    EXPECT_EQ(readfile(f + ".bak"), previous) << c.what;
+    EXPECT_EQ(readfile(journal), old) << c.what;
+    EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak", kept[0]})) << c.what;
+    // The next run, without -b, finishes the work.
+    p = runbehind({}, "tintlist-m8", {"-i", f}, 0);
+    EXPECT_EQ(p.status, 0) << c.what << ": " << p.err;
+    EXPECT_EQ(p.err, "tintlist-m8: " + f + ": a run that was stopped had updated it; its old text " +
+                         journal + " became " + f + ".bak\n");
+    EXPECT_EQ(readfile(f), updated) << c.what;
+    EXPECT_EQ(readfile(f + ".bak"), old) << c.what;
+    EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"})) << c.what;
+  }
+}
+
+// A change of mode, owner or access list made while a run waits between
+// its first flush and the rename is caught, with -b too, whose second name
+// of FILE changes its change time in between.
+TEST(InPlaceFaults, ChangesDuringARunAreCaught) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  const bool acl = std::system("command -v setfacl >/dev/null") == 0;
+  struct Case {
+    const char* what;
+    std::string cmd;
+    const char* shows;  // a command whose output tells the change stayed
+  };
+  const Case cases[] = {
+      {"chmod", "chmod 600 \"$F\"", "stat -c %a \"$F\""},
+      {"chown", "chown 65534 \"$F\"", "stat -c %u \"$F\""},
+      {"setfacl", "setfacl -x u:nobody \"$F\" && chmod 600 \"$F\"", "getfacl -c \"$F\" 2>/dev/null"},
+      {"setfattr", "setfattr -n user.note -v changed \"$F\"", "getfattr -d \"$F\" 2>/dev/null"},
+  };
+  for (const Case& c : cases)
+    for (bool backup : {false, true}) {
+      if (!acl && std::string(c.what) == "setfacl") continue;
+      std::string what = std::string(c.what) + (backup ? " with -b" : "");
+      Folder d;
+      std::string f = d.put("F.INI", old);
+      chmod(f.c_str(), 0644);
+      if (acl) {
+        ASSERT_EQ(std::system(("setfacl -m u:nobody:r " + f).c_str()), 0);
+      }
+      d.put("F.INI.bak", previous);
+      std::vector<std::string> args = {"-i", f};
+      if (backup) args.push_back("-b");
+      Proc p = runbehind(strace({"-e", "inject=fsync:delay_enter=1000000:when=1"}), "tintlist-m8", args, 0,
+                         kCapture, [&](int pid) { beside(pid, 0.5, c.cmd, f); });
+      std::string after = readfile(f);
+      setenv("F", f.c_str(), 1);
+      EXPECT_EQ(p.status, 2) << what << ": " << p.err;
+      EXPECT_EQ(p.err, "tintlist-m8: " + f + " changed while it was being updated; it was left as "
+                       "the other program wrote it\n") << what;
+      EXPECT_EQ(after, old) << what;
+      EXPECT_EQ(readfile(f + ".bak"), previous) << what;
+      EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"})) << what;
+      // What the change made stays: run again, the update keeps it.
+      std::string before;
+      if (FILE* out = popen(c.shows, "r")) {
+        char buf[4096];
+        before.assign(buf, std::fread(buf, 1, sizeof buf, out));
+        pclose(out);
+      }
+      ASSERT_EQ(runbehind({}, "tintlist-m8", {"-i", f}, 0).status, 0) << what;
+      std::string now;
+      if (FILE* out = popen(c.shows, "r")) {
+        char buf[4096];
+        now.assign(buf, std::fread(buf, 1, sizeof buf, out));
+        pclose(out);
+      }
+      EXPECT_EQ(now, before) << what;
+    }
 }
 
 }  // namespace
