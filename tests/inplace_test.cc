@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/xattr.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <array>
@@ -564,6 +565,138 @@ TEST(InPlace, StickyFolderKeepsTheOlderBackup) {
   EXPECT_EQ(readfile(f), old);
   EXPECT_EQ(readfile(f + ".bak"), "an older backup\n");
   EXPECT_EQ(d.names(), (std::set<std::string>{"a.ini", "a.ini.bak"}));
+}
+
+// What an ordinary user cannot see it cannot keep: the trusted.* extended
+// attributes go when such a user updates its own file, and stay when root
+// does.
+TEST(InPlace, TrustedAttributesKeptByRootAlone) {
+  NEEDS_ROOT();
+  for (bool asroot : {true, false}) {
+    Folder d;
+    ASSERT_EQ(chmod(d.path.c_str(), 0777), 0);
+    std::string f = d.put("F.INI", old);
+    ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+    if (setxattr(f.c_str(), "trusted.note", "root's", 6, 0) != 0)
+      GTEST_SKIP() << "the file system takes no trusted.* attributes";
+    Proc p = runbehind(asroot ? std::vector<std::string>{} : nobody, "tintlist-m8", {"-i", f}, 0);
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(readfile(f), merged("tintlist-m8", old));
+    char note[16] = {};
+    EXPECT_EQ(getxattr(f.c_str(), "trusted.note", note, sizeof note), asroot ? 6 : -1)
+        << (asroot ? "root" : "the owner");
+  }
+}
+
+// No file stays open past its turn: many files under a low limit of open
+// files.
+TEST(InPlace, ManyFilesUnderALowLimitOfOpenFiles) {
+  Folder d;
+  std::vector<std::string> args = {"-b", "-i"};
+  for (int i = 0; i < 300; i++) {
+    char name[32];
+    std::snprintf(name, sizeof name, "F%d.INI", i);
+    args.push_back(d.put(name, old));
+  }
+  Proc p = runbehind({"sh", "-c", "ulimit -n 64 && exec \"$@\"", "sh"}, "tintlist-m8", args, 0);
+  EXPECT_EQ(p.status, 0) << p.err.substr(0, 400);
+  EXPECT_EQ(p.err, "");
+  for (std::size_t i = 2; i < args.size(); i += 37) {
+    const std::string& f = args[i];
+    EXPECT_EQ(readfile(f), merged("tintlist-m8", old)) << f;
+    EXPECT_EQ(readfile(f + ".bak"), old) << f;
+  }
+  EXPECT_EQ(d.names().size(), 600u);
+}
+
+// A standard error whose reader is gone drops the messages, and the run
+// goes on: each file updated, the status the run's own, nothing left.
+TEST(InPlace, ClosedStandardErrorEndsNothing) {
+  if (emulated) GTEST_SKIP() << "the signal of a broken pipe is Unix's";
+  const std::string infront = "[AS74]\nOLD=1\n" + old;
+  struct Case {
+    const char* what;
+    std::string shell;  // runs the program as "$@"
+    std::vector<std::string> texts;
+    std::vector<std::string> args;
+    bool hardlink;      // the first file has a second name
+  };
+  const Case cases[] = {
+      {"-v over three files, 2>&1 | head -c1", "set -o pipefail; \"$@\" 2>&1 | head -c1 >/dev/null",
+       {old, old, old}, {"-v"}, false},
+      // The reader is gone before the program starts.
+      {"a warning while the new file is there", "exec 2> >(:); sleep 0.2; exec \"$@\"", {infront},
+       {}, false},
+      {"the warning of a hard link, with -b", "exec 2> >(:); sleep 0.2; exec \"$@\"", {old}, {"-b"},
+       true},
+  };
+  for (const Case& c : cases) {
+    Folder d;
+    std::vector<std::string> args = c.args;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < c.texts.size(); i++) {
+      files.push_back(d.put("F" + std::to_string(i) + ".INI", c.texts[i]));
+      args.push_back("-i");
+      args.push_back(files.back());
+    }
+    if (c.hardlink) {
+      ASSERT_EQ(link(files[0].c_str(), (d.path + "/OTHER.INI").c_str()), 0);
+    }
+    std::set<std::string> names = d.names();
+    if (c.args == std::vector<std::string>{"-b"}) names.insert("F0.INI.bak");
+    Proc p = runbehind({"bash", "-c", c.shell, "bash"}, "tintlist-m8", args, 0);
+    EXPECT_EQ(p.status, 0) << c.what;
+    for (std::size_t i = 0; i < files.size(); i++)
+      EXPECT_EQ(readfile(files[i]), merged("tintlist-m8", c.texts[i])) << c.what;
+    if (c.hardlink) {
+      EXPECT_EQ(readfile(files[0] + ".bak"), old) << c.what;
+    }
+    EXPECT_EQ(d.names(), names) << c.what;
+  }
+}
+
+// Another program's lock is waited for, and said after a second; --check
+// shares the lock with others that only read.
+TEST(InPlace, LockHeldByAnotherProgram) {
+  if (emulated) GTEST_SKIP() << "Wine's locks are its own";
+  struct Case {
+    const char* what;
+    int lock;         // held by the test
+    std::vector<std::string> args;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"an update, the lock held", LOCK_EX, {}, true},
+      {"--check, the lock held", LOCK_EX, {"--check"}, true},
+      {"--check, the lock shared", LOCK_SH, {"--check"}, false},
+  };
+  for (const Case& c : cases) {
+    Folder d;
+    std::string f = d.put("F.INI", old);
+    int fd = open(f.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(fd, c.lock), 0);
+    std::vector<std::string> args = c.args;
+    args.push_back("-i");
+    args.push_back(f);
+    // Let go of after a while in any case, so that a run that waits when it
+    // should not still ends; whether it ended before is looked at meanwhile.
+    bool endedbefore = false;
+    Proc p = runbehind({}, "tintlist-m8", args, 0, kCapture, [&](int pid) {
+      for (int i = 0; i < 150 && !endedbefore; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        siginfo_t info = {};
+        endedbefore = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+      }
+      flock(fd, LOCK_UN);
+    });
+    close(fd);
+    EXPECT_EQ(p.status, c.args.empty() ? 0 : 1) << c.what << ": " << p.err;
+    EXPECT_EQ(p.err, c.waits ? errline("tintlist-m8: waiting for another program that is updating " + f) : "")
+        << c.what;
+    EXPECT_EQ(endedbefore, !c.waits) << c.what;
+    EXPECT_EQ(readfile(f), c.args.empty() ? merged("tintlist-m8", old) : old) << c.what;
+  }
 }
 
 TEST(InPlace, UpToDateNeedsNoRoom) {

@@ -1,6 +1,7 @@
 // Every step of an update in place made to fail in turn, with strace's
 // fault injection: the run says so and ends with status 2, FILE keeps its
 // old text, no temporary file is left, and FILE.bak is the previous backup.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
@@ -211,6 +212,98 @@ TEST(InPlaceFaults, ChangesDuringARunAreCaught) {
       }
       EXPECT_EQ(now, before) << what;
     }
+}
+
+// A colour file of some megabytes: several windows of the mapped input.
+std::string bigfile() {
+  std::string s = old;
+  for (int i = 0; i < 80000; i++) s += "[S" + std::to_string(i) + "]\nK=" + std::string(40, 'v') + "\n\n";
+  return s;
+}
+
+// A file cut short while it is read is that file's failure: the next one
+// is updated, and nothing of what is gone is written.
+TEST(InPlaceFaults, FileCutShortWhileReadFailsAlone) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+#ifdef TINTLIST_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own calls come first";
+#endif
+  const std::string big = bigfile();
+  Folder d;
+  std::string f = d.put("F.INI", big), g = d.put("G.INI", old);
+  // The second window is mapped, then waits: meanwhile F is cut short.
+  Proc p = runbehind(strace({"-e", "inject=madvise:delay_exit=500000:when=2"}), "tintlist-m8",
+                     {"-i", f, g}, 0, kCapture, [&](int pid) { beside(pid, 0.25, "truncate -s 1000 \"$F\"", f); });
+  EXPECT_EQ(p.status, 2) << p.err;
+  EXPECT_EQ(p.err, "tintlist-m8: " + f + ": the file was cut short while it was read\n");
+  EXPECT_EQ(readfile(f), big.substr(0, 1000));
+  TempFile was(old);
+  int fd = open(was.path.c_str(), O_RDONLY);
+  EXPECT_EQ(readfile(g), runbehind({}, "tintlist-m8", {}, fd).out);
+  close(fd);
+  EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "G.INI"}));
+}
+
+// FILE and FILE.bak updated at once, each by a program of its own: each
+// right, and neither takes the other's temporary files for leftovers.
+TEST(InPlaceFaults, FileAndItsBackupUpdatedAtOnce) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  const std::string big = bigfile();
+  auto merged = [](const std::string& text) {
+    TempFile in(text);
+    int fd = open(in.path.c_str(), O_RDONLY);
+    std::string out = runbehind({}, "tintlist-m8", {}, fd).out;
+    close(fd);
+    return out;
+  };
+  for (bool delayedbak : {true, false}) {
+    Folder d;
+    std::string f = d.put("F.INI", old), bak = d.put("F.INI.bak", big);
+    // The delayed run waits at its first flush, its journal in place.
+    const std::string first = delayedbak ? bak : f;
+    std::vector<std::string> args = {"-i", first};
+    if (!delayedbak) args.push_back("-b");
+    Proc second;
+    Proc p = runbehind(strace({"-e", "inject=fsync:delay_enter=1000000:when=1"}), "tintlist-m8", args, 0,
+                       kCapture, [&](int) {
+                         usleep(500000);
+                         second = runbehind({}, "tintlist-m8", {"-i", delayedbak ? f : bak}, 0);
+                       });
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(readfile(f), merged(old)) << delayedbak;
+    // With -b on FILE, its backup is FILE's old text, made last.
+    EXPECT_EQ(readfile(bak), delayedbak ? merged(big) : old) << delayedbak;
+    EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"}));
+  }
+}
+
+// Long names alike in their first 200 bytes and more: the journal file of
+// one, left by a run that was killed, is never the other's, and its own
+// next run removes it.
+TEST(InPlaceFaults, LongNamesKeepTheirJournalsApart) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  const std::string stem(235, 'N');
+  Folder d;
+  std::string a = d.put(stem + "A.INI", old), b = d.put(stem + "B.INI", old);
+  Proc p = runbehind(strace({"-e", "inject=rename,renameat,renameat2:signal=SIGKILL:when=1"}), "tintlist-m8",
+                     {"-i", b}, 0);
+  EXPECT_EQ(p.status, 128 + 9);
+  std::vector<std::string> left = namesending(d, ".new.tmp");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_LE(left[0].size(), 255u);
+  EXPECT_TRUE(left[0].starts_with(stem.substr(0, 200))) << left[0];
+  p = runbehind({}, "tintlist-m8", {"-i", a}, 0);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, "");
+  EXPECT_EQ(namesending(d, ".new.tmp"), left);
+  p = runbehind({}, "tintlist-m8", {"-i", b}, 0);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, "tintlist-m8: " + b + ": removed " + d.path + "/" + left[0] +
+                       ", a temporary file left by a run that was stopped\n");
+  EXPECT_EQ(d.names(), (std::set<std::string>{stem + "A.INI", stem + "B.INI"}));
 }
 
 }  // namespace
