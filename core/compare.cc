@@ -154,6 +154,12 @@ long comparewritev(void* ctx, const Piece* pieces, int n) {
     if (w < 0 && errno != EINTR) return failed(c, CompareFault::Write, 0);
     return w;
   }
+  if (c.differs && !c.open) {
+    // Taken and dropped, all at once.
+    long all = 0;
+    for (int i = 0; i < n; i++) all += long(pieces[i].size);
+    return all;
+  }
   // Piece by piece while they are the same; the rest of the piece that
   // differs goes out as one write, and the writer hands the others again.
   long done = 0;
