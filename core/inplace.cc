@@ -45,8 +45,10 @@ struct Job {
 std::string shownpath(const Place& at, std::string_view name) {
   std::string_view folder = at.shown;
   if (folder == ".") return std::string(name);
+  // A folder named with backslashes alone (a final path on Windows) gets one.
+  bool back = folder.find('\\') != std::string_view::npos && folder.find('/') == std::string_view::npos;
   std::string s(folder);
-  if (!s.ends_with('/') && !s.ends_with('\\')) s += '/';
+  if (!s.ends_with('/') && !s.ends_with('\\')) s += back ? '\\' : '/';
   return s += name;
 }
 

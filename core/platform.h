@@ -43,9 +43,11 @@ void errout(std::string_view s);
 // it is, mapped into memory. Another program that cuts it short while it
 // is mapped ends nothing: the pages that are gone read as zero bytes, the
 // input is marked cut short, and from then on every write of fdwrite and
-// fdwritev fails with EFAULT, so that none of those bytes is ever written
-// anywhere; a write also fails so when the file is shorter than it was
-// when the run began.
+// fdwritev fails with EFAULT, so that none of those bytes is written; a
+// write also fails so when the file is shorter than it was when the run
+// began. (A cut that lands between that look and the write, inside a page
+// that is still mapped, can still be written as zero bytes: only the size
+// checked after the run tells of it.)
 struct FdIn {
   int fd;
   std::uint64_t start;  // where the input starts in the file

@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <fstream>
@@ -952,8 +953,8 @@ TEST(InPlace, BackupThatCannotBeMadeRefusesBeforeReplacing) {
   };
   const Case cases[] = {
       {"FILE.bak a folder", "F.INI", folder, false, emulated ? "it is a folder" : "Is a directory", false},
-      {"a name too long for FILE.bak", longname, older, false,
-       emulated ? "The filename or extension is too long" : "File name too long", false},
+      // The system's words, which Wine words its own way.
+      {"a name too long for FILE.bak", longname, older, false, emulated ? "" : "File name too long", false},
       {"FILE a symbolic link to FILE.bak", "F.INI",
        [&](const std::string& f) {
          ASSERT_EQ(rename(f.c_str(), (f + ".bak").c_str()), 0);
@@ -985,8 +986,11 @@ TEST(InPlace, BackupThatCannotBeMadeRefusesBeforeReplacing) {
     Proc p = runbehind(c.asnobody ? nobody : std::vector<std::string>{}, "tintlist-m8", {"-b", "-i", f}, 0);
     std::system(("chattr -i -a " + f + ".bak 2>/dev/null").c_str());
     EXPECT_EQ(p.status, 2) << c.what;
-    EXPECT_EQ(p.err, errline("tintlist-m8: " + f + ": cannot make the backup file " + f + ".bak: " + c.err))
-        << c.what;
+    const std::string said = "tintlist-m8: " + f + ": cannot make the backup file " + f + ".bak: " + c.err;
+    if (c.err.empty())
+      EXPECT_TRUE(p.err.starts_with(said)) << c.what << ": " << p.err;
+    else
+      EXPECT_EQ(p.err, errline(said)) << c.what;
     EXPECT_EQ(readfile(f), old) << c.what;
     EXPECT_EQ(readfile(f + ".bak"), bak) << c.what;
     EXPECT_EQ(d.names(), names) << c.what;
@@ -1053,8 +1057,16 @@ TEST(InPlace, JournalOfAStoppedRun) {
         if (std::size_t at = line.find(" " + n); at != std::string::npos) line.replace(at + 1, 0, d.path + "/");
       want.insert(errline("tintlist-m8: " + f + ": " + line));
     }
-    for (std::size_t at = 0, nl; (nl = p.err.find('\n', at)) != std::string::npos; at = nl + 1)
-      got.insert(p.err.substr(at, nl + 1 - at));
+    // On Windows the new text's folder is named as the system's final path
+    // names it: Z:\tmp\... under Wine.
+    std::string windows = "Z:" + d.path + "\\";
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    for (std::size_t at = 0, nl; (nl = p.err.find('\n', at)) != std::string::npos; at = nl + 1) {
+      std::string line = p.err.substr(at, nl + 1 - at);
+      if (std::size_t w = line.find(windows); emulated && w != std::string::npos)
+        line.replace(w, windows.size(), d.path + "/");
+      got.insert(line);
+    }
     EXPECT_EQ(got, want) << c.what;
     std::set<std::string> names = {c.file};
     for (const std::string& n : c.stays) names.insert(n);
