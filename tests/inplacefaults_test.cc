@@ -242,6 +242,28 @@ TEST(InPlaceFaults, FileCutShortWhileReadFailsAlone) {
   EXPECT_EQ(readfile(g), runbehind({}, "tintlist-m8", {}, fd).out);
   close(fd);
   EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "G.INI"}));
+  // A filter cut short so, in its last window, whose end would end the
+  // last line: what it wrote is the merge's beginning, and none of the
+  // zero bytes that stand in for what is gone.
+  const std::string two = big.substr(0, 1500000);  // two windows
+  TempFile whole(two), out;
+  fd = open(whole.path.c_str(), O_RDONLY);
+  const std::string all = runbehind({}, "tintlist-m8", {}, fd).out;
+  close(fd);
+  fd = open(whole.path.c_str(), O_RDONLY);
+  int o = open(out.path.c_str(), O_WRONLY | O_TRUNC);
+  p = runbehind(strace({"-e", "inject=madvise:delay_exit=500000:when=2"}), "tintlist-m8", {}, fd, o,
+                [&](int pid) {
+                  beside(pid, 0.25, "truncate -s " + std::to_string(two.size() - 100000) + " \"$F\"",
+                         whole.path);
+                });
+  close(fd);
+  close(o);
+  EXPECT_EQ(p.status, 2) << p.err;
+  EXPECT_EQ(p.err, "tintlist-m8: standard input: the file was cut short while it was read\n");
+  const std::string wrote = readfile(out.path);
+  EXPECT_EQ(wrote.find('\0'), std::string::npos) << wrote.size() << " bytes written";
+  EXPECT_TRUE(all.starts_with(wrote)) << wrote.size() << " bytes written";
 }
 
 // FILE and FILE.bak updated at once, each by a program of its own: each
