@@ -47,6 +47,8 @@ std::size_t pagesize = 4096;
 // files first.
 constexpr int ending[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
+// The system's words for the last failure, which reason() gives: as errno
+// is, the one channel of the calls that is not handed to them.
 char why[512];
 void setwhy(const char* s) {
   std::size_t n = std::min(std::strlen(s), sizeof why - 1);

@@ -22,6 +22,8 @@ namespace {
 
 HANDLE oshandle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
+// The system's words for the last failure, which reason() gives: as errno
+// is, the one channel of the calls that is not handed to them.
 char why[512];
 void setwhy(const char* s) {
   std::size_t n = std::min(std::strlen(s), sizeof why - 1);
