@@ -8,6 +8,8 @@
 #   instructions cat /dev/null > OUT, the floor < /dev/null > OUT, then each
 #                program < /dev/null > OUT, linked statically and (deb:) as
 #                the .deb links it
+#   up to date   tintlist-m8 -i and --check on the merge of FILE, which is up
+#                to date, against the filter on it to /dev/null
 #   memory       each program on a 1 MiB file, for the peak RSS beside the
 #                figure of the 256 MiB merge
 #   syscalls     what cat, the floor and a program call to move the file
@@ -315,6 +317,22 @@ mergecommands "$dir/lf.ini" lf dd >"$dir/merge.cmds"
 "$bin/bench/timeit" --runs "$runs" --warmup 2 \
   --against floor --title "merge, $mib MiB, LF" "$dir/merge.cmds"
 samecopies "$dir/lf.ini" lf
+
+# An up-to-date file, the merge of the one above: -i and --check compare it
+# with the merge while they make it, and should cost what the filter does
+# to /dev/null.
+echo
+"$bin/tintlist-m8" <"$dir/lf.ini" >"$dir/up.ini"
+upbytes=$(stat -c %s "$dir/up.ini")
+{
+  echo "filter_>/dev/null - $upbytes $dir/up.ini /dev/null $bin/tintlist-m8"
+  echo "-i_up_to_date filter_>/dev/null $upbytes /dev/null /dev/null $bin/tintlist-m8 -i $dir/up.ini"
+  echo "--check_-i filter_>/dev/null $upbytes /dev/null /dev/null $bin/tintlist-m8 --check -i $dir/up.ini"
+} >"$dir/uptodate.cmds"
+"$bin/bench/timeit" --runs "$runs" --warmup 2 \
+  --title "up to date, $mib MiB: tintlist-m8 -i and --check against the filter to /dev/null" \
+  "$dir/uptodate.cmds"
+rm -f "$dir/up.ini"
 
 if [ $crlf = 1 ]; then
   echo

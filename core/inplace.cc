@@ -4,196 +4,338 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/compare.h"
-#include "core/ctrlz.h"
-#include "core/line.h"
+#include "core/journal.h"
 #include "core/merge.h"
 #include "core/message.h"
-#include "core/platform.h"
 #include "core/report.h"
 
 namespace {
 
-// The new file, made when the merged text first differs from the file's.
-int newfd = -1;
-std::string_view progname;
+constexpr std::string_view cutshort = "the file was cut short while it was read";
 
-bool opennew(void*, Sink& to) {
-  if (!tempopen(Temp::New, progname, newfd)) return false;
-  to = Sink{fdwrite, &newfd};
-  return true;
-}
+// One update: the file, and what its messages and names are made of.
+struct Job {
+  const ProcessorProfile& p;
+  const Command& c;
+  std::string_view file;  // the name given
+  Updated& u;
+  char bak[4096 + 8];     // the name given with ".bak" behind it, as messages name it
 
-char buf[1 << 16];
-
-// Copies the first `size` bytes of file `from` into `to`; the reason when
-// that fails.
-const char* copyall(int from, std::uint64_t size, int to) {
-  for (std::uint64_t off = 0; off < size;) {
-    long n = readat(from, buf, sizeof buf, off);
-    if (n < 0) return reason().data();
-    if (n == 0) return "the file was cut short while it was read";
-    off += std::uint64_t(n);
-    for (const char* p = buf; n > 0;) {
-      long w = fdwrite(&to, p, std::size_t(n));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return std::strerror(w < 0 ? errno : EIO);
-      p += w;
-      n -= w;
-    }
+  int fail(std::initializer_list<std::string_view> parts) const {
+    complain(p.name, parts);
+    return exitfault;
   }
-  return nullptr;
-}
-
-struct Told {
-  std::string_view prog;
-  std::string_view file;
+  // "FILE: what: the system's reason"
+  int failed(std::string_view what) const {
+    if (what.empty()) return fail({file, ": ", reason()});
+    return fail({file, ": ", what, ": ", reason()});
+  }
+  // "FILE: what in folder F: the system's reason"
+  int infolder(std::string_view what, const Place& at) const {
+    return fail({file, ": ", what, " in folder ", at.shown, ": ", reason()});
+  }
 };
 
-void toldleftover(void* ctx, std::string_view name) {
-  const Told& t = *static_cast<const Told*>(ctx);
-  complain(t.prog, {t.file, ": removed ", name, ", a temporary file left by a run that was stopped"});
+// A name in the folder of `at`, as messages name it.
+std::string shownpath(const Place& at, std::string_view name) {
+  std::string_view folder = at.shown;
+  if (folder == ".") return std::string(name);
+  // A folder named with backslashes alone (a final path on Windows) gets one.
+  bool back = folder.find('\\') != std::string_view::npos && folder.find('/') == std::string_view::npos;
+  std::string s(folder);
+  if (!s.ends_with('/') && !s.ends_with('\\')) s += back ? '\\' : '/';
+  return s += name;
 }
 
-}  // namespace
+// Opens and locks the file, until its name under the lock still leads to
+// the file locked: a program that held the lock before may have renamed a
+// new file over it. --check shares the lock with other checks. Returns
+// exitok, or the status of the failure it reported.
+int openlocked(const Job& j, const char* name) {
+  Updated& u = j.u;
+  bool told = false;
+  for (int tries = 0; tries < 1000; tries++) {
+    int opened = openfile(u, name);
+    if (opened < 0) return j.failed({});
+    if (opened == 0) continue;  // a link again, since it was followed
+    int locked = lockfile(u, j.c.check, 1000);
+    if (locked == 0 && !told) {
+      complain(j.p.name, {"waiting for another program that is updating ", j.file});
+      told = true;
+    }
+    if (locked == 0) locked = lockfile(u, j.c.check, -1);
+    if (locked < 0) return j.failed("cannot lock it");
+    FileState now;
+    if (namedstate(u, now) && samefile(now, u.start)) {
+      if (!readstate(u, u.start)) return j.failed({});
+      return exitok;
+    }
+    closefile(u);
+  }
+  return j.fail({j.file, ": it was replaced again and again while it was opened"});
+}
 
-int inplace(const ProcessorProfile& p, const Command& c, const char* name, Io& io) {
-  const std::string_view file = name;
-  auto fail = [&](std::string_view what, std::string_view why) {
-    complain(p.name, {file, ": ", what, why});
-    return exitfault;
-  };
-  auto infolder = [&](Temp t, std::string_view what, std::string_view why) {
-    complain(p.name, {file, ": ", what, " in folder ", tempfolder(t), ": ", why});
-    return exitfault;
-  };
-  int in;
-  std::uint64_t size;
-  // Locked from here until the new file is in place, so that other runs of
-  // these programs wait, and then merge into what this one wrote.
-  if (!openfile(name, in, size)) return fail({}, reason());
-  Told told{p.name, file};
-  leftovers(p.name, toldleftover, &told);
-  auto drop = [&](auto report) {
-    tempdrop(Temp::New);
-    tempdrop(Temp::Backup);
-    closefile(in);
-    return report();
-  };
+struct Names {
+  std::vector<std::string> all;
+};
 
-  progname = p.name;
+void collect(void* ctx, const char* name) { static_cast<Names*>(ctx)->all.push_back(name); }
+
+// The journal of a run that was stopped, read under the lock. Its new
+// text goes; its old text goes too while the file is still what it was
+// (the new text not yet in place), and else becomes FILE.bak: that run had
+// replaced the file, and this finishes its work. With --check nothing is
+// changed, and what was found is told. Returns exitok, or the status of
+// the failure it reported.
+int readjournal(const Job& j) {
+  const Updated& u = j.u;
+  std::string_view prog = j.p.name;
+  int status = exitok;
+  auto found = [&](const std::string& name, bool tobackup) {
+    if (tobackup)
+      complain(prog, {j.file, ": found ", name, ", the old text of a run that was stopped after "
+                      "it had updated the file; an update makes it ", j.bak});
+    else
+      complain(prog, {j.file, ": found ", name, ", a temporary file left by a run that was "
+                      "stopped; an update removes it"});
+  };
+  auto removed = [&](Role role, const std::string& name) {
+    if (journalremove(u, role, name.c_str()))
+      complain(prog, {j.file, ": removed ", shownpath(role == Role::New ? u.file : u.given, name),
+                      ", a temporary file left by a run that was stopped"});
+  };
+  Names olds, news;
+  listjournal(u, Role::Old, collect, &olds);
+  listjournal(u, Role::New, collect, &news);
+  char random[randomlength + 1];
+  for (const std::string& name : olds.all) {
+    FileState s, partner;
+    if (!isjournal(name, u.given.name, prog, Role::Old, random) ||
+        !journalstate(u, Role::Old, name.c_str(), s) || !s.regular)
+      continue;
+    char fresh[nameroom];
+    journalname(fresh, u.file.name, prog, random, Role::New);
+    bool replaced = !(journalstate(u, Role::New, fresh, partner) && partner.regular) &&
+                    !samefile(s, u.start);
+    std::string shown = shownpath(u.given, name);
+    if (j.c.check) {
+      found(shown, replaced);
+    } else if (!replaced) {
+      removed(Role::Old, name);
+    } else if (journalbackup(u, Role::Old, name.c_str())) {
+      complain(prog, {j.file, ": a run that was stopped had updated it; its old text ", shown,
+                      " became ", j.bak});
+    } else {
+      status = j.fail({j.file, ": cannot make ", shown, ", the old text of a run that was stopped, ",
+                       j.bak, ": ", reason()});
+    }
+  }
+  for (const std::string& name : news.all) {
+    FileState s;
+    if (!isjournal(name, u.file.name, prog, Role::New, random) ||
+        !journalstate(u, Role::New, name.c_str(), s) || !s.regular)
+      continue;
+    if (j.c.check)
+      found(shownpath(u.file, name), false);
+    else
+      removed(Role::New, name);
+  }
+  return status;
+}
+
+// The new file, made when the merged text first differs from the file's:
+// the two journal files of the run get their names, with one random part.
+struct Opener {
+  Updated& u;
+  std::string_view prog;
+};
+
+bool opennew(void* ctx, Sink& to, int& tofd) {
+  Opener& o = *static_cast<Opener*>(ctx);
+  Updated& u = o.u;
+  for (int tries = 0; tries < 100; tries++) {
+    char random[randomlength + 1];
+    randomname(random, randomlength);
+    random[randomlength] = 0;
+    journalname(u.fresh.name, u.file.name, o.prog, random, Role::New);
+    journalname(u.old.name, u.given.name, o.prog, random, Role::Old);
+    if (tempopen(u, Role::New)) {
+      to = Sink{fdwrite, &u.fresh.fd, fdwritev};
+      tofd = u.fresh.fd;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// Whether the file is still what was read at the start: the same file,
+// size, times of its last write and change, owner, group, mode and
+// extended attributes.
+bool unchanged(const FileState& a, const FileState& b) {
+  return samefile(a, b) && a.size == b.size && a.modified[0] == b.modified[0] &&
+         a.modified[1] == b.modified[1] && a.changed[0] == b.changed[0] &&
+         a.changed[1] == b.changed[1] && a.owner == b.owner && a.group == b.group &&
+         a.mode == b.mode && a.attributes == b.attributes;
+}
+
+// The old text under its journal name, for the backup: a second name of
+// the file where the system can make one, else a copy. Returns exitok or
+// the status of the failure it reported.
+int keepold(const Job& j) {
+  Updated& u = j.u;
+  // What can be known before the file is replaced is known now: a backup
+  // that fails only after it would keep the old text in the journal alone.
+  if (!backupplace(u)) return j.fail({j.file, ": cannot make the backup file ", j.bak, ": ", reason()});
+  char bak[nameroom + 4];
+  std::snprintf(bak, sizeof bak, "%s.bak", u.given.name);
+  if (FileState b; journalstate(u, Role::Old, bak, b) && samefile(b, u.start))
+    return j.fail({j.file, ": cannot make the backup file ", j.bak,
+                   ": ",
+                   "it is the file itself, under another name"});
+  int linked = templink(u);
+  if (linked < 0) return j.infolder("cannot make the backup file", u.given);
+  if (linked > 0) {
+    // The new name changed the file's change time: taken as the one read
+    // at the start only when all else is as it was then, so that a change
+    // made meanwhile is still seen.
+    if (FileState now; readstate(u, now)) {
+      FileState was = now;
+      was.changed[0] = u.start.changed[0];
+      was.changed[1] = u.start.changed[1];
+      if (unchanged(was, u.start)) {
+        u.start.changed[0] = now.changed[0];
+        u.start.changed[1] = now.changed[1];
+      }
+    }
+    return exitok;
+  }
+  if (!tempopen(u, Role::Old)) return j.infolder("cannot create the backup file", u.given);
+  if (!copyfrom(u.fd, 0, u.old.fd, u.start.size)) {
+    return j.fail({j.file, ": cannot write the backup file: ",
+                   errno == EIO ? cutshort : reason()});
+  }
+  std::uint64_t digest;
+  if (!tempkeep(u, Role::Old, digest)) return j.failed({});
+  if (!tempflush(u, Role::Old)) return j.failed("cannot write the backup file");
+  return exitok;
+}
+
+// The new text is written and the same as nothing: it replaces the file,
+// and with -b the old text becomes FILE.bak. Returns the exit status.
+int replace(const Job& j, const Outcome& o) {
+  Updated& u = j.u;
+  std::uint64_t digest;
+  if (!tempkeep(u, Role::New, digest)) return j.failed({});
+  if (!tempflush(u, Role::New)) return j.failed("cannot write the new file");
+  if (j.c.backup)
+    if (int status = keepold(j); status != exitok) return status;
+  // The last look before the rename. A program that writes the file without
+  // taking the lock between this look and the rename still loses its
+  // write: no system call replaces a file only if it is unchanged.
+  FileState now;
+  if (!namedstate(u, now) || !unchanged(now, u.start) || digest != u.start.attributes)
+    return j.fail({j.file, " changed while it was being updated; "
+                           "it was left as the other program wrote it"});
+  if (!tempcommit(u, Role::New)) return j.infolder("cannot put the new file in place", u.file);
+  int status = exitok;
+  if (j.c.backup && !tempcommit(u, Role::Old)) {
+    std::string kept = shownpath(u.given, u.old.name);
+    status = j.fail({j.file, ": updated, but its old text could not become ", j.bak,
+                     " and is kept as ", kept, ": ", reason()});
+  }
+  if (u.start.links == 2) {
+    complain(j.p.name, {j.file, ": updated; its other name (a hard link) keeps the old text"});
+  } else if (u.start.links > 2) {
+    char n[24];
+    complain(j.p.name, {j.file, ": updated; its ", decimal(n, u.start.links - 1),
+                        " other names (hard links) keep the old text"});
+  }
+  if (j.c.verbose && status == exitok) tellrun(j.p.name, j.file, Done::Updated, o);
+  return status;
+}
+
+// The run on the open file, and what follows from it. Returns the exit
+// status.
+int update(const Job& j, Io& io) {
+  Updated& u = j.u;
+  Opener opener{u, j.p.name};
   Compare cmp;
   // With --check the output is only compared: no new file is ever made.
-  compareinit(cmp, in, size, c.check ? nullptr : opennew, nullptr);
-  constexpr std::string_view cutshort = "the file was cut short while it was read";
-  char cutshortline[msgsize];
-  std::string_view cutshortsaid = {cutshortline, message(cutshortline, p.name, {file, ": ", cutshort})};
+  compareinit(cmp, u.fd, u.start.size, &io.in, j.c.check ? nullptr : opennew, &opener);
   FdIn fin;
-  Source src = fdsource(fin, in, cutshortsaid);
+  Source src = fdsource(fin, u.fd);
   src.terminal = false;
-  ioinit(io, src, Sink{comparewrite, &cmp});
-  Outcome o = run(p, c.assembler, io);
-  if (!fdrelease(fin, io.in.src.map != nullptr, readlooked(io.in)) && o.fault == Fault::None)
-    o.fault = Fault::CutShort;
-  if (o.fault == Fault::CutShort) return drop([&] { return fail({}, cutshort); });
-  if (o.fault == Fault::Read) return drop([&] { return fail({}, std::strerror(o.error)); });
+  ioinit(io, src, comparesink(cmp));
+  Outcome o = run(j.p, j.c.assembler, io);
+  AfterRun after = afterrun(io, fin, o, j.c.assembler.suffix);
+  if (o.fault == Fault::CutShort) return j.fail({j.file, ": ", cutshort});
+  if (o.fault == Fault::Read) return j.fail({j.file, ": ", std::strerror(o.error)});
+  char at[24];
   // Nothing to merge into, whatever else went wrong in writing what would
-  // have been instructions; the line most likely meant is read again.
+  // have been instructions; the line most likely meant is named, and the
+  // Ctrl-Z whose text behind it may hold the [EXTENSIONS] line.
   if (!o.merged) {
-    NearMiss m = nearmissagain(io, fin, c.assembler.suffix, false, cutshortsaid);
-    return drop([&] {
-      constexpr std::string_view why =
-          "no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was";
-      if (m.line == 0) return fail({}, why);
-      tellnearmiss(p.name, file, m, "is ", why);
-      return exitfault;
-    });
+    constexpr std::string_view why =
+        "no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was";
+    if (after.stray > 0)
+      return j.fail({j.file, ": no [EXTENSIONS] line in front of the Ctrl-Z at offset ",
+                     decimal(at, after.ctrlz),
+                     ", which ends its text, and more follows it; the file was left as it was"});
+    if (after.miss.line == 0) return j.fail({j.file, ": ", why});
+    tellnearmiss(j.p.name, j.file, after.miss, "is ", why);
+    return exitfault;
   }
-  if (o.fault == Fault::None) {
-    // The old end-of-file mark ends what is read; whatever follows it
-    // would be lost with the file's old content.
-    int stray = strayafterctrlz(fin, io.in);
-    if (stray > 0) {
-      char at[64];
-      std::snprintf(at, sizeof at, "%llu", static_cast<unsigned long long>(io.in.ctrlz));
-      return drop([&] {
-        complain(p.name, {file, ": the Ctrl-Z at offset ", at,
-                          " ends its text, and more follows it; the file was left as it was"});
-        return exitfault;
-      });
-    }
-    if (stray < 0) return drop([&] { return fail({}, reason()); });
-  }
+  // The old end-of-file mark ends what is read; whatever follows it would
+  // be lost with the file's old content.
+  if (after.stray > 0)
+    return j.fail({j.file, ": the Ctrl-Z at offset ", decimal(at, after.ctrlz),
+                   " ends its text, and more follows it; the file was left as it was"});
+  if (after.stray < 0) return j.failed({});
   if (o.fault == Fault::None) compareend(cmp);
   switch (cmp.fault) {
     case CompareFault::Open:
-      return drop([&] { return infolder(Temp::New, "cannot create the new file", reason()); });
+      return j.infolder("cannot create the new file", u.file);
     case CompareFault::Read:
-      return drop([&] { return fail({}, std::strerror(cmp.error)); });
+      return j.fail({j.file, ": ", cmp.error == EIO ? cutshort : std::strerror(cmp.error)});
     case CompareFault::Write:
-      return drop([&] { return fail("cannot write the new file: ", std::strerror(cmp.error)); });
+      return j.fail({j.file, ": cannot write the new file: ", std::strerror(cmp.error)});
     case CompareFault::None:
       break;
   }
   if (o.fault == Fault::Write)
-    return drop([&] { return fail("cannot write the new file: ", std::strerror(o.error)); });
-  // A section of this assembler in front of [EXTENSIONS], read again.
-  if (NearMiss m = nearmissagain(io, fin, c.assembler.suffix, true, cutshortsaid); m.line > 0)
-    tellnearmiss(p.name, file, m, infront);
+    return j.fail({j.file, ": cannot write the new file: ", std::strerror(o.error)});
+  if (after.miss.line > 0) tellnearmiss(j.p.name, j.file, after.miss, infront);
   // The same text again: the file stays as it is, untouched.
-  if (!cmp.differs || c.check)
-    return drop([&] {
-      if (c.verbose)
-        tellrun(p.name, file, !cmp.differs ? Done::UpToDate : Done::WouldUpdate, o);
-      return cmp.differs ? exitchange : exitok;
-    });
+  if (!cmp.differs || j.c.check) {
+    if (j.c.verbose)
+      tellrun(j.p.name, j.file, !cmp.differs ? Done::UpToDate : Done::WouldUpdate, o);
+    return cmp.differs ? exitchange : exitok;
+  }
+  return replace(j, o);
+}
 
-  unsigned long links = filelinks();
-  if (!tempkeep(Temp::New)) return drop([&] { return fail({}, reason()); });
-  if (!tempflush(Temp::New))
-    return drop([&] { return fail("cannot write the new file: ", reason()); });
-  if (c.backup) {
-    // The old content under a temporary name until the file is replaced:
-    // a failure before that leaves the previous backup as it was.
-    int linked = backuplink(p.name);
-    if (linked < 0)
-      return drop([&] { return infolder(Temp::Backup, "cannot make the backup file", reason()); });
-    int b;
-    if (linked == 0) {
-      if (!tempopen(Temp::Backup, p.name, b))
-        return drop([&] { return infolder(Temp::Backup, "cannot create the backup file", reason()); });
-      if (const char* why = copyall(in, size, b))
-        return drop([&] { return fail("cannot write the backup file: ", why); });
-      if (!tempkeep(Temp::Backup)) return drop([&] { return fail({}, reason()); });
-      if (!tempflush(Temp::Backup))
-        return drop([&] { return fail("cannot write the backup file: ", reason()); });
-    }
-  }
-  // The last look before the rename. A program that writes the file without
-  // taking the lock between this look and the rename still loses its
-  // write: no system call replaces a file only if it is unchanged.
-  if (!unchanged())
-    return drop([&] {
-      complain(p.name, {file, " changed while it was being updated; "
-                              "it was left as the other program wrote it"});
-      return exitfault;
-    });
-  if (!tempcommit(Temp::New))
-    return drop([&] { return infolder(Temp::New, "cannot put the new file in place", reason()); });
-  if (links == 2) {
-    complain(p.name, {file, ": updated; its other name (a hard link) keeps the old text"});
-  } else if (links > 2) {
-    char n[32];
-    std::snprintf(n, sizeof n, "%lu", links - 1);
-    complain(p.name, {file, ": updated; its ", n, " other names (hard links) keep the old text"});
-  }
-  if (c.backup && !tempcommit(Temp::Backup))
-    return drop([&] {
-      return infolder(Temp::Backup, "updated, but its old content could not become the backup", reason());
-    });
-  closefile(in);
-  if (c.verbose) tellrun(p.name, file, Done::Updated, o);
-  return exitok;
+}  // namespace
+
+int inplace(const ProcessorProfile& p, const Command& c, const char* name, Io& io, Updated& u) {
+  Job j{p, c, name, u, {}};
+  if (j.file.empty()) return j.fail({"'': the file name is empty"});
+  bool isinput = false;
+  if (const char* what = whatisit(name, isinput))
+    return j.fail({j.file, ": it is ", what, ", and only a regular file can be updated in place",
+                   isinput ? " (it is standard input: to merge that, leave out -i)" : ""});
+  std::snprintf(j.bak, sizeof j.bak, "%.4096s.bak", name);
+  closefile(u);
+  int status = openlocked(j, name);
+  if (status == exitok) status = readjournal(j);
+  // A journal file removed may have been a name of the file itself.
+  if (status == exitok && !readstate(u, u.start)) status = j.failed({});
+  if (status == exitok) status = update(j, io);
+  closefile(u);
+  return status;
 }

@@ -1,6 +1,5 @@
-// The system beneath the core on Unix.
-#include "core/platform.h"
-
+// The system beneath the core on Unix: what POSIX gives. What one system
+// gives beyond it is in a file of its own (unix.h: linux.cc).
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -9,82 +8,85 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/mman.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
-#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+#include "core/filesystem.h"
 #include "core/message.h"
+#include "core/platform.h"
+#include "core/unix.h"
 
 namespace {
 
-// A name in a folder that is open: the update works relative to the
-// folder, so that the length of its path does not matter. `shown` is the
-// folder as messages name it.
-struct Place {
-  int dir;
-  char name[NAME_MAX + 1];
-  char shown[4096];
-};
-Place target = {-1, {}, {}};  // the opened file, where links lead
-Place bakat = {-1, {}, {}};   // its backup, beside the name given
-int targetfd = -1;
-struct stat targetst;         // the opened file as it was read
-
-// The temporary files in hand, by Temp. A signal handler reads `live`, `dir`
-// and `name`, so they are set before a file is handed to it and cleared,
-// with the signals held, once it is renamed.
+// What the signal handlers must read, and so stands here rather than in
+// the handles the calls are given:
+//
+// - the journal files in hand, by Role, which the signals that end a
+//   program from outside remove first: set before a file is handed to the
+//   handler and cleared, with the signals held, once it is renamed;
+// - the input that is mapped, whose pages the handler of SIGBUS replaces
+//   with zero bytes when the file was cut short under them, marking it cut
+//   (which the writes then read), and the size of a page.
 struct Pending {
   volatile sig_atomic_t live;
-  int fd;
   int dir;
-  char name[NAME_MAX + 1];
+  char name[nameroom];
 };
-Pending temps[2] = {{0, -1, -1, {}}, {0, -1, -1, {}}};
+Pending pending[2] = {{0, -1, {}}, {0, -1, {}}};
+FdIn* volatile mapped = nullptr;
+std::size_t pagesize = 4096;
 
 // The signals that end a program from outside, which remove the temporary
 // files first.
 constexpr int ending[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
-char why[256];
+// The system's words for the last failure, which reason() gives: as errno
+// is, the one channel of the calls that is not handed to them.
+char why[512];
 void setwhy(const char* s) {
   std::size_t n = std::min(std::strlen(s), sizeof why - 1);
   std::memcpy(why, s, n);
   why[n] = 0;
 }
 void setwhy(int e) { setwhy(std::strerror(e)); }
-// "what: why", or "what NAME: why".
-void setwhy(std::string_view what, std::string_view name, int e) {
+// "what: why", or "what NAME: why", and `more` behind it.
+void setwhy(std::string_view what, std::string_view name, int e, std::string_view more = {}) {
   if (name.empty()) name = "";
-  std::snprintf(why, sizeof why, "%.*s%s%.*s: %s", int(what.size()), what.data(),
-                name.empty() ? "" : " ", int(name.size()), name.data(), std::strerror(e));
-}
-
-void droptemps() {
-  for (Pending& t : temps)
-    if (t.live) unlinkat(t.dir, t.name, 0);
+  if (more.empty()) more = "";
+  std::snprintf(why, sizeof why, "%.*s%s%.*s: %s%.*s", int(what.size()), what.data(),
+                name.empty() ? "" : " ", int(name.size()), name.data(), std::strerror(e),
+                int(more.size()), more.data());
 }
 
 void onsignal(int sig) {
-  droptemps();
+  for (Pending& t : pending)
+    if (t.live) unlinkat(t.dir, t.name, 0);
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
-// A mapped file cut short: the missing bytes cannot be had.
-char busmsg[msgsize];
-std::size_t buslen;
-
-void onbus(int) {
-  droptemps();
-  errout({busmsg, buslen});
-  _exit(2);
+// A page of the mapped input that is gone (the file was cut short): a page
+// of zero bytes in its place, and the input marked cut. A fault anywhere
+// else is let happen again, as the fault it is.
+void onbus(int sig, siginfo_t* info, void*) {
+  FdIn* f = mapped;
+  char* at = static_cast<char*>(info->si_addr);
+  if (f && f->base && at >= f->base && at < f->base + f->maplen) {
+    char* page = f->base + std::size_t(at - f->base) / pagesize * pagesize;
+    if (mmap(page, pagesize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+        MAP_FAILED) {
+      f->cut = 1;
+      return;
+    }
+  }
+  signal(sig, SIG_DFL);
 }
 
 void catchsignals() {
@@ -129,6 +131,10 @@ const char* fdmap(void* ctx, std::uint64_t off, std::size_t want, std::size_t* l
   FdIn& f = *static_cast<FdIn*>(ctx);
   if (f.base) munmap(f.base, f.maplen);
   f.base = nullptr;
+  if (f.cut) {
+    errno = EFAULT;
+    return nullptr;
+  }
   std::uint64_t pos = f.start + off;
   // The size is asked again only near its end, where the file may have
   // grown, or been cut short.
@@ -146,13 +152,12 @@ const char* fdmap(void* ctx, std::uint64_t off, std::size_t want, std::size_t* l
   *len = std::size_t(n);
   *last = pos + n >= size;
   if (n == 0) return "";
-  std::uint64_t page = std::uint64_t(sysconf(_SC_PAGESIZE));
-  std::uint64_t lead = pos % page;
+  std::uint64_t lead = pos % pagesize;
   void* p = mmap(nullptr, std::size_t(lead + n), PROT_READ, MAP_PRIVATE, f.fd, off_t(pos - lead));
   if (p == MAP_FAILED) return nullptr;
   madvise(p, std::size_t(lead + n), MADV_SEQUENTIAL);
-  f.base = static_cast<char*>(p);
   f.maplen = std::size_t(lead + n);
+  f.base = static_cast<char*>(p);
   return f.base + lead;
 }
 
@@ -167,20 +172,22 @@ bool mappable(FdIn& f) {
   return true;
 }
 
+// Whether the mapped input, if any, was cut short: then nothing more is
+// written, so that no byte of the pages that are gone goes anywhere.
+bool inputcut() {
+  FdIn* f = mapped;
+  if (!f) return false;
+  struct stat st;
+  if (!f->cut && fstat(f->fd, &st) == 0 && std::uint64_t(st.st_size) < f->first) f->cut = 1;
+  return f->cut != 0;
+}
+
 // Copies `s` into `buf` with a zero behind it, cut to fit.
 template <std::size_t N>
 void setstr(char (&buf)[N], std::string_view s) {
   std::size_t n = std::min(s.size(), N - 1);
   std::memcpy(buf, s.data(), n);
   buf[n] = 0;
-}
-
-// Opens folder `path` relative to `at`: to read, so that it can be
-// flushed and listed, or else to find names in it only.
-int openfolder(int at, const char* path) {
-  int fd = openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 && errno == EACCES) fd = openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return fd;
 }
 
 // Splits `path` into its folder (".", "/" or what stands in front of the
@@ -192,6 +199,11 @@ void split(std::string_view path, char (&dir)[PATH_MAX], std::string_view& base)
   setstr(dir, d);
 }
 
+void closefolder(Place& p) {
+  if (p.folder.fd >= 0) close(p.folder.fd);
+  p.folder.fd = -1;
+}
+
 // Moves `p` to the folder `dir` (relative to p's own) and the name `base`
 // in it; false when it cannot be opened. `path` is the way there as
 // written in a link.
@@ -200,13 +212,13 @@ bool moveto(Place& p, const char* dir, std::string_view base, std::string_view p
     setwhy(ENAMETOOLONG);
     return false;
   }
-  int fd = openfolder(p.dir, dir);
+  int fd = openfolder(p.folder.fd < 0 ? AT_FDCWD : p.folder.fd, dir);
   if (fd < 0) {
     setwhy(errno);
     return false;
   }
-  if (p.dir >= 0) close(p.dir);
-  p.dir = fd;
+  closefolder(p);
+  p.folder.fd = fd;
   setstr(p.name, base.empty() ? std::string_view(".") : base);
   std::string_view d = dir;
   if (path.starts_with('/')) {
@@ -223,7 +235,7 @@ bool moveto(Place& p, const char* dir, std::string_view base, std::string_view p
 bool follow(Place& p) {
   for (int hops = 0;; hops++) {
     char link[PATH_MAX];
-    ssize_t n = readlinkat(p.dir, p.name, link, sizeof link - 1);
+    ssize_t n = readlinkat(p.folder.fd, p.name, link, sizeof link - 1);
     // Not a link, or not there: opening it tells.
     if (n < 0) return true;
     if (hops == 40) {
@@ -238,101 +250,55 @@ bool follow(Place& p) {
   }
 }
 
-// Whether `a` and `b` are one file in one state.
-bool samestate(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+void fillstate(const struct stat& st, FileState& s) {
+  s = FileState{};
+  s.device = std::uint64_t(st.st_dev);
+  s.id[0] = std::uint64_t(st.st_ino);
+  s.size = std::uint64_t(st.st_size);
+  filetimes(st, s);
+  s.links = std::uint64_t(st.st_nlink);
+  s.owner = std::uint32_t(st.st_uid);
+  s.group = std::uint32_t(st.st_gid);
+  s.mode = std::uint32_t(st.st_mode & 07777);
+  s.regular = S_ISREG(st.st_mode);
 }
 
-// The name of temporary file `t`: the name of the file it replaces, cut,
-// then ".`prog`-", six random letters or digits and ".tmp". Without
-// `random`, just what stands in front of the random part.
-void tempname(Temp t, std::string_view prog, bool random, char (&name)[NAME_MAX + 1]) {
-  const char* base = t == Temp::New ? target.name : bakat.name;
-  std::snprintf(name, sizeof name, "%.128s%s.%.*s-", base, t == Temp::New ? "" : ".bak",
-                int(std::min<std::size_t>(prog.size(), 64)), prog.data());
-  if (!random) return;
-  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char r[6];
-  if (getrandom(r, sizeof r, 0) != sizeof r) {
-    // Without the system's randomness, the time and the process tell runs apart.
-    static unsigned long long x = (unsigned long long)(getpid()) * 2654435761u;
-    for (unsigned char& c : r) c = (unsigned char)((x = x * 6364136223846793005ull + 1) >> 33);
-  }
-  std::size_t n = std::strlen(name);
-  for (unsigned char c : r) name[n++] = letters[c % (sizeof letters - 1)];
-  std::memcpy(name + n, ".tmp", 5);
+JournalFile& journal(Updated& u, Role role) { return role == Role::New ? u.fresh : u.old; }
+int folderof(const Updated& u, Role role) {
+  return role == Role::New ? u.file.folder.fd : u.given.folder.fd;
 }
 
-// Hands the new name `name` in folder `dir` to the signal handler as
-// temporary file `t`, made by `make`, which returns 0 or sets errno.
+// Hands journal file `role`, made by `make` (which returns 0 or sets
+// errno), to the signal handler.
 template <class Make>
-bool newtemp(Temp t, int dir, const char (&name)[NAME_MAX + 1], Make make) {
-  Pending& p = temps[int(t)];
+bool handover(Updated& u, Role role, Make make) {
+  Pending& p = pending[int(role)];
+  JournalFile& t = journal(u, role);
   catchsignals();
   holdsignals(true);
   int rc = make();
   int e = errno;
   if (rc == 0) {
-    std::memcpy(p.name, name, sizeof name);
-    p.dir = dir;
+    std::memcpy(p.name, t.name, sizeof p.name);
+    p.dir = folderof(u, role);
     p.live = 1;
+    t.live = true;
   }
   holdsignals(false);
   errno = e;
   return rc == 0;
 }
 
-// The extended attributes of a file: their names, each ended by a zero.
-// `list` is false, with errno set, when they cannot be read.
-bool listxattrs(int fd, char (&names)[65536], std::size_t& len) {
-  ssize_t n = flistxattr(fd, names, sizeof names);
-  if (n < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) n = 0;
-  if (n < 0) return false;
-  len = std::size_t(n);
-  return true;
-}
-
-bool hasname(const char* names, std::size_t len, const char* name) {
-  for (const char* p = names; p < names + len; p += std::strlen(p) + 1)
-    if (std::strcmp(p, name) == 0) return true;
-  return false;
-}
-
-// Gives file `to` every extended attribute of `from`, and takes from it
-// those `from` lacks (an access list it took from its folder's default).
-bool copyxattrs(int from, int to) {
-  static char names[65536], own[65536], value[65536];
-  std::size_t len, ownlen;
-  if (!listxattrs(from, names, len)) {
-    setwhy("cannot read its extended attributes", {}, errno);
-    return false;
-  }
-  for (const char* name = names; name < names + len; name += std::strlen(name) + 1) {
-    ssize_t n = fgetxattr(from, name, value, sizeof value);
-    if (n < 0 || fsetxattr(to, name, value, std::size_t(n), 0) != 0) {
-      setwhy("cannot keep its extended attribute", name, errno);
-      return false;
-    }
-  }
-  if (!listxattrs(to, own, ownlen)) {
-    setwhy("cannot read the extended attributes of the new file", {}, errno);
-    return false;
-  }
-  for (const char* name = own; name < own + ownlen; name += std::strlen(name) + 1)
-    if (!hasname(names, len, name) && fremovexattr(to, name) != 0 && errno != ENODATA) {
-      setwhy("cannot remove the extended attribute the new file took from its folder", name,
-             errno);
-      return false;
-    }
-  return true;
-}
-
 // Flushes folder `dir`, so that a rename in it lasts. Nothing to be done
 // when it fails: the file is in place already, and some file systems
 // cannot flush a folder.
 void syncfolder(int dir) { fsync(dir); }
+
+// The name given with ".bak" behind it.
+void bakname(const Updated& u, char (&bak)[nameroom + 4]) {
+  std::snprintf(bak, sizeof bak, "%s.bak", u.given.name);
+}
+
 }  // namespace
 
 void systemargs(int&, char**&) {}
@@ -365,35 +331,64 @@ bool samefile(int a, int b) {
 }
 
 void errout(std::string_view s) {
+  // A pipe whose reader is gone fails the write, and its signal, held
+  // meanwhile, is taken back: the message is dropped, the run goes on.
+  sigset_t brokenpipe, old, waiting;
+  sigemptyset(&brokenpipe);
+  sigaddset(&brokenpipe, SIGPIPE);
+  sigprocmask(SIG_BLOCK, &brokenpipe, &old);
+  bool before = sigpending(&waiting) == 0 && sigismember(&waiting, SIGPIPE);
+  bool broken = false;
   while (!s.empty()) {
     ssize_t w = write(2, s.data(), s.size());
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
+    if (w <= 0) {
+      broken = w < 0 && errno == EPIPE;
+      break;
+    }
     s.remove_prefix(std::size_t(w));
   }
+  int sig;
+  if (broken && !before && !sigismember(&old, SIGPIPE) && sigpending(&waiting) == 0 &&
+      sigismember(&waiting, SIGPIPE))
+    sigwait(&brokenpipe, &sig);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-Source fdsource(FdIn& f, int fd, std::string_view cutshort) {
-  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0};
+Source fdsource(FdIn& f, int fd) {
+  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0};
   Source src{sourceread, nullptr, &f, terminal(fd)};
   if (!src.terminal && mappable(f)) {
     src.map = fdmap;
-    buslen = std::min(cutshort.size(), sizeof busmsg);
-    std::memcpy(busmsg, cutshort.data(), buslen);
-    signal(SIGBUS, onbus);
+    pagesize = std::size_t(sysconf(_SC_PAGESIZE));
+    static bool caught = false;
+    if (!caught) {
+      caught = true;
+      struct sigaction sa;
+      std::memset(&sa, 0, sizeof sa);
+      sa.sa_sigaction = onbus;
+      sa.sa_flags = SA_SIGINFO;
+      sigemptyset(&sa.sa_mask);
+      sigaction(SIGBUS, &sa, nullptr);
+    }
+    mapped = &f;
   }
   return src;
 }
 
-bool fdrelease(FdIn& f, bool mapped, std::uint64_t looked) {
-  if (!mapped) return true;
+bool fdrelease(FdIn& f, bool mapped_, std::uint64_t looked) {
+  if (!mapped_) {
+    if (mapped == &f) mapped = nullptr;
+    return true;
+  }
   lseek(f.fd, off_t(f.start + looked), SEEK_SET);
   if (f.base) munmap(f.base, f.maplen);
   f.base = nullptr;
+  if (mapped == &f) mapped = nullptr;
   // A cut within the last page of what was mapped reads as zero bytes, and
   // one behind what was looked at last goes unseen: the size tells.
   struct stat st;
-  return !(fstat(f.fd, &st) == 0 && std::uint64_t(st.st_size) < f.first);
+  return !f.cut && !(fstat(f.fd, &st) == 0 && std::uint64_t(st.st_size) < f.first);
 }
 
 bool fdagain(FdIn& f) {
@@ -408,10 +403,18 @@ bool fdagain(FdIn& f) {
 void fdresume(const FdIn& f) { lseek(f.fd, off_t(f.resume), SEEK_SET); }
 
 long fdwrite(void* ctx, const char* buf, std::size_t n) {
+  if (inputcut()) {
+    errno = EFAULT;
+    return -1;
+  }
   return write(*static_cast<int*>(ctx), buf, n);
 }
 
 static long writepieces(void* ctx, const Piece* pieces, int n) {
+  if (inputcut()) {
+    errno = EFAULT;
+    return -1;
+  }
 #ifdef IOV_MAX
   // Fewer where the system takes fewer at once: the rest goes next time.
   if (n > IOV_MAX) n = IOV_MAX;
@@ -442,67 +445,6 @@ long fdreadnow(int fd, char* buf, std::size_t n) {
   return fdread(fd, buf, n);
 }
 
-bool openfile(const char* name, int& fd, std::uint64_t& size) {
-  char dir[PATH_MAX];
-  std::string_view base;
-  if (std::strlen(name) >= PATH_MAX) {
-    setwhy(ENAMETOOLONG);
-    return false;
-  }
-  split(name, dir, base);
-  bakat.dir = AT_FDCWD;
-  if (!moveto(bakat, dir, base, "/")) return false;
-  setstr(bakat.shown, dir);
-  // Until the name, under the lock, still leads to the file locked: a
-  // program that held the lock before may have renamed a new file over it.
-  for (int tries = 0; tries < 1000; tries++) {
-    if (target.dir >= 0) close(target.dir);
-    target = bakat;
-    target.dir = fcntl(bakat.dir, F_DUPFD_CLOEXEC, 0);
-    if (target.dir < 0) {
-      setwhy(errno);
-      return false;
-    }
-    if (!follow(target)) return false;
-    // Not held up by a pipe's missing writer: anything but a regular file
-    // is refused.
-    fd = openat(target.dir, target.name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0 && errno == ELOOP) continue;  // a link again, since it was followed
-    if (fd < 0) {
-      setwhy(errno);
-      return false;
-    }
-    if (fstat(fd, &targetst) != 0 || !S_ISREG(targetst.st_mode)) {
-      if (S_ISDIR(targetst.st_mode))
-        setwhy(EISDIR);
-      else
-        setwhy("not a regular file");
-      close(fd);
-      return false;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    int rc;
-    do rc = flock(fd, LOCK_EX);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-      setwhy("cannot lock it", {}, errno);
-      close(fd);
-      return false;
-    }
-    struct stat now;
-    if (fstatat(target.dir, target.name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-        fstat(fd, &targetst) == 0 && now.st_dev == targetst.st_dev &&
-        now.st_ino == targetst.st_ino) {
-      targetfd = fd;
-      size = std::uint64_t(targetst.st_size);
-      return true;
-    }
-    close(fd);
-  }
-  setwhy("it was replaced again and again while it was opened");
-  return false;
-}
-
 void startsignals() { signal(SIGXFSZ, SIG_IGN); }
 
 long readat(int fd, char* buf, std::size_t n, std::uint64_t off) {
@@ -516,98 +458,216 @@ long readat(int fd, char* buf, std::size_t n, std::uint64_t off) {
   }
 }
 
-bool fdrewind(int fd) {
-  if (lseek(fd, 0, SEEK_SET) == 0) return true;
-  setwhy(errno);
-  return false;
-}
-
-void closefile(int fd) {
-  close(fd);
-  if (fd == targetfd) targetfd = -1;
-}
-
-void leftovers(std::string_view prog, void (*told)(void* ctx, std::string_view name), void* ctx) {
-  for (Temp t : {Temp::New, Temp::Backup}) {
-    Place& at = t == Temp::New ? target : bakat;
-    if (t == Temp::Backup && std::strlen(bakat.name) + 4 > NAME_MAX) continue;
-    char stem[NAME_MAX + 1];
-    tempname(t, prog, false, stem);
-    std::size_t n = std::strlen(stem);
-    int fd = openat(at.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* d = fd < 0 ? nullptr : fdopendir(fd);
-    if (!d) {
-      if (fd >= 0) close(fd);
+bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n) {
+  bool bykernel = true;
+  char buf[1 << 16];
+  while (n > 0) {
+    long r = bykernel ? systemcopy(from, off, to, n) : -1;
+    if (r < 0 && bykernel &&
+        (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) {
+      bykernel = false;
       continue;
     }
-    while (dirent* e = readdir(d)) {
-      std::string_view name = e->d_name;
-      if (name.size() != n + 10 || !name.starts_with(stem) || !name.ends_with(".tmp")) continue;
-      bool random = true;
-      for (char c : name.substr(n, 6))
-        random = random && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
-      struct stat st;
-      if (!random || fstatat(at.dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-          !S_ISREG(st.st_mode))
-        continue;
-      if (unlinkat(at.dir, e->d_name, 0) == 0) told(ctx, name);
+    if (!bykernel) {
+      r = readat(from, buf, std::size_t(std::min<std::uint64_t>(sizeof buf, n)), off);
+      if (r < 0) return false;
+      for (long done = 0; done < r;) {
+        ssize_t w = write(to, buf + done, std::size_t(r - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+          if (w == 0) errno = EIO;
+          setwhy(errno);
+          return false;
+        }
+        done += w;
+      }
     }
-    closedir(d);
+    if (r < 0) {
+      setwhy(errno);
+      return false;
+    }
+    if (r == 0) {
+      errno = EIO;
+      setwhy(EIO);
+      return false;
+    }
+    off += std::uint64_t(r);
+    n -= std::uint64_t(r);
   }
-  // A leftover backup may have been a name of the file itself.
-  fstat(targetfd, &targetst);
+  return true;
 }
 
-unsigned long filelinks() { return (unsigned long)(targetst.st_nlink); }
+std::string_view reason() { return why; }
 
-std::string_view tempfolder(Temp t) { return t == Temp::New ? target.shown : bakat.shown; }
+// Files updated in place.
 
-bool tempopen(Temp t, std::string_view prog, int& fd) {
-  Pending& p = temps[int(t)];
-  Place& at = t == Temp::New ? target : bakat;
-  char name[NAME_MAX + 1];
-  for (int tries = 0; tries < 100; tries++) {
-    tempname(t, prog, true, name);
-    int made = -1;
-    if (newtemp(t, at.dir, name, [&] {
-          made = openat(at.dir, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-          return made < 0 ? -1 : 0;
-        })) {
-      fd = p.fd = made;
-      return true;
-    }
-    if (errno != EEXIST) break;
-  }
-  setwhy(errno);
-  return false;
+std::size_t namelength(std::string_view s) { return s.size(); }
+
+const char* whatisit(const char* name, bool& isinput) {
+  struct stat st, in;
+  if (stat(name, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return nullptr;
+  isinput = fstat(0, &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino;
+  return S_ISFIFO(st.st_mode)  ? "a pipe"
+         : S_ISSOCK(st.st_mode) ? "a socket"
+         : S_ISCHR(st.st_mode)  ? "a character device (a terminal or the like)"
+         : S_ISBLK(st.st_mode)  ? "a block device"
+                                : "not a regular file";
 }
 
-int backuplink(std::string_view prog) {
-  char name[NAME_MAX + 1];
-  // A folder where the backup goes would refuse it only once the file is
-  // replaced.
-  char bak[NAME_MAX + 8];
-  std::snprintf(bak, sizeof bak, "%s.bak", bakat.name);
-  struct stat st;
-  if (fstatat(bakat.dir, bak, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
-    setwhy(EISDIR);
+int openfile(Updated& u, const char* name) {
+  closefile(u);
+  if (std::strlen(name) >= PATH_MAX) {
+    setwhy(ENAMETOOLONG);
     return -1;
   }
-  for (int tries = 0; tries < 100; tries++) {
-    tempname(Temp::Backup, prog, true, name);
-    if (newtemp(Temp::Backup, bakat.dir, name,
-                [&] { return linkat(target.dir, target.name, bakat.dir, name, 0); })) {
-      // The new name changed the file's change time, and nothing else.
-      struct stat now;
-      if (fstat(targetfd, &now) == 0 && now.st_dev == targetst.st_dev &&
-          now.st_ino == targetst.st_ino && now.st_size == targetst.st_size &&
-          now.st_mtim.tv_sec == targetst.st_mtim.tv_sec &&
-          now.st_mtim.tv_nsec == targetst.st_mtim.tv_nsec)
-        targetst.st_ctim = now.st_ctim;
-      return 1;
-    }
-    if (errno != EEXIST) break;
+  char dir[PATH_MAX];
+  std::string_view base;
+  split(name, dir, base);
+  if (!moveto(u.given, dir, base, "/")) return -1;
+  setstr(u.given.shown, dir);
+  u.file = u.given;
+  u.file.folder.fd = fcntl(u.given.folder.fd, F_DUPFD_CLOEXEC, 0);
+  if (u.file.folder.fd < 0) {
+    setwhy(errno);
+    return -1;
   }
+  if (!follow(u.file)) return -1;
+  // Not held up by a pipe's missing writer: anything but a regular file
+  // is refused.
+  int fd = openat(u.file.folder.fd, u.file.name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0 && errno == ELOOP) return 0;
+  if (fd < 0) {
+    setwhy(errno);
+    return -1;
+  }
+  u.fd = fd;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode))
+      setwhy(EISDIR);
+    else
+      setwhy("not a regular file");
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fillstate(st, u.start);
+  return 1;
+}
+
+int lockfile(Updated& u, bool shared, int ms) {
+  const int how = shared ? LOCK_SH : LOCK_EX;
+  timespec begun, now;
+  clock_gettime(CLOCK_MONOTONIC, &begun);
+  for (;;) {
+    if (flock(u.fd, ms < 0 ? how : how | LOCK_NB) == 0) return 1;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      setwhy(errno);
+      return -1;
+    }
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if ((now.tv_sec - begun.tv_sec) * 1000 + (now.tv_nsec - begun.tv_nsec) / 1000000 >= ms) return 0;
+    timespec pause = {0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+void closefile(Updated& u) {
+  tempdrop(u, Role::New);
+  tempdrop(u, Role::Old);
+  if (u.fd >= 0) close(u.fd);
+  u.fd = -1;
+  closefolder(u.file);
+  closefolder(u.given);
+}
+
+bool readstate(const Updated& u, FileState& s) {
+  struct stat st;
+  if (fstat(u.fd, &st) != 0) {
+    setwhy(errno);
+    return false;
+  }
+  fillstate(st, s);
+  if (!attributedigest(u.fd, s.attributes)) {
+    setwhy("cannot read its extended attributes", {}, errno);
+    return false;
+  }
+  return true;
+}
+
+bool namedstate(const Updated& u, FileState& s) {
+  struct stat st;
+  if (fstatat(u.file.folder.fd, u.file.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  fillstate(st, s);
+  return attributedigest(u.fd, s.attributes);
+}
+
+bool listjournal(const Updated& u, Role role, void (*each)(void* ctx, const char* name), void* ctx) {
+  int fd = openat(folderof(u, role), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd < 0 ? nullptr : fdopendir(fd);
+  if (!d) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  while (dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) each(ctx, e->d_name);
+  closedir(d);
+  return true;
+}
+
+bool journalstate(const Updated& u, Role role, const char* name, FileState& s) {
+  struct stat st;
+  if (fstatat(folderof(u, role), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  fillstate(st, s);
+  return true;
+}
+
+bool journalremove(const Updated& u, Role role, const char* name) {
+  return unlinkat(folderof(u, role), name, 0) == 0;
+}
+
+bool journalbackup(const Updated& u, Role role, const char* name) {
+  char bak[nameroom + 4];
+  bakname(u, bak);
+  if (std::strlen(bak) > NAME_MAX) {
+    setwhy(ENAMETOOLONG);
+    return false;
+  }
+  if (renameat(folderof(u, role), name, u.given.folder.fd, bak) != 0) {
+    setwhy(errno);
+    return false;
+  }
+  syncfolder(u.given.folder.fd);
+  return true;
+}
+
+void randomname(char* out, std::size_t n) {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char r[64];
+  n = std::min(n, sizeof r);
+  randombytes(r, n);
+  for (std::size_t i = 0; i < n; i++) out[i] = letters[r[i] % (sizeof letters - 1)];
+}
+
+bool tempopen(Updated& u, Role role) {
+  JournalFile& t = journal(u, role);
+  int made = -1;
+  if (!handover(u, role, [&] {
+        made = openat(folderof(u, role), t.name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        return made < 0 ? -1 : 0;
+      })) {
+    setwhy(errno);
+    return false;
+  }
+  t.fd = made;
+  return true;
+}
+
+int templink(Updated& u) {
+  if (handover(u, Role::Old, [&] {
+        return linkat(u.file.folder.fd, u.file.name, u.given.folder.fd, u.old.name, 0);
+      }))
+    return 1;
   // Another file system, a file system without links, or a file this user
   // may not link to.
   if (errno == EXDEV || errno == EPERM || errno == EMLINK || errno == ENOTSUP ||
@@ -617,19 +677,39 @@ int backuplink(std::string_view prog) {
   return -1;
 }
 
-bool tempkeep(Temp t) {
-  int fd = temps[int(t)].fd;
+bool tempkeep(Updated& u, Role role, std::uint64_t& digest) {
+  int fd = journal(u, role).fd;
+  const FileState& s = u.start;
   char ids[64];
-  std::snprintf(ids, sizeof ids, "(%lu:%lu)", (unsigned long)targetst.st_uid,
-                (unsigned long)targetst.st_gid);
-  if (fchown(fd, targetst.st_uid, targetst.st_gid) != 0) {
-    setwhy("cannot keep its owner and group", ids, errno);
+  std::snprintf(ids, sizeof ids, "(%lu:%lu)", (unsigned long)s.owner, (unsigned long)s.group);
+  if (fchown(fd, uid_t(s.owner), gid_t(s.group)) != 0) {
+    int e = errno;
+    setwhy("cannot keep its owner and group", ids, e,
+           e == EPERM ? " (run the program as its owner, or update a copy of the file)" : "");
     return false;
   }
-  if (!copyxattrs(targetfd, fd)) return false;
+  AttributeFault fault;
+  if (!copyattributes(u.fd, fd, digest, fault)) {
+    switch (fault.step) {
+      case AttributeFault::List:
+        setwhy("cannot read its extended attributes", {}, fault.error);
+        break;
+      case AttributeFault::Keep:
+        setwhy("cannot keep its extended attribute", fault.name, fault.error);
+        break;
+      case AttributeFault::ListNew:
+        setwhy("cannot read the extended attributes of the new file", {}, fault.error);
+        break;
+      case AttributeFault::Remove:
+        setwhy("cannot remove the extended attribute the new file took from its folder",
+               fault.name, fault.error);
+        break;
+    }
+    return false;
+  }
   // Last, as a change of owner or of attributes may clear the set-user-ID
   // and set-group-ID bits.
-  mode_t mode = targetst.st_mode & 07777;
+  mode_t mode = mode_t(s.mode);
   char bits[16];
   std::snprintf(bits, sizeof bits, "%04o", unsigned(mode));
   if (fchmod(fd, mode) != 0) {
@@ -638,7 +718,7 @@ bool tempkeep(Temp t) {
   }
   // The system may quietly leave out what this user may not give.
   struct stat st;
-  if (fstat(fd, &st) != 0 || st.st_uid != targetst.st_uid || st.st_gid != targetst.st_gid ||
+  if (fstat(fd, &st) != 0 || st.st_uid != uid_t(s.owner) || st.st_gid != gid_t(s.group) ||
       (st.st_mode & 07777) != mode) {
     setwhy("cannot keep its mode", bits, EPERM);
     return false;
@@ -646,14 +726,14 @@ bool tempkeep(Temp t) {
   return true;
 }
 
-bool tempflush(Temp t) {
-  Pending& p = temps[int(t)];
-  if (fsync(p.fd) != 0) {
+bool tempflush(Updated& u, Role role) {
+  JournalFile& t = journal(u, role);
+  if (fsync(t.fd) != 0) {
     setwhy(errno);
     return false;
   }
-  int rc = close(p.fd);
-  p.fd = -1;
+  int rc = close(t.fd);
+  t.fd = -1;
   if (rc != 0) {
     setwhy(errno);
     return false;
@@ -661,39 +741,81 @@ bool tempflush(Temp t) {
   return true;
 }
 
-bool unchanged() {
-  struct stat now;
-  return fstatat(target.dir, target.name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-         samestate(now, targetst);
-}
-
-bool tempcommit(Temp t) {
-  Pending& p = temps[int(t)];
-  Place& at = t == Temp::New ? target : bakat;
-  char dest[NAME_MAX + 8];
-  std::snprintf(dest, sizeof dest, "%s%s", at.name, t == Temp::New ? "" : ".bak");
-  // Renamed and no longer the handler's, as one step for the signals.
+bool tempcommit(Updated& u, Role role) {
+  JournalFile& t = journal(u, role);
+  char dest[nameroom + 4];
+  if (role == Role::New)
+    setstr(dest, u.file.name);
+  else
+    bakname(u, dest);
+  int dir = role == Role::New ? u.file.folder.fd : u.given.folder.fd;
+  // Renamed and no longer the handler's, as one step for the signals; the
+  // old text, once the new is in place, is kept whatever follows.
   holdsignals(true);
-  int rc = renameat(p.dir, p.name, at.dir, dest);
+  int rc = renameat(folderof(u, role), t.name, dir, dest);
   int e = errno;
-  if (rc == 0) p.live = 0;
+  if (rc == 0) {
+    pending[int(role)].live = 0;
+    t.live = false;
+    if (role == Role::New) {
+      pending[int(Role::Old)].live = 0;
+      u.old.live = false;
+    }
+  }
   holdsignals(false);
   if (rc != 0) {
     setwhy(e);
     return false;
   }
-  syncfolder(at.dir);
+  syncfolder(dir);
   return true;
 }
 
-void tempdrop(Temp t) {
-  Pending& p = temps[int(t)];
-  if (p.fd >= 0) close(p.fd);
-  p.fd = -1;
+void tempdrop(Updated& u, Role role) {
+  JournalFile& t = journal(u, role);
+  if (t.fd >= 0) close(t.fd);
+  t.fd = -1;
+  if (!t.live) return;
   holdsignals(true);
-  if (p.live) unlinkat(p.dir, p.name, 0);
-  p.live = 0;
+  unlinkat(folderof(u, role), t.name, 0);
+  pending[int(role)].live = 0;
+  t.live = false;
   holdsignals(false);
 }
 
-std::string_view reason() { return why; }
+bool backupplace(const Updated& u) {
+  char bak[nameroom + 4];
+  bakname(u, bak);
+  if (std::strlen(bak) > NAME_MAX) {
+    setwhy(ENAMETOOLONG);
+    return false;
+  }
+  struct stat st, folder;
+  if (fstatat(u.given.folder.fd, bak, &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+  if (S_ISDIR(st.st_mode)) {
+    setwhy(EISDIR);
+    return false;
+  }
+  // In a sticky folder (such as /tmp) only the owner of a file, of the
+  // folder, or root replaces it.
+  uid_t me = geteuid();
+  if (fstat(u.given.folder.fd, &folder) == 0 && (folder.st_mode & S_ISVTX) && me != 0 &&
+      st.st_uid != me && folder.st_uid != me) {
+    setwhy("it is another user's, in a folder where only its owner may replace it");
+    return false;
+  }
+  if (fixedfile(u.given.folder.fd)) {
+    setwhy("its folder is immutable or append-only");
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) {
+    int fd = openat(u.given.folder.fd, bak, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    bool fixed = fd >= 0 && fixedfile(fd);
+    if (fd >= 0) close(fd);
+    if (fixed) {
+      setwhy("it is immutable or append-only (chattr)");
+      return false;
+    }
+  }
+  return true;
+}

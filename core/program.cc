@@ -7,7 +7,7 @@
 
 #include "core/cmdline.h"
 #include "core/compare.h"
-#include "core/ctrlz.h"
+#include "core/filesystem.h"
 #include "core/inplace.h"
 #include "core/line.h"
 #include "core/merge.h"
@@ -19,20 +19,18 @@ namespace {
 
 const char* const cutshort = "the file was cut short while it was read";
 
-Io io;
-
-// Writes the text `write` makes on descriptor `fd`: the usage text, the
-// help, the version.
+// Writes the text `write` makes on descriptor `fd`, through `w`: the usage
+// text, the help, the version.
 template <class Writes>
-bool writeto(int fd, const ProcessorProfile& p, Writes write) {
-  writeinit(io.out, Sink{fdwrite, &fd});
-  write(io.out, p);
-  return writeflush(io.out);
+bool writeto(Writer& w, int fd, const ProcessorProfile& p, Writes write) {
+  writeinit(w, Sink{fdwrite, &fd});
+  write(w, p);
+  return writeflush(w);
 }
 
 // Standard input to standard output; with c.check, standard input
 // compared with what a merge makes of it, and nothing written.
-int filter(const ProcessorProfile& p, const Command& c) {
+int filter(const ProcessorProfile& p, const Command& c, Io& io) {
   int in = 0, out = 1;
   Compare cmp;
   if (c.check) {
@@ -43,23 +41,18 @@ int filter(const ProcessorProfile& p, const Command& c) {
                         "a file: use < FILE or -i FILE"});
       return exitfault;
     }
-    compareinit(cmp, in, size > at ? size - at : 0, nullptr, nullptr);
+    compareinit(cmp, in, size > at ? size - at : 0, &io.in, nullptr, nullptr);
     cmp.base = at;
   } else if (samefile(in, out)) {
     complain(p.name, {"standard input and standard output are the same file; "
                       "write the result to another file"});
     return exitfault;
   }
-  char cutshortline[msgsize];
-  std::string_view cutshortsaid = {cutshortline, message(cutshortline, p.name, {"standard input: ", cutshort})};
   FdIn fin;
-  Source src = fdsource(fin, in, cutshortsaid);
-  ioinit(io, src, c.check ? Sink{comparewrite, &cmp, nullptr} : Sink{fdwrite, &out, fdwritev});
+  Source src = fdsource(fin, in);
+  ioinit(io, src, c.check ? comparesink(cmp) : Sink{fdwrite, &out, fdwritev});
   Outcome o = run(p, c.assembler, io);
-  if (!fdrelease(fin, io.in.src.map != nullptr, readlooked(io.in)) && o.fault == Fault::None) {
-    o.fault = Fault::CutShort;
-    o.status = exitfault;
-  }
+  AfterRun after = afterrun(io, fin, o, c.assembler.suffix);
   if (c.check && o.fault == Fault::None) compareend(cmp);
   if (c.check && cmp.fault == CompareFault::Read) {
     complain(p.name, {"standard input: ", std::strerror(cmp.error)});
@@ -70,12 +63,11 @@ int filter(const ProcessorProfile& p, const Command& c) {
                       o.fault == Fault::CutShort ? cutshort : std::strerror(o.error)});
     return exitfault;
   }
-  if (strayafterctrlz(fin, io.in) > 0) {
+  if (after.stray > 0) {
     // The output stands as the run made it: a filter cannot take back
     // what it wrote. The user is told what it left out.
-    char at[64];
-    std::snprintf(at, sizeof at, "%llu", static_cast<unsigned long long>(io.in.ctrlz));
-    complain(p.name, {"standard input: the Ctrl-Z at offset ", at,
+    char at[24];
+    complain(p.name, {"standard input: the Ctrl-Z at offset ", decimal(at, after.ctrlz),
                       " ended the input; what follows it was not read"});
   }
   // Input was read, and nothing of it merged: most likely the user meant
@@ -86,13 +78,11 @@ int filter(const ProcessorProfile& p, const Command& c) {
                 "instructions instead of a merge"
               : "no [EXTENSIONS] line (it must begin the line, in capitals): instructions written "
                 "instead of a merge";
-  if (o.merged || o.readline) {
-    NearMiss m = nearmissagain(io, fin, c.assembler.suffix, o.merged, cutshortsaid);
-    if (m.line > 0)
-      tellnearmiss(p.name, "standard input", m, o.merged ? infront : "is ", o.merged ? "" : why);
-    else if (!o.merged)
-      complain(p.name, {"standard input: ", why});
-  }
+  if (after.miss.line > 0)
+    tellnearmiss(p.name, "standard input", after.miss, o.merged ? infront : "is ",
+                 o.merged ? "" : why);
+  else if (!o.merged && o.readline)
+    complain(p.name, {"standard input: ", why});
   if (c.verbose) {
     Done done = !o.merged  ? (c.check ? Done::WouldWrite : Done::Instructions)
                 : !c.check ? Done::Merged
@@ -112,26 +102,29 @@ int programmain(const ProcessorProfile& p, int argc, char** argv) {
   startsignals();
   Command c;
   readcommand(p, argc, argv, c, isfile);
+  // The run's input and output: their buffers, on the stack.
+  Io io;
   switch (c.action) {
     case Action::Wrong:
       complain(p.name, whatiswrong(c));
-      writeto(2, p, usage);
+      writeto(io.out, 2, p, usage);
       // With --check, 1 is kept for "a merge would change it".
       return c.check ? exitfault : exitusage;
     case Action::Help:
     case Action::Version:
-      if (writeto(1, p, c.action == Action::Help ? help : version)) return exitok;
+      if (writeto(io.out, 1, p, c.action == Action::Help ? help : version)) return exitok;
       complain(p.name, {"standard output: ", std::strerror(io.out.error)});
       return exitfault;
     case Action::InPlace: {
       // Each file on its own: a failure leaves the others to be updated,
       // and the status is the worst of them.
       int status = exitok;
-      for (const char* file : c.files) status = std::max(status, inplace(p, c, file, io));
+      Updated u;
+      for (const char* file : c.files) status = std::max(status, inplace(p, c, file, io, u));
       return status;
     }
     case Action::Filter:
       break;
   }
-  return filter(p, c);
+  return filter(p, c, io);
 }

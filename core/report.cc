@@ -1,5 +1,6 @@
 #include "core/report.h"
 
+#include "core/ctrlz.h"
 #include "core/message.h"
 
 namespace {
@@ -32,11 +33,26 @@ void tellrun(std::string_view prog, std::string_view what, Done done, const Outc
                   " removed, 2 sections added)"});
 }
 
-NearMiss nearmissagain(Io& io, FdIn& f, std::string_view suffix, bool merged,
-                       std::string_view cutshort) {
+AfterRun afterrun(Io& io, FdIn& f, Outcome& o, std::string_view suffix) {
+  AfterRun a;
+  if (!fdrelease(f, io.in.src.map != nullptr, readlooked(io.in))) {
+    a.cutshort = true;
+    o.fault = Fault::CutShort;
+    o.status = exitfault;
+    return a;
+  }
+  if (o.fault == Fault::Read || o.fault == Fault::CutShort) return a;
+  a.ctrlz = io.in.ctrlz;
+  if (o.fault == Fault::None || !o.merged) a.stray = strayafterctrlz(f, io.in);
+  if (o.merged ? o.fault == Fault::None : o.readline)
+    a.miss = nearmissagain(io, f, suffix, o.merged);
+  return a;
+}
+
+NearMiss nearmissagain(Io& io, FdIn& f, std::string_view suffix, bool merged) {
   if (!fdagain(f)) return {};
   FdIn again;
-  Source src = fdsource(again, f.fd, cutshort);
+  Source src = fdsource(again, f.fd);
   src.terminal = false;
   ioinit(io, src, Sink{nowhere, nullptr});
   NearMiss m = nearmiss(io, suffix, merged);

@@ -1,4 +1,8 @@
 // The system beneath the core on Windows.
+#define _CRT_RAND_S
+#include <stdlib.h>
+
+#include "core/filesystem.h"
 #include "core/platform.h"
 
 #include <fcntl.h>
@@ -18,6 +22,8 @@ namespace {
 
 HANDLE oshandle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
+// The system's words for the last failure, which reason() gives: as errno
+// is, the one channel of the calls that is not handed to them.
 char why[512];
 void setwhy(const char* s) {
   std::size_t n = std::min(std::strlen(s), sizeof why - 1);
@@ -29,13 +35,13 @@ void setwhy(DWORD e) {
   wchar_t text[256];
   DWORD w = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, e,
                            0, text, DWORD(std::size(text)), nullptr);
-  int n = w > 0 ? WideCharToMultiByte(CP_UTF8, 0, text, int(w), why, sizeof why - 1, nullptr,
+  int len = w > 0 ? WideCharToMultiByte(CP_UTF8, 0, text, int(w), why, sizeof why - 1, nullptr,
                                       nullptr)
                 : 0;
   // The system's text ends with a line end, and often a full stop.
-  while (n > 0 && (why[n - 1] == '\n' || why[n - 1] == '\r' || why[n - 1] == '.')) n--;
-  if (n == 0) n = snprintf(why, sizeof why, "error %lu", static_cast<unsigned long>(e));
-  why[n] = 0;
+  while (len > 0 && (why[len - 1] == '\n' || why[len - 1] == '\r' || why[len - 1] == '.')) len--;
+  if (len == 0) len = snprintf(why, sizeof why, "error %lu", static_cast<unsigned long>(e));
+  why[len] = 0;
 }
 void setwhyerrno() { setwhy(std::strerror(errno)); }
 
@@ -84,46 +90,21 @@ long sourceread(void* ctx, char* buf, std::size_t n) {
   return r;
 }
 
-// Paths are wide, and may be long: the \\?\ form of the opened file's
-// final path takes up to 32767 characters.
+// Paths are wide, and may be long: the \\?\ form of a path takes up to
+// 32767 characters.
 constexpr std::size_t widemax = 32768;
-
-// The opened file: its final path, where a link leads, or else its name.
-wchar_t target[widemax];
-
-// The temporary files in hand, by Temp, with the files they replace. The
-// console handler runs in a thread of its own: `lock` keeps it from
-// removing a file while it is renamed.
-struct Pending {
-  bool live;
-  int fd;
-  wchar_t path[widemax];
-  wchar_t dest[widemax];
-};
-Pending temps[2] = {{false, -1, {}, {}}, {false, -1, {}, {}}};
-CRITICAL_SECTION lock;
-
-// Ctrl-C, Ctrl-Break, a closed console, a logoff or a shutdown: the
-// temporary files go, then the system ends the program as it would.
-BOOL WINAPI onconsole(DWORD) {
-  EnterCriticalSection(&lock);
-  for (Pending& t : temps)
-    if (t.live) DeleteFileW(t.path);
-  // Held: nothing is renamed any more until the program ends.
-  return FALSE;
-}
-
-void catchconsole() {
-  static bool caught = false;
-  if (caught) return;
-  caught = true;
-  InitializeCriticalSection(&lock);
-  SetConsoleCtrlHandler(onconsole, TRUE);
-}
 
 // The UTF-8 name `s` as a wide text in `w`; false if it does not fit.
 bool widen(const char* s, wchar_t* w, std::size_t room) {
   int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, w, int(room));
+  if (n > 0) return true;
+  setwhy(GetLastError());
+  return false;
+}
+
+// The wide text `w` as UTF-8 in `s`; false if it does not fit.
+bool narrow(const wchar_t* w, char* s, std::size_t room) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, s, int(room), nullptr, nullptr);
   if (n > 0) return true;
   setwhy(GetLastError());
   return false;
@@ -140,39 +121,38 @@ bool append(wchar_t* w, std::size_t& n, std::size_t room, const wchar_t* s, std:
   return true;
 }
 
-// What tells the opened file's state: who it is, its size and the times
-// of its last write and last change.
-struct FileState {
-  Identity who;
-  std::uint64_t size;
-  LARGE_INTEGER written, changed;
+// What the console handler must read, and so stands here rather than in
+// the handles the calls are given: the journal files in hand, by Role,
+// with their paths. The handler runs in a thread of its own: `lock` keeps
+// it from removing a file while it is renamed.
+struct Pending {
+  bool live;
+  wchar_t path[widemax];
 };
+Pending pending[2] = {{false, {}}, {false, {}}};
+CRITICAL_SECTION lock;
 
-bool state(HANDLE h, FileState& s) {
-  FILE_BASIC_INFO basic;
-  FILE_STANDARD_INFO standard;
-  if (!identify(h, s.who) || !GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) ||
-      !GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard))
-    return false;
-  s.size = std::uint64_t(standard.EndOfFile.QuadPart);
-  s.written = basic.LastWriteTime;
-  s.changed = basic.ChangeTime;
-  return true;
+// Ctrl-C, Ctrl-Break, a closed console, a logoff or a shutdown: the
+// temporary files go, then the system ends the program as it would.
+BOOL WINAPI onconsole(DWORD) {
+  EnterCriticalSection(&lock);
+  for (Pending& t : pending)
+    if (t.live) DeleteFileW(t.path);
+  // Held: nothing is renamed any more until the program ends.
+  return FALSE;
 }
 
-// The opened file: its state when read, the names of its backup, and what
-// messages call their folders.
-FileState targetstate;
-int targetfd = -1;
-unsigned long links = 1;
-bool readonly = false;
-wchar_t bakname[widemax];
-char targetshown[4096], bakshown[4096];
+void catchconsole() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  InitializeCriticalSection(&lock);
+  SetConsoleCtrlHandler(onconsole, TRUE);
+}
 
 // The folder of `path` as messages name it: what stands in front of its
 // last slash or backslash, without the \\?\ of a final path; "." for none.
-void shownfolder(const char* path, char (&shown)[4096]) {
-  std::string_view p = path;
+void shownfolder(std::string_view p, char (&shown)[4096]) {
   std::size_t slash = p.find_last_of("\\/");
   std::string_view d = slash == std::string_view::npos ? "." : slash == 0 ? p.substr(0, 1) : p.substr(0, slash);
   if (d.starts_with("\\\\?\\")) d.remove_prefix(4);
@@ -180,22 +160,107 @@ void shownfolder(const char* path, char (&shown)[4096]) {
   std::memcpy(shown, d.data(), n);
   shown[n] = 0;
 }
-void shownfolder(const wchar_t* path, char (&shown)[4096]) {
-  static char narrow[widemax * 3];
-  if (WideCharToMultiByte(CP_UTF8, 0, path, -1, narrow, sizeof narrow, nullptr, nullptr) <= 0)
-    narrow[0] = 0;
-  shownfolder(narrow, shown);
+
+// Fills `p` from the full path `path`: its folder, its last part in UTF-8,
+// and `shown` (UTF-8) as what messages call the folder.
+bool placeat(Place& p, const wchar_t* path, std::string_view shown) {
+  std::size_t n = wcslen(path), slash = n;
+  while (slash > 0 && path[slash - 1] != L'\\' && path[slash - 1] != L'/') slash--;
+  if (slash == 0) {
+    std::memcpy(p.folder.path, L".", 2 * sizeof(wchar_t));
+  } else {
+    std::size_t k = slash - 1 == 0 || path[slash - 2] == L':' ? slash : slash - 1;
+    std::memcpy(p.folder.path, path, k * sizeof *path);
+    p.folder.path[k] = 0;
+  }
+  if (!narrow(path + slash, p.name, sizeof p.name)) return false;
+  shownfolder(shown, p.shown);
+  return true;
 }
 
-// The name of a temporary file in front of its random part: the name of
-// the file it replaces, then "." and the program's name.
-bool stem(const wchar_t* dest, std::string_view prog, wchar_t* name, std::size_t& n) {
-  wchar_t wprog[64];
-  std::size_t k = 0;
-  for (char c : prog.substr(0, 63)) wprog[k++] = wchar_t(static_cast<unsigned char>(c));
-  n = 0;
-  return append(name, n, widemax, dest, wcslen(dest)) && append(name, n, widemax, L".", 1) &&
-         append(name, n, widemax, wprog, k);
+// The full path of `name` in the folder of `p`.
+bool pathin(const Place& p, const char* name, wchar_t (&path)[widemax]) {
+  static wchar_t wide[widemax];
+  if (!widen(name, wide, widemax)) return false;
+  std::size_t n = 0;
+  std::size_t f = wcslen(p.folder.path);
+  bool sep = f > 0 && p.folder.path[f - 1] != L'\\' && p.folder.path[f - 1] != L'/';
+  return append(path, n, widemax, p.folder.path, f) && (!sep || append(path, n, widemax, L"\\", 1)) &&
+         append(path, n, widemax, wide, wcslen(wide));
+}
+
+std::int64_t ticks(LARGE_INTEGER t) { return std::int64_t(t.QuadPart); }
+
+// The state of the file open as `h`.
+bool state(HANDLE h, FileState& s) {
+  s = FileState{};
+  Identity who;
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!identify(h, who) || !GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard)) {
+    setwhy(GetLastError());
+    return false;
+  }
+  s.device = who.volume;
+  std::memcpy(s.id, who.id, sizeof s.id);
+  s.size = std::uint64_t(standard.EndOfFile.QuadPart);
+  s.modified[0] = ticks(basic.LastWriteTime);
+  s.changed[0] = ticks(basic.ChangeTime);
+  s.links = standard.NumberOfLinks;
+  s.mode = basic.FileAttributes & ~DWORD(FILE_ATTRIBUTE_ARCHIVE);
+  s.regular = !(basic.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+  return true;
+}
+
+// The state of what `path` names, a link itself when it is one.
+bool pathstate(const wchar_t* path, FileState& s) {
+  HANDLE h = CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    setwhy(GetLastError());
+    return false;
+  }
+  bool ok = state(h, s);
+  CloseHandle(h);
+  return ok;
+}
+
+JournalFile& journal(Updated& u, Role role) { return role == Role::New ? u.fresh : u.old; }
+const Place& placeof(const Updated& u, Role role) { return role == Role::New ? u.file : u.given; }
+
+// The path of the name given with ".bak" behind it.
+bool bakpath(const Updated& u, wchar_t (&path)[widemax]) {
+  char bak[nameroom + 4];
+  std::snprintf(bak, sizeof bak, "%s.bak", u.given.name);
+  return pathin(u.given, bak, path);
+}
+
+// The path of journal file `role`.
+bool temppath(const Updated& u, Role role, wchar_t (&path)[widemax]) {
+  return pathin(placeof(u, role), role == Role::New ? u.fresh.name : u.old.name, path);
+}
+
+// Hands journal file `role`, made by `make` from its path, to the console
+// handler.
+template <class Make>
+bool handover(Updated& u, Role role, Make make) {
+  Pending& p = pending[int(role)];
+  catchconsole();
+  static wchar_t path[widemax];
+  if (!temppath(u, role, path)) return false;
+  EnterCriticalSection(&lock);
+  bool made = make(path);
+  DWORD e = GetLastError();
+  if (made) {
+    std::memcpy(p.path, path, sizeof path);
+    p.live = true;
+    journal(u, role).live = true;
+  }
+  LeaveCriticalSection(&lock);
+  SetLastError(e);
+  return made;
 }
 
 }  // namespace
@@ -289,8 +354,8 @@ void errout(std::string_view s) {
   errbytes(s);
 }
 
-Source fdsource(FdIn& f, int fd, std::string_view) {
-  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0};
+Source fdsource(FdIn& f, int fd) {
+  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0};
   if (GetFileType(oshandle(fd)) == FILE_TYPE_DISK) {
     long long at = _lseeki64(fd, 0, SEEK_CUR);
     f.start = at > 0 ? std::uint64_t(at) : 0;
@@ -350,199 +415,174 @@ long fdreadnow(int fd, char* buf, std::size_t n) {
   return fdread(fd, buf, n);
 }
 
-bool openfile(const char* name, int& fd, std::uint64_t& size) {
-  static wchar_t wname[widemax];
-  if (!widen(name, wname, widemax)) return false;
-  std::size_t n = wcslen(wname);
-  if (!widen(name, bakname, widemax) || !append(bakname, n, widemax, L".bak", 4)) return false;
-  shownfolder(name, bakshown);
-  // Until the name, under the lock, still leads to the file locked: a
-  // program that held the lock before may have replaced it meanwhile.
-  for (int tries = 0; tries < 1000; tries++) {
-    // Others may read it meanwhile, and the new file may replace it while
-    // it is open.
-    HANDLE h = CreateFileW(wname, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-      setwhy(GetLastError());
-      return false;
-    }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      setwhy("not a regular file");
-      CloseHandle(h);
-      return false;
-    }
-    OVERLAPPED whole = {};
-    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-      DWORD e = GetLastError();
-      CloseHandle(h);
-      setwhy(e);
-      char line[sizeof why];
-      std::snprintf(line, sizeof line, "cannot lock it: %s", why);
-      setwhy(line);
-      return false;
-    }
-    // Where a symbolic link leads; the name as given where the system cannot tell.
-    DWORD len = GetFinalPathNameByHandleW(h, target, DWORD(widemax), FILE_NAME_NORMALIZED);
-    if (len == 0 || len >= widemax) std::memcpy(target, wname, sizeof target);
-    Identity now;
-    HANDLE again = CreateFileW(target, FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool same = again != INVALID_HANDLE_VALUE && state(h, targetstate) && identify(again, now) &&
-                now.volume == targetstate.who.volume &&
-                std::memcmp(now.id, targetstate.who.id, sizeof now.id) == 0;
-    if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
-    if (!same) {
-      CloseHandle(h);
-      continue;
-    }
-    GetFileInformationByHandle(h, &info);
-    size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    links = info.nNumberOfLinks;
-    readonly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    shownfolder(target, targetshown);
-    fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
-    if (fd < 0) {
-      setwhyerrno();
-      CloseHandle(h);
-      return false;
-    }
-    targetfd = fd;
-    return true;
-  }
-  setwhy("it was replaced again and again while it was opened");
-  return false;
+
+// Files updated in place.
+
+std::size_t namelength(std::string_view s) {
+  return std::size_t(MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0));
 }
 
-bool fdrewind(int fd) {
-  if (_lseeki64(fd, 0, SEEK_SET) == 0) return true;
-  setwhyerrno();
-  return false;
+const char* whatisit(const char*, bool&) { return nullptr; }
+
+int openfile(Updated& u, const char* name) {
+  closefile(u);
+  static wchar_t wname[widemax], full[widemax], final[widemax];
+  if (!widen(name, wname, widemax)) return -1;
+  // The \\?\ form, which no path length limits.
+  DWORD n = GetFullPathNameW(wname, DWORD(widemax - 8), full + 4, nullptr);
+  if (n == 0 || n >= widemax - 8) {
+    setwhy(n == 0 ? GetLastError() : DWORD(ERROR_FILENAME_EXCED_RANGE));
+    return -1;
+  }
+  if (full[4] == L'\\' && full[5] == L'\\') {
+    // \\server\share as \\?\UNC\server\share; \\?\ and \\.\ as they are.
+    if (full[6] == L'?' || full[6] == L'.') {
+      std::memmove(full, full + 4, (n + 1) * sizeof *full);
+    } else {
+      std::memmove(full + 8, full + 6, (n - 1) * sizeof *full);
+      std::memcpy(full, L"\\\\?\\UNC\\", 8 * sizeof *full);
+    }
+  } else {
+    std::memcpy(full, L"\\\\?\\", 4 * sizeof *full);
+  }
+  if (!placeat(u.given, full, name)) return -1;
+  // Others may read it meanwhile, and the new file may replace it while it
+  // is open.
+  HANDLE h = CreateFileW(full, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    setwhy(GetLastError());
+    return -1;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    setwhy("not a regular file");
+    CloseHandle(h);
+    return -1;
+  }
+  // Where a symbolic link leads; the name as given where the system cannot tell.
+  DWORD len = GetFinalPathNameByHandleW(h, final, DWORD(widemax), FILE_NAME_NORMALIZED);
+  if (len == 0 || len >= widemax) std::memcpy(final, full, sizeof final);
+  static char shown[widemax * 3];
+  if (!narrow(final, shown, sizeof shown) || !placeat(u.file, final, shown) || !state(h, u.start)) {
+    CloseHandle(h);
+    return -1;
+  }
+  u.fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (u.fd < 0) {
+    setwhyerrno();
+    CloseHandle(h);
+    return -1;
+  }
+  return 1;
+}
+
+int lockfile(Updated& u, bool shared, int ms) {
+  HANDLE h = oshandle(u.fd);
+  DWORD how = (shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK) | (ms < 0 ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  ULONGLONG begun = GetTickCount64();
+  for (;;) {
+    OVERLAPPED whole = {};
+    if (LockFileEx(h, how, 0, MAXDWORD, MAXDWORD, &whole)) return 1;
+    DWORD e = GetLastError();
+    if (e != ERROR_LOCK_VIOLATION && e != ERROR_IO_PENDING) {
+      setwhy(e);
+      return -1;
+    }
+    if (GetTickCount64() - begun >= ULONGLONG(ms)) return 0;
+    Sleep(10);
+  }
 }
 
 // Closing the handle lets go of the lock.
-void closefile(int fd) {
-  _close(fd);
-  if (fd == targetfd) targetfd = -1;
+void closefile(Updated& u) {
+  tempdrop(u, Role::New);
+  tempdrop(u, Role::Old);
+  if (u.fd >= 0) _close(u.fd);
+  u.fd = -1;
 }
 
-void leftovers(std::string_view prog, void (*told)(void* ctx, std::string_view name), void* ctx) {
-  for (const wchar_t* dest : {static_cast<const wchar_t*>(target), static_cast<const wchar_t*>(bakname)}) {
-    static wchar_t pattern[widemax];
-    std::size_t n = 0;
-    if (!stem(dest, prog, pattern, n) || !append(pattern, n, widemax, L"-??????.tmp", 11)) continue;
-    std::size_t slash = n;
-    while (slash > 0 && pattern[slash - 1] != L'\\' && pattern[slash - 1] != L'/') slash--;
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(pattern, &found);
-    if (h == INVALID_HANDLE_VALUE) continue;
-    do {
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      static wchar_t path[widemax];
-      std::memcpy(path, pattern, slash * sizeof *path);
-      std::size_t k = slash;
-      if (!append(path, k, widemax, found.cFileName, wcslen(found.cFileName))) continue;
-      if (!DeleteFileW(path)) continue;
-      char shown[MAX_PATH * 3];
-      int m = WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, shown, sizeof shown, nullptr, nullptr);
-      told(ctx, m > 0 ? std::string_view(shown, std::size_t(m - 1)) : std::string_view("?"));
-    } while (FindNextFileW(h, &found));
-    FindClose(h);
-  }
+bool readstate(const Updated& u, FileState& s) { return state(oshandle(u.fd), s); }
+
+bool namedstate(const Updated& u, FileState& s) {
+  static wchar_t path[widemax];
+  return pathin(u.file, u.file.name, path) && pathstate(path, s);
 }
 
-unsigned long filelinks() { return links; }
+bool listjournal(const Updated& u, Role role, void (*each)(void* ctx, const char* name), void* ctx) {
+  static wchar_t pattern[widemax];
+  if (!pathin(placeof(u, role), "*", pattern)) return false;
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(pattern, &found);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  do {
+    char name[MAX_PATH * 3];
+    if (WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, name, sizeof name, nullptr, nullptr) > 0 &&
+        std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+      each(ctx, name);
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+  return true;
+}
 
-std::string_view tempfolder(Temp t) { return t == Temp::New ? targetshown : bakshown; }
+bool journalstate(const Updated& u, Role role, const char* name, FileState& s) {
+  static wchar_t path[widemax];
+  return pathin(placeof(u, role), name, path) && pathstate(path, s);
+}
 
-namespace {
+bool journalremove(const Updated& u, Role role, const char* name) {
+  static wchar_t path[widemax];
+  return pathin(placeof(u, role), name, path) && DeleteFileW(path);
+}
 
-// Creates a new temporary file `t` beside `dest`, by `make`, which is
-// given its name and returns a handle or INVALID_HANDLE_VALUE; with
-// `nohandle`, make returns nothing to keep and only success counts.
-template <class Make>
-bool newtemp(Temp t, std::string_view prog, Make make) {
-  Pending& p = temps[int(t)];
-  catchconsole();
-  static wchar_t name[widemax];
-  std::size_t n = 0;
-  if (!stem(p.dest, prog, name, n)) return false;
-  std::size_t base = n;
-  static unsigned long long seed = GetTickCount64() ^ (GetCurrentProcessId() * 0x9E3779B97F4A7C15ull);
-  const wchar_t digits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
-  for (int tries = 0; tries < 100; tries++) {
-    n = base;
-    wchar_t rnd[8] = L"-";
-    for (int i = 1; i < 7; i++) {
-      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-      rnd[i] = digits[(seed >> 33) % 36];
-    }
-    if (!append(name, n, widemax, rnd, 7) || !append(name, n, widemax, L".tmp", 4)) return false;
-    EnterCriticalSection(&lock);
-    bool made = make(name);
-    DWORD e = GetLastError();
-    if (made) {
-      std::memcpy(p.path, name, (n + 1) * sizeof *name);
-      p.live = true;
-    }
-    LeaveCriticalSection(&lock);
-    if (made) return true;
-    if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) continue;
-    SetLastError(e);
-    return false;
-  }
-  SetLastError(ERROR_FILE_EXISTS);
+bool journalbackup(const Updated& u, Role role, const char* name) {
+  static wchar_t path[widemax], bak[widemax];
+  if (!pathin(placeof(u, role), name, path) || !bakpath(u, bak)) return false;
+  if (MoveFileExW(path, bak, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  setwhy(GetLastError());
   return false;
 }
 
-}  // namespace
+void randomname(char* out, std::size_t n) {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (std::size_t i = 0; i < n; i++) {
+    unsigned int r = 0;
+    if (rand_s(&r) != 0) r = unsigned(GetTickCount64() * 2654435761u + i * 40503u + GetCurrentProcessId());
+    out[i] = letters[r % (sizeof letters - 1)];
+  }
+}
 
-bool tempopen(Temp t, std::string_view prog, int& fd) {
-  Pending& p = temps[int(t)];
-  std::memcpy(p.dest, t == Temp::New ? target : bakname, sizeof p.dest);
+bool tempopen(Updated& u, Role role) {
   HANDLE h = INVALID_HANDLE_VALUE;
   // Shared for deleting, so that the console handler can remove it while
   // it is open.
-  if (!newtemp(t, prog, [&](const wchar_t* name) {
-        h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+  if (!handover(u, role, [&](const wchar_t* path) {
+        h = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
         return h != INVALID_HANDLE_VALUE;
       })) {
-    setwhy(GetLastError());
+    DWORD e = GetLastError();
+    setwhy(e);
+    errno = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
     return false;
   }
-  fd = p.fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
-  if (fd < 0) {
+  JournalFile& t = journal(u, role);
+  t.fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+  if (t.fd < 0) {
     setwhyerrno();
     CloseHandle(h);
-    tempdrop(t);
+    tempdrop(u, role);
     return false;
   }
   return true;
 }
 
-int backuplink(std::string_view prog) {
-  Pending& p = temps[int(Temp::Backup)];
-  std::memcpy(p.dest, bakname, sizeof p.dest);
-  // A folder where the backup goes would refuse it only once the file is
-  // replaced.
-  DWORD attrs = GetFileAttributesW(bakname);
-  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) {
-    setwhy("it is a folder");
-    return -1;
-  }
-  if (newtemp(Temp::Backup, prog,
-              [&](const wchar_t* name) { return CreateHardLinkW(name, target, nullptr) != 0; })) {
-    // The new name changed the file's change time, and nothing else.
-    FileState now;
-    if (state(oshandle(targetfd), now) && now.size == targetstate.size &&
-        now.written.QuadPart == targetstate.written.QuadPart)
-      targetstate.changed = now.changed;
+int templink(Updated& u) {
+  static wchar_t file[widemax];
+  if (!pathin(u.file, u.file.name, file)) return -1;
+  if (handover(u, Role::Old, [&](const wchar_t* path) { return CreateHardLinkW(path, file, nullptr) != 0; }))
     return 1;
-  }
   DWORD e = GetLastError();
   // Another volume, or a file system without links.
   if (e == ERROR_NOT_SAME_DEVICE || e == ERROR_INVALID_FUNCTION || e == ERROR_NOT_SUPPORTED ||
@@ -552,55 +592,50 @@ int backuplink(std::string_view prog) {
   return -1;
 }
 
-bool tempkeep(Temp t) {
+bool tempkeep(Updated& u, Role role, std::uint64_t& digest) {
   // ReplaceFileW gives the new file the old one's access list, attributes
   // and creation time; it does not replace a read-only file.
-  if (t == Temp::New && readonly) {
+  digest = u.start.attributes;
+  if (role == Role::New && (u.start.mode & FILE_ATTRIBUTE_READONLY)) {
     setwhy("it is read-only, and a read-only file is not replaced; clear that first");
     return false;
   }
   return true;
 }
 
-bool tempflush(Temp t) {
-  Pending& p = temps[int(t)];
-  if (!FlushFileBuffers(oshandle(p.fd))) {
+bool tempflush(Updated& u, Role role) {
+  JournalFile& t = journal(u, role);
+  if (!FlushFileBuffers(oshandle(t.fd))) {
     setwhy(GetLastError());
     return false;
   }
-  _close(p.fd);
-  p.fd = -1;
+  _close(t.fd);
+  t.fd = -1;
   return true;
 }
 
-bool unchanged() {
-  HANDLE h = CreateFileW(target, FILE_READ_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  FileState now;
-  bool same = state(h, now) && now.who.volume == targetstate.who.volume &&
-              std::memcmp(now.who.id, targetstate.who.id, sizeof now.who.id) == 0 &&
-              now.size == targetstate.size &&
-              now.written.QuadPart == targetstate.written.QuadPart &&
-              now.changed.QuadPart == targetstate.changed.QuadPart;
-  CloseHandle(h);
-  return same;
-}
-
-bool tempcommit(Temp t) {
-  Pending& p = temps[int(t)];
+bool tempcommit(Updated& u, Role role) {
+  Pending& p = pending[int(role)];
+  static wchar_t dest[widemax];
+  if (role == Role::New ? !pathin(u.file, u.file.name, dest) : !bakpath(u, dest)) return false;
   // The old file is open, and locked, here and in any program that waits
   // for it: ReplaceFileW replaces it all the same, where a rename over it
   // is refused. It moves the old file away and the new one in, two steps
-  // on some systems.
+  // on some systems. Once the new text is in place, the old is kept
+  // whatever follows.
   EnterCriticalSection(&lock);
-  BOOL ok = t == Temp::New
-                ? ReplaceFileW(p.dest, p.path, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                               nullptr)
-                : MoveFileExW(p.path, p.dest, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  BOOL ok = role == Role::New
+                ? ReplaceFileW(dest, p.path, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                : MoveFileExW(p.path, dest, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   DWORD e = GetLastError();
-  if (ok) p.live = false;
+  if (ok) {
+    p.live = false;
+    journal(u, role).live = false;
+    if (role == Role::New) {
+      pending[int(Role::Old)].live = false;
+      u.old.live = false;
+    }
+  }
   LeaveCriticalSection(&lock);
   if (!ok) {
     setwhy(e);
@@ -609,15 +644,64 @@ bool tempcommit(Temp t) {
   return true;
 }
 
-void tempdrop(Temp t) {
-  Pending& p = temps[int(t)];
-  if (p.fd < 0 && !p.live) return;
-  if (p.fd >= 0) _close(p.fd);
-  p.fd = -1;
+void tempdrop(Updated& u, Role role) {
+  JournalFile& t = journal(u, role);
+  if (t.fd >= 0) _close(t.fd);
+  t.fd = -1;
+  if (!t.live) return;
+  Pending& p = pending[int(role)];
   EnterCriticalSection(&lock);
   if (p.live) DeleteFileW(p.path);
   p.live = false;
+  t.live = false;
   LeaveCriticalSection(&lock);
+}
+
+bool backupplace(const Updated& u) {
+  char bak[nameroom + 4];
+  std::snprintf(bak, sizeof bak, "%s.bak", u.given.name);
+  if (namelength(bak) > namemax) {
+    setwhy(DWORD(ERROR_FILENAME_EXCED_RANGE));
+    return false;
+  }
+  static wchar_t path[widemax];
+  if (!bakpath(u, path)) return false;
+  DWORD attrs = GetFileAttributesW(path);
+  if (attrs == INVALID_FILE_ATTRIBUTES) return true;
+  if (attrs & FILE_ATTRIBUTE_DIRECTORY) {
+    setwhy("it is a folder");
+    return false;
+  }
+  if (attrs & FILE_ATTRIBUTE_READONLY) {
+    setwhy("it is read-only, and a read-only file is not replaced");
+    return false;
+  }
+  return true;
+}
+
+bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n) {
+  static char buf[1 << 16];
+  while (n > 0) {
+    long r = readat(from, buf, std::size_t(n < sizeof buf ? n : sizeof buf), off);
+    if (r < 0) return false;
+    if (r == 0) {
+      errno = EIO;
+      setwhyerrno();
+      return false;
+    }
+    for (long done = 0; done < r;) {
+      int w = _write(to, buf + done, unsigned(r - done));
+      if (w <= 0) {
+        if (w == 0) errno = EIO;
+        setwhyerrno();
+        return false;
+      }
+      done += w;
+    }
+    off += std::uint64_t(r);
+    n -= std::uint64_t(r);
+  }
+  return true;
 }
 
 std::string_view reason() { return why; }

@@ -26,16 +26,15 @@ static void writefail(Writer& w, Fault f, int error) {
   w.error = error;
 }
 
-// Writes n bytes at p to the sink; `input` when they are input bytes where
-// they stand, which a mapped input cut short takes away.
-static void writeout(Writer& w, const char* p, std::size_t n, bool input) {
+// Writes n bytes at p to the sink.
+static void writeout(Writer& w, const char* p, std::size_t n) {
   while (n > 0 && w.fault == Fault::None) {
     long k = w.sink.write(w.sink.ctx, p, n);
     if (k < 0) {
       if (errno == EINTR) continue;
-      // Input bytes that are gone when they are written: the file was cut
-      // short under our feet.
-      writefail(w, input && errno == EFAULT ? Fault::CutShort : Fault::Write, errno);
+      // Bytes that are gone when they are written, or the sink's word that
+      // the input was cut short under our feet.
+      writefail(w, errno == EFAULT ? Fault::CutShort : Fault::Write, errno);
       return;
     }
     p += k;
@@ -56,7 +55,7 @@ static void writepieces(Writer& w) {
     long k = w.sink.writev(w.sink.ctx, p, n);
     if (k < 0) {
       if (errno == EINTR) continue;
-      writefail(w, w.inputpieces && errno == EFAULT ? Fault::CutShort : Fault::Write, errno);
+      writefail(w, errno == EFAULT ? Fault::CutShort : Fault::Write, errno);
       break;
     }
     // Past what was written, which may end inside a piece.
@@ -76,13 +75,13 @@ static void drain(Writer& w) {
   if (w.npieces > 0)
     writepieces(w);
   else
-    writeout(w, w.lineout, w.outn, false);
+    writeout(w, w.lineout, w.outn);
   w.outn = 0;
 }
 
 // Writes n bytes at p behind what is gathered, as the comment in write.h
 // says.
-static void gather(Writer& w, const char* p, std::size_t n, bool input) {
+static void gather(Writer& w, const char* p, std::size_t n) {
   if (w.outn > 0 && n > bufsize - w.outn) {
     std::size_t room = bufsize - w.outn;
     std::memcpy(w.lineout + w.outn, p, room);
@@ -93,7 +92,7 @@ static void gather(Writer& w, const char* p, std::size_t n, bool input) {
   }
   if (n >= bufsize) {
     if (w.npieces > 0) drain(w);
-    writeout(w, p, n, input);
+    writeout(w, p, n);
   } else {
     std::memcpy(w.lineout + w.outn, p, n);
     w.outn += n;
@@ -118,7 +117,7 @@ static void endrun(Writer& w) {
     w.inputpieces = true;
     if (w.pending >= piecesworth) drain(w);
   } else {
-    gather(w, w.runbeg, n, true);
+    gather(w, w.runbeg, n);
   }
   w.runbeg = w.runend = nullptr;
 }
@@ -138,7 +137,7 @@ void putinputslow(Writer& w, std::string_view s) {
 void put(Writer& w, std::string_view s) {
   if (s.empty() || !taking(w)) return;
   endrun(w);
-  gather(w, s.data(), s.size(), false);
+  gather(w, s.data(), s.size());
 }
 
 void putupper(Writer& w, std::string_view s) {

@@ -3,6 +3,8 @@
 // from the file.
 #include "core/compare.h"
 
+#include "core/read.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -32,6 +34,7 @@ struct File {
 struct Opened {
   int calls = 0;
   bool fails = false;
+  int fd = -1;  // the descriptor the equal part is copied into, or -1: through the sink
   std::string got;
 };
 
@@ -42,8 +45,9 @@ long take(void* ctx, const char* buf, std::size_t n) {
   return long(n);
 }
 
-bool opentaker(void* ctx, Sink& to) {
+bool opentaker(void* ctx, Sink& to, int& tofd) {
   Opened& o = *static_cast<Opened*>(ctx);
+  tofd = o.fd;
   o.calls++;
   if (o.fails) {
     errno = EROFS;
@@ -88,7 +92,7 @@ TEST(Compare, OtherSinkOnlyFromTheFirstDifference) {
       File f(c.file);
       Opened o;
       Compare cmp;
-      compareinit(cmp, f.fd, c.file.size(), opentaker, &o);
+      compareinit(cmp, f.fd, c.file.size(), nullptr, opentaker, &o);
       ASSERT_TRUE(writeall(cmp, c.out, piece)) << c.what;
       bool same = c.file == c.out;
       EXPECT_EQ(cmp.differs, !same) << c.what;
@@ -101,7 +105,7 @@ TEST(Compare, OtherSinkOnlyFromTheFirstDifference) {
 TEST(Compare, WithoutAnotherSinkItOnlyTells) {
   File f("abc\ndef\n");
   Compare cmp;
-  compareinit(cmp, f.fd, 8, nullptr, nullptr);
+  compareinit(cmp, f.fd, 8, nullptr, nullptr, nullptr);
   EXPECT_TRUE(writeall(cmp, "abc\nxyz and more\n", 3));
   EXPECT_TRUE(cmp.differs);
   EXPECT_EQ(cmp.same, 4u);
@@ -112,7 +116,7 @@ TEST(Compare, FailuresAreKept) {
   Opened o;
   o.fails = true;
   Compare cmp;
-  compareinit(cmp, f.fd, 4, opentaker, &o);
+  compareinit(cmp, f.fd, 4, nullptr, opentaker, &o);
   EXPECT_EQ(comparewrite(&cmp, "ab", 2), 2);
   EXPECT_EQ(comparewrite(&cmp, "x\n", 2), -1);
   EXPECT_EQ(cmp.fault, CompareFault::Open);
@@ -122,10 +126,57 @@ TEST(Compare, FailuresAreKept) {
   EXPECT_FALSE(compareend(cmp));
   // A file that cannot be read.
   Compare bad;
-  compareinit(bad, -1, 4, opentaker, &o);
+  compareinit(bad, -1, 4, nullptr, opentaker, &o);
   EXPECT_EQ(comparewrite(&bad, "abc\n", 4), -1);
   EXPECT_EQ(bad.fault, CompareFault::Read);
   EXPECT_EQ(bad.error, EBADF);
+}
+
+// The file's bytes in the reader's window are not read again: input passed
+// on from its own offset is the same without a look, other output is
+// compared with the window, and only what lies outside it is read.
+TEST(Compare, BytesInHandAreNotReadAgain) {
+  static Reader r;
+  const std::string text = "abc\ndef\nghi\n";
+  readinit(r, Source{});
+  r.buf = text.data();
+  r.offset = 0;
+  r.end = 8;  // the window holds the first two lines
+  Compare cmp;
+  // The file cannot be read at all: any read fails with EBADF.
+  compareinit(cmp, -1, text.size(), &r, nullptr, nullptr);
+  EXPECT_EQ(comparewrite(&cmp, text.data(), 4), 4);  // input at its own offset
+  const std::string second = "def\n";
+  EXPECT_EQ(comparewrite(&cmp, second.data(), 4), 4);  // compared with the window
+  EXPECT_FALSE(cmp.differs);
+  EXPECT_EQ(cmp.fault, CompareFault::None);
+  EXPECT_EQ(cmp.same, 8u);
+  // Input from another offset that differs from the file there.
+  Compare other;
+  compareinit(other, -1, text.size(), &r, nullptr, nullptr);
+  EXPECT_EQ(comparewrite(&other, text.data() + 4, 4), 4);
+  EXPECT_TRUE(other.differs);
+  EXPECT_EQ(other.same, 0u);
+  // Behind the window, the file is read.
+  EXPECT_EQ(comparewrite(&cmp, "ghi\n", 4), -1);
+  EXPECT_EQ(cmp.fault, CompareFault::Read);
+  EXPECT_EQ(cmp.error, EBADF);
+}
+
+// The equal part goes straight from file to file, where the new sink
+// has a descriptor; the rest through the sink.
+TEST(Compare, EqualPartCopiedFileToFile) {
+  File f("abc\ndef\n"), into("");
+  Opened o;
+  o.fd = into.fd;
+  Compare cmp;
+  compareinit(cmp, f.fd, 8, nullptr, opentaker, &o);
+  ASSERT_TRUE(writeall(cmp, "abc\nxyz\n", 3));
+  EXPECT_EQ(o.got, "xyz\n");
+  char got[16] = {};
+  EXPECT_EQ(pread(into.fd, got, sizeof got, 0), 4);
+  EXPECT_STREQ(got, "abc\n");
+  EXPECT_EQ(lseek(f.fd, 0, SEEK_CUR), 8) << "the file's offset moved";
 }
 
 }  // namespace

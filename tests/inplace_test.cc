@@ -10,11 +10,14 @@
 #include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/xattr.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <cstdio>
 #include <stdexcept>
@@ -214,6 +217,18 @@ TEST(InPlace, NotAFileToUpdate) {
     EXPECT_EQ(count(p.err, ""), 1) << p.err;
   }
   EXPECT_EQ(d.names(), std::set<std::string>{});
+  // An empty name, and standard input that is a pipe: each said as what it is.
+  std::string f = d.put("F.INI", old);
+  Proc p = inplace("tintlist-m8", {"-i", f, ""});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_EQ(p.err, errline("tintlist-m8: '': the file name is empty"));
+  EXPECT_EQ(readfile(f), merged("tintlist-m8", old));
+  if (emulated) return;
+  p = runpiped("tintlist-m8", {"-i", "/dev/stdin"}, kFeed, [&](int fd) { (void)!write(fd, old.data(), old.size()); },
+               [](std::string_view) {});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_EQ(p.err, errline("tintlist-m8: /dev/stdin: it is a pipe, and only a regular file can be "
+                           "updated in place (it is standard input: to merge that, leave out -i)"));
 }
 
 // Several files, each on its own: one that fails has its message, the
@@ -412,7 +427,7 @@ TEST(InPlace, KilledAtAnyPointTheFileIsOldOrNew) {
     // A killed run leaves its temporary file; nothing else.
     for (const std::string& n : d.names())
       if (n != "F.INI") {
-        EXPECT_TRUE(n.starts_with("F.INI.tintlist-m8-") && n.ends_with(".tmp")) << n;
+        EXPECT_TRUE(n.starts_with("F.INI.tintlist-m8-") && n.ends_with(".new.tmp")) << n;
         unlink((d.path + "/" + n).c_str());
       }
   }
@@ -521,7 +536,8 @@ TEST(InPlace, OwnersAndBitsKeptOrRefused) {
       EXPECT_EQ(p.status, 2) << c.what;
       EXPECT_EQ(p.err, "tintlist-m8: " + f + ": cannot keep its owner and group (" +
                            std::to_string(c.uid) + ":" + std::to_string(c.gid) +
-                           "): Operation not permitted\n")
+                           "): Operation not permitted (run the program as its owner, or update a "
+                           "copy of the file)\n")
           << c.what;
       EXPECT_EQ(readfile(f), old) << c.what;
       EXPECT_EQ(readfile(f + ".bak"), "an older backup\n") << c.what;
@@ -550,6 +566,138 @@ TEST(InPlace, StickyFolderKeepsTheOlderBackup) {
   EXPECT_EQ(readfile(f), old);
   EXPECT_EQ(readfile(f + ".bak"), "an older backup\n");
   EXPECT_EQ(d.names(), (std::set<std::string>{"a.ini", "a.ini.bak"}));
+}
+
+// What an ordinary user cannot see it cannot keep: the trusted.* extended
+// attributes go when such a user updates its own file, and stay when root
+// does.
+TEST(InPlace, TrustedAttributesKeptByRootAlone) {
+  NEEDS_ROOT();
+  for (bool asroot : {true, false}) {
+    Folder d;
+    ASSERT_EQ(chmod(d.path.c_str(), 0777), 0);
+    std::string f = d.put("F.INI", old);
+    ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+    if (setxattr(f.c_str(), "trusted.note", "root's", 6, 0) != 0)
+      GTEST_SKIP() << "the file system takes no trusted.* attributes";
+    Proc p = runbehind(asroot ? std::vector<std::string>{} : nobody, "tintlist-m8", {"-i", f}, 0);
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(readfile(f), merged("tintlist-m8", old));
+    char note[16] = {};
+    EXPECT_EQ(getxattr(f.c_str(), "trusted.note", note, sizeof note), asroot ? 6 : -1)
+        << (asroot ? "root" : "the owner");
+  }
+}
+
+// No file stays open past its turn: many files under a low limit of open
+// files.
+TEST(InPlace, ManyFilesUnderALowLimitOfOpenFiles) {
+  Folder d;
+  std::vector<std::string> args = {"-b", "-i"};
+  for (int i = 0; i < 300; i++) {
+    char name[32];
+    std::snprintf(name, sizeof name, "F%d.INI", i);
+    args.push_back(d.put(name, old));
+  }
+  Proc p = runbehind({"sh", "-c", "ulimit -n 64 && exec \"$@\"", "sh"}, "tintlist-m8", args, 0);
+  EXPECT_EQ(p.status, 0) << p.err.substr(0, 400);
+  EXPECT_EQ(p.err, "");
+  for (std::size_t i = 2; i < args.size(); i += 37) {
+    const std::string& f = args[i];
+    EXPECT_EQ(readfile(f), merged("tintlist-m8", old)) << f;
+    EXPECT_EQ(readfile(f + ".bak"), old) << f;
+  }
+  EXPECT_EQ(d.names().size(), 600u);
+}
+
+// A standard error whose reader is gone drops the messages, and the run
+// goes on: each file updated, the status the run's own, nothing left.
+TEST(InPlace, ClosedStandardErrorEndsNothing) {
+  if (emulated) GTEST_SKIP() << "the signal of a broken pipe is Unix's";
+  const std::string infront = "[AS74]\nOLD=1\n" + old;
+  struct Case {
+    const char* what;
+    std::string shell;  // runs the program as "$@"
+    std::vector<std::string> texts;
+    std::vector<std::string> args;
+    bool hardlink;      // the first file has a second name
+  };
+  const Case cases[] = {
+      {"-v over three files, 2>&1 | head -c1", "set -o pipefail; \"$@\" 2>&1 | head -c1 >/dev/null",
+       {old, old, old}, {"-v"}, false},
+      // The reader is gone before the program starts.
+      {"a warning while the new file is there", "exec 2> >(:); sleep 0.2; exec \"$@\"", {infront},
+       {}, false},
+      {"the warning of a hard link, with -b", "exec 2> >(:); sleep 0.2; exec \"$@\"", {old}, {"-b"},
+       true},
+  };
+  for (const Case& c : cases) {
+    Folder d;
+    std::vector<std::string> args = c.args;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < c.texts.size(); i++) {
+      files.push_back(d.put("F" + std::to_string(i) + ".INI", c.texts[i]));
+      args.push_back("-i");
+      args.push_back(files.back());
+    }
+    if (c.hardlink) {
+      ASSERT_EQ(link(files[0].c_str(), (d.path + "/OTHER.INI").c_str()), 0);
+    }
+    std::set<std::string> names = d.names();
+    if (c.args == std::vector<std::string>{"-b"}) names.insert("F0.INI.bak");
+    Proc p = runbehind({"bash", "-c", c.shell, "bash"}, "tintlist-m8", args, 0);
+    EXPECT_EQ(p.status, 0) << c.what;
+    for (std::size_t i = 0; i < files.size(); i++)
+      EXPECT_EQ(readfile(files[i]), merged("tintlist-m8", c.texts[i])) << c.what;
+    if (c.hardlink) {
+      EXPECT_EQ(readfile(files[0] + ".bak"), old) << c.what;
+    }
+    EXPECT_EQ(d.names(), names) << c.what;
+  }
+}
+
+// Another program's lock is waited for, and said after a second; --check
+// shares the lock with others that only read.
+TEST(InPlace, LockHeldByAnotherProgram) {
+  if (emulated) GTEST_SKIP() << "Wine's locks are its own";
+  struct Case {
+    const char* what;
+    int lock;         // held by the test
+    std::vector<std::string> args;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"an update, the lock held", LOCK_EX, {}, true},
+      {"--check, the lock held", LOCK_EX, {"--check"}, true},
+      {"--check, the lock shared", LOCK_SH, {"--check"}, false},
+  };
+  for (const Case& c : cases) {
+    Folder d;
+    std::string f = d.put("F.INI", old);
+    int fd = open(f.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(fd, c.lock), 0);
+    std::vector<std::string> args = c.args;
+    args.push_back("-i");
+    args.push_back(f);
+    // Let go of after a while in any case, so that a run that waits when it
+    // should not still ends; whether it ended before is looked at meanwhile.
+    bool endedbefore = false;
+    Proc p = runbehind({}, "tintlist-m8", args, 0, kCapture, [&](int pid) {
+      for (int i = 0; i < 150 && !endedbefore; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        siginfo_t info = {};
+        endedbefore = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+      }
+      flock(fd, LOCK_UN);
+    });
+    close(fd);
+    EXPECT_EQ(p.status, c.args.empty() ? 0 : 1) << c.what << ": " << p.err;
+    EXPECT_EQ(p.err, c.waits ? errline("tintlist-m8: waiting for another program that is updating " + f) : "")
+        << c.what;
+    EXPECT_EQ(endedbefore, !c.waits) << c.what;
+    EXPECT_EQ(readfile(f), c.args.empty() ? merged("tintlist-m8", old) : old) << c.what;
+  }
 }
 
 TEST(InPlace, UpToDateNeedsNoRoom) {
@@ -726,6 +874,15 @@ TEST(InPlace, CtrlZWithTextBehindIt) {
   EXPECT_EQ(piped, merged("tintlist-m8", stray.substr(0, 41)));
   EXPECT_EQ(p.err, errline("tintlist-m8: standard input: the Ctrl-Z at offset 41 ended the "
                            "input; what follows it was not read"));
+  // A mark at offset 0 that hides the [EXTENSIONS] line is named.
+  std::string e = d.put("E.INI", "\x1a" + old);
+  p = inplace("tintlist-m8", {"-i", e});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_EQ(p.err, errline("tintlist-m8: " + e + ": no [EXTENSIONS] line in front of the Ctrl-Z at "
+                           "offset 0, which ends its text, and more follows it; the file was left "
+                           "as it was"));
+  EXPECT_EQ(readfile(e), "\x1a" + old);
+  unlink(e.c_str());
   // Only further marks behind it: merged without a word.
   std::string g = d.put("T.INI", tail);
   p = inplace("tintlist-m8", {"-i", g});
@@ -740,11 +897,15 @@ TEST(InPlace, LeftoversRemovedAndHardLinksWarned) {
   if (emulated) GTEST_SKIP() << "hard links are made here with the Unix call";
   Folder d;
   std::string f = d.put("F.INI", old);
-  const std::string mine[] = {"F.INI.tintlist-m8-a1B2c3.tmp", "F.INI.bak.tintlist-m8-ZZ99zz.tmp"};
-  // Not of this program's naming: another program's, another file's, a
-  // random part of other length.
-  const std::string others[] = {"F.INI.tintlist-m16-a1B2c3.tmp", "G.INI.tintlist-m8-a1B2c3.tmp",
-                                "F.INI.tintlist-m8-a1B2.tmp"};
+  // A stopped run's two files, before the new text was in place, and a
+  // new text alone.
+  const std::string mine[] = {"F.INI.tintlist-m8-a1B2c3.new.tmp", "F.INI.tintlist-m8-a1B2c3.old.tmp",
+                              "F.INI.tintlist-m8-ZZ99zz.new.tmp"};
+  // Not of this program's naming: another program's, another file's
+  // (F.INI.bak's too), a random part of other length, another role.
+  const std::string others[] = {"F.INI.tintlist-m16-a1B2c3.new.tmp", "G.INI.tintlist-m8-a1B2c3.new.tmp",
+                                "F.INI.bak.tintlist-m8-a1B2c3.new.tmp", "F.INI.tintlist-m8-a1B2.new.tmp",
+                                "F.INI.tintlist-m8-a1B2c3.tmp", "F.INI.tintlist-m8-a1B2c3.bak.tmp"};
   for (const std::string& n : mine) d.put(n, "left\n");
   for (const std::string& n : others) d.put(n, "left\n");
   std::string g = d.path + "/OTHER.INI";
@@ -753,9 +914,10 @@ TEST(InPlace, LeftoversRemovedAndHardLinksWarned) {
   EXPECT_EQ(p.status, 0) << p.err;
   std::string said;
   for (const std::string& n : mine)
-    said += "tintlist-m8: " + f + ": removed " + n + ", a temporary file left by a run that was stopped\n";
+    said += "tintlist-m8: " + f + ": removed " + d.path + "/" + n + ", a temporary file left by a run that was stopped\n";
   // The order in which a folder lists them is the system's.
-  for (const std::string& n : mine) EXPECT_NE(p.err.find("removed " + n + ","), std::string::npos) << p.err;
+  for (const std::string& n : mine)
+    EXPECT_NE(p.err.find("removed " + d.path + "/" + n + ","), std::string::npos) << p.err;
   const std::string warning = ": updated; its other name (a hard link) keeps the old text\n";
   EXPECT_EQ(p.err.size(), said.size() + ("tintlist-m8: " + f + warning).size()) << p.err;
   EXPECT_TRUE(p.err.ends_with(warning)) << p.err;
@@ -766,17 +928,158 @@ TEST(InPlace, LeftoversRemovedAndHardLinksWarned) {
   EXPECT_EQ(d.names(), left);
 }
 
-TEST(InPlace, BackupFolderInTheWayRefusesBeforeReplacing) {
+// What can be known before FILE is replaced is known before: a FILE.bak
+// that could not take the old text refuses the update, and nothing changes.
+TEST(InPlace, BackupThatCannotBeMadeRefusesBeforeReplacing) {
+  const std::string previous = "an older backup\n";
+  const std::string longname = std::string(248, 'L') + ".INI";  // 252 bytes: FILE.bak is 256
+  struct Case {
+    const char* what;
+    std::string name;                                 // FILE's
+    std::function<void(const std::string& f)> setup;  // makes FILE.bak
+    bool asnobody;                                    // run as another user than FILE.bak's
+    std::string err;  // behind "tintlist-m8: FILE: cannot make the backup file FILE.bak: "
+    bool unix;        // only where the programs are Unix programs
+  };
+  auto folder = [](const std::string& f) { ASSERT_EQ(mkdir((f + ".bak").c_str(), 0755), 0); };
+  auto older = [&](const std::string& f) {
+    std::ofstream(f + ".bak", std::ios::binary) << previous;
+  };
+  auto flag = [&](const char* attr) {
+    return [=](const std::string& f) {
+      older(f);
+      ASSERT_EQ(std::system(("chattr " + std::string(attr) + " " + f + ".bak").c_str()), 0);
+    };
+  };
+  const Case cases[] = {
+      {"FILE.bak a folder", "F.INI", folder, false, emulated ? "it is a folder" : "Is a directory", false},
+      // The system's words, which Wine words its own way.
+      {"a name too long for FILE.bak", longname, older, false, emulated ? "" : "File name too long", false},
+      {"FILE a symbolic link to FILE.bak", "F.INI",
+       [&](const std::string& f) {
+         ASSERT_EQ(rename(f.c_str(), (f + ".bak").c_str()), 0);
+         ASSERT_EQ(symlink("F.INI.bak", f.c_str()), 0);
+       },
+       false, "it is the file itself, under another name", true},
+      {"FILE.bak a hard link of FILE", "F.INI",
+       [&](const std::string& f) { ASSERT_EQ(link(f.c_str(), (f + ".bak").c_str()), 0); }, false,
+       "it is the file itself, under another name", true},
+      {"another user's FILE.bak in a sticky folder", "F.INI",
+       [&](const std::string& f) {
+         older(f);
+         ASSERT_EQ(chown((f + ".bak").c_str(), 1234, 1234), 0);
+         ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+         ASSERT_EQ(chmod(f.substr(0, f.rfind('/')).c_str(), 01777), 0);
+       },
+       true, "it is another user's, in a folder where only its owner may replace it", true},
+      {"FILE.bak immutable", "F.INI", flag("+i"), false, "it is immutable or append-only (chattr)", true},
+      {"FILE.bak append-only", "F.INI", flag("+a"), false, "it is immutable or append-only (chattr)", true},
+  };
+  for (const Case& c : cases) {
+    if ((c.unix || c.asnobody) && emulated) continue;
+    if ((c.asnobody || c.err.find("chattr") != std::string::npos) && !root()) continue;
+    Folder d;
+    std::string f = d.put(c.name, old);
+    c.setup(f);
+    const std::set<std::string> names = d.names();
+    const std::string bak = readfile(f + ".bak");
+    Proc p = runbehind(c.asnobody ? nobody : std::vector<std::string>{}, "tintlist-m8", {"-b", "-i", f}, 0);
+    std::system(("chattr -i -a " + f + ".bak 2>/dev/null").c_str());
+    EXPECT_EQ(p.status, 2) << c.what;
+    const std::string said = "tintlist-m8: " + f + ": cannot make the backup file " + f + ".bak: " + c.err;
+    if (c.err.empty())
+      EXPECT_TRUE(p.err.starts_with(said)) << c.what << ": " << p.err;
+    else
+      EXPECT_EQ(p.err, errline(said)) << c.what;
+    EXPECT_EQ(readfile(f), old) << c.what;
+    EXPECT_EQ(readfile(f + ".bak"), bak) << c.what;
+    EXPECT_EQ(d.names(), names) << c.what;
+  }
+  // Without -b the long name is updated: its temporary file's name is cut.
   Folder d;
-  std::string f = d.put("F.INI", old);
-  ASSERT_EQ(mkdir((f + ".bak").c_str(), 0755), 0);
-  Proc p = inplace("tintlist-m8", {"-b", "-i", f});
-  EXPECT_EQ(p.status, 2);
-  EXPECT_TRUE(p.err.starts_with("tintlist-m8: " + f + ": cannot make the backup file in folder " +
-                                d.path + ": "))
-      << p.err;
-  EXPECT_EQ(readfile(f), old);
-  EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"}));
+  std::string f = d.put(longname, old);
+  Proc p = inplace("tintlist-m8", {"-i", f});
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(readfile(f), merged("tintlist-m8", old));
+  EXPECT_EQ(d.names(), std::set<std::string>{longname});
+}
+
+// The journal of a run that was stopped, found by the next run under the
+// lock: new text removed; old text removed while its new text is still
+// there, and made FILE.bak once it is not; --check tells and changes
+// nothing. Names of other files, however alike, are never taken.
+TEST(InPlace, JournalOfAStoppedRun) {
+  struct Case {
+    const char* what;
+    std::string file;                         // FILE
+    std::vector<std::string> left;            // files left beside it, the old text in .old.tmp
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> err;             // lines behind "tintlist-m8: FILE: "; {B} FILE.bak
+    std::string bak;                          // FILE.bak afterwards ("": none)
+    std::vector<std::string> stays;           // of `left`, what is still there
+  };
+  const std::string N = "F.INI.tintlist-m8-a1B2c3.new.tmp", O = "F.INI.tintlist-m8-a1B2c3.old.tmp";
+  const std::string O2 = "F.INI.tintlist-m8-Zz9Yx8.old.tmp";
+  const Case cases[] = {
+      {"new text alone", "F.INI", {N}, {}, 0,
+       {"removed " + N + ", a temporary file left by a run that was stopped"}, "", {}},
+      {"new and old text: the file not yet replaced", "F.INI", {N, O}, {}, 0,
+       {"removed " + O + ", a temporary file left by a run that was stopped",
+        "removed " + N + ", a temporary file left by a run that was stopped"}, "", {}},
+      {"old text alone: the file replaced", "F.INI", {O2}, {}, 0,
+       {"a run that was stopped had updated it; its old text " + O2 + " became {B}"}, "old", {}},
+      {"old text alone, with -b", "F.INI", {O2}, {"-b"}, 0,
+       {"a run that was stopped had updated it; its old text " + O2 + " became {B}"}, "this", {}},
+      {"--check", "F.INI", {N, O2}, {"--check"}, 1,
+       {"found " + O2 + ", the old text of a run that was stopped after it had updated the file; "
+        "an update makes it {B}",
+        "found " + N + ", a temporary file left by a run that was stopped; an update removes it"},
+       "", {N, O2}},
+      {"FILE.bak's own journal", "F.INI",
+       {"F.INI.bak.tintlist-m8-a1B2c3.new.tmp", "F.INI.bak.tintlist-m8-a1B2c3.old.tmp"}, {}, 0, {}, "",
+       {"F.INI.bak.tintlist-m8-a1B2c3.new.tmp", "F.INI.bak.tintlist-m8-a1B2c3.old.tmp"}},
+  };
+  for (const Case& c : cases) {
+    Folder d;
+    std::string f = d.put(c.file, old);
+    // The folder's order is the system's: the lines are compared as a set.
+    for (const std::string& n : c.left) d.put(n, n.ends_with(".old.tmp") ? "the old text\n" : "new\n");
+    std::vector<std::string> args = c.args;
+    args.push_back("-i");
+    args.push_back(f);
+    Proc p = inplace("tintlist-m8", args);
+    EXPECT_EQ(p.status, c.status) << c.what << ": " << p.err;
+    std::multiset<std::string> want, got;
+    for (std::string line : c.err) {
+      line = std::regex_replace(line, std::regex("\\{B\\}"), f + ".bak");
+      for (const std::string& n : c.left)
+        if (std::size_t at = line.find(" " + n); at != std::string::npos) line.replace(at + 1, 0, d.path + "/");
+      want.insert(errline("tintlist-m8: " + f + ": " + line));
+    }
+    // On Windows the new text's folder is named as the system's final path
+    // names it: Z:\tmp\... under Wine.
+    std::string windows = "Z:" + d.path + "\\";
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    for (std::size_t at = 0, nl; (nl = p.err.find('\n', at)) != std::string::npos; at = nl + 1) {
+      std::string line = p.err.substr(at, nl + 1 - at);
+      if (std::size_t w = line.find(windows); emulated && w != std::string::npos)
+        line.replace(w, windows.size(), d.path + "/");
+      got.insert(line);
+    }
+    EXPECT_EQ(got, want) << c.what;
+    std::set<std::string> names = {c.file};
+    for (const std::string& n : c.stays) names.insert(n);
+    if (!c.bak.empty()) names.insert(c.file + ".bak");
+    EXPECT_EQ(d.names(), names) << c.what;
+    if (c.bak == "old") {
+      EXPECT_EQ(readfile(f + ".bak"), "the old text\n") << c.what;
+    }
+    if (c.bak == "this") {
+      EXPECT_EQ(readfile(f + ".bak"), old) << c.what;
+    }
+    EXPECT_EQ(readfile(f), c.status == 1 ? old : merged("tintlist-m8", old)) << c.what;
+  }
 }
 
 // Removes folder `name` in `at` with all in it.

@@ -1,9 +1,14 @@
 // Every step of an update in place made to fail in turn, with strace's
 // fault injection: the run says so and ends with status 2, FILE keeps its
 // old text, no temporary file is left, and FILE.bak is the previous backup.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,21 +94,238 @@ TEST(InPlaceFaults, EveryStepFailsCleanly) {
   }
 }
 
-// The backup's rename is the last step: when it fails, FILE has its new
-// text and FILE.bak stays the previous backup.
-TEST(InPlaceFaults, BackupRenameFails) {
+// Runs `cmd` (a shell command line, $F the file) beside a run of
+// `args`, `after` seconds after it started.
+void beside(int pid, double after, const std::string& cmd, const std::string& f) {
+  (void)pid;
+  usleep(useconds_t(after * 1e6));
+  setenv("F", f.c_str(), 1);
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// The names in the folder that end so.
+std::vector<std::string> namesending(const Folder& d, const std::string& end) {
+  std::vector<std::string> v;
+  for (const std::string& n : d.names())
+    if (n.ends_with(end)) v.push_back(n);
+  return v;
+}
+
+// The backup's rename is the last step: when it fails, or the run is
+// killed before it, FILE has its new text, FILE.bak stays the previous
+// backup, and the old text stays under its journal name, which the next
+// run makes FILE.bak.
+TEST(InPlaceFaults, BackupRenameFailsOrIsKilled) {
   if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  struct Case {
+    const char* what;
+    std::string inject;  // on the second rename
+    int status;
+  };
+  const Case cases[] = {
+      {"EIO", "error=EIO", 2},
+      {"SIGKILL", "signal=SIGKILL", 128 + 9},
+  };
+  for (const Case& c : cases) {
+    Folder d;
+    std::string f = d.put("F.INI", old);
+    d.put("F.INI.bak", previous);
+    Proc p = runbehind(strace({"-e", "inject=rename,renameat,renameat2:" + c.inject + ":when=2"}),
+                       "tintlist-m8", {"-b", "-i", f}, 0);
+    EXPECT_EQ(p.status, c.status) << c.what << ": " << p.err;
+    std::vector<std::string> kept = namesending(d, ".old.tmp");
+    ASSERT_EQ(kept.size(), 1u) << c.what;
+    const std::string journal = d.path + "/" + kept[0];
+    if (c.status == 2) {
+      EXPECT_EQ(p.err, "tintlist-m8: " + f + ": updated, but its old text could not become " + f +
+                           ".bak and is kept as " + journal + ": Input/output error\n");
+    }
+    const std::string updated = readfile(f);
+    EXPECT_NE(updated, old) << c.what;
+    EXPECT_EQ(readfile(f + ".bak"), previous) << c.what;
+    EXPECT_EQ(readfile(journal), old) << c.what;
+    EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak", kept[0]})) << c.what;
+    // The next run, without -b, finishes the work.
+    p = runbehind({}, "tintlist-m8", {"-i", f}, 0);
+    EXPECT_EQ(p.status, 0) << c.what << ": " << p.err;
+    EXPECT_EQ(p.err, "tintlist-m8: " + f + ": a run that was stopped had updated it; its old text " +
+                         journal + " became " + f + ".bak\n");
+    EXPECT_EQ(readfile(f), updated) << c.what;
+    EXPECT_EQ(readfile(f + ".bak"), old) << c.what;
+    EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"})) << c.what;
+  }
+}
+
+// A change of mode, owner or access list made while a run waits between
+// its first flush and the rename is caught, with -b too, whose second name
+// of FILE changes its change time in between.
+TEST(InPlaceFaults, ChangesDuringARunAreCaught) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  const bool acl = std::system("command -v setfacl >/dev/null") == 0;
+  struct Case {
+    const char* what;
+    std::string cmd;
+    const char* shows;  // a command whose output tells the change stayed
+  };
+  const Case cases[] = {
+      {"chmod", "chmod 600 \"$F\"", "stat -c %a \"$F\""},
+      {"chown", "chown 65534 \"$F\"", "stat -c %u \"$F\""},
+      {"setfacl", "setfacl -x u:nobody \"$F\" && chmod 600 \"$F\"", "getfacl -c \"$F\" 2>/dev/null"},
+      {"setfattr", "setfattr -n user.note -v changed \"$F\"", "getfattr -d \"$F\" 2>/dev/null"},
+  };
+  for (const Case& c : cases)
+    for (bool backup : {false, true}) {
+      if (!acl && std::string(c.what) == "setfacl") continue;
+      std::string what = std::string(c.what) + (backup ? " with -b" : "");
+      Folder d;
+      std::string f = d.put("F.INI", old);
+      chmod(f.c_str(), 0644);
+      if (acl) {
+        ASSERT_EQ(std::system(("setfacl -m u:nobody:r " + f).c_str()), 0);
+      }
+      d.put("F.INI.bak", previous);
+      std::vector<std::string> args = {"-i", f};
+      if (backup) args.push_back("-b");
+      Proc p = runbehind(strace({"-e", "inject=fsync:delay_enter=1000000:when=1"}), "tintlist-m8", args, 0,
+                         kCapture, [&](int pid) { beside(pid, 0.5, c.cmd, f); });
+      std::string after = readfile(f);
+      setenv("F", f.c_str(), 1);
+      EXPECT_EQ(p.status, 2) << what << ": " << p.err;
+      EXPECT_EQ(p.err, "tintlist-m8: " + f + " changed while it was being updated; it was left as "
+                       "the other program wrote it\n") << what;
+      EXPECT_EQ(after, old) << what;
+      EXPECT_EQ(readfile(f + ".bak"), previous) << what;
+      EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"})) << what;
+      // What the change made stays: run again, the update keeps it.
+      std::string before;
+      if (FILE* out = popen(c.shows, "r")) {
+        char buf[4096];
+        before.assign(buf, std::fread(buf, 1, sizeof buf, out));
+        pclose(out);
+      }
+      ASSERT_EQ(runbehind({}, "tintlist-m8", {"-i", f}, 0).status, 0) << what;
+      std::string now;
+      if (FILE* out = popen(c.shows, "r")) {
+        char buf[4096];
+        now.assign(buf, std::fread(buf, 1, sizeof buf, out));
+        pclose(out);
+      }
+      EXPECT_EQ(now, before) << what;
+    }
+}
+
+// A colour file of some megabytes: several windows of the mapped input.
+std::string bigfile() {
+  std::string s = old;
+  for (int i = 0; i < 80000; i++) s += "[S" + std::to_string(i) + "]\nK=" + std::string(40, 'v') + "\n\n";
+  return s;
+}
+
+// A file cut short while it is read is that file's failure: the next one
+// is updated, and nothing of what is gone is written.
+TEST(InPlaceFaults, FileCutShortWhileReadFailsAlone) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+#ifdef TINTLIST_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own calls come first";
+#endif
+  const std::string big = bigfile();
   Folder d;
-  std::string f = d.put("F.INI", old);
-  d.put("F.INI.bak", previous);
-  Proc p = runbehind(inject("rename,renameat,renameat2", "EIO", "2+"), "tintlist-m8",
-                     {"-b", "-i", f}, 0);
+  std::string f = d.put("F.INI", big), g = d.put("G.INI", old);
+  // The second window is mapped, then waits: meanwhile F is cut short.
+  Proc p = runbehind(strace({"-e", "inject=madvise:delay_exit=500000:when=2"}), "tintlist-m8",
+                     {"-i", f, g}, 0, kCapture, [&](int pid) { beside(pid, 0.25, "truncate -s 1000 \"$F\"", f); });
   EXPECT_EQ(p.status, 2) << p.err;
-  EXPECT_EQ(p.err, "tintlist-m8: " + f + ": updated, but its old content could not become the "
-                   "backup in folder " + d.path + ": Input/output error\n");
-  EXPECT_NE(readfile(f), old);
-  EXPECT_EQ(readfile(f + ".bak"), previous);
-  EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"}));
+  EXPECT_EQ(p.err, "tintlist-m8: " + f + ": the file was cut short while it was read\n");
+  EXPECT_EQ(readfile(f), big.substr(0, 1000));
+  TempFile was(old);
+  int fd = open(was.path.c_str(), O_RDONLY);
+  EXPECT_EQ(readfile(g), runbehind({}, "tintlist-m8", {}, fd).out);
+  close(fd);
+  EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "G.INI"}));
+  // A filter cut short so, in its last window, whose end would end the
+  // last line: what it wrote is the merge's beginning, and none of the
+  // zero bytes that stand in for what is gone.
+  const std::string two = big.substr(0, 1500000);  // two windows
+  TempFile whole(two), out;
+  fd = open(whole.path.c_str(), O_RDONLY);
+  const std::string all = runbehind({}, "tintlist-m8", {}, fd).out;
+  close(fd);
+  fd = open(whole.path.c_str(), O_RDONLY);
+  int o = open(out.path.c_str(), O_WRONLY | O_TRUNC);
+  p = runbehind(strace({"-e", "inject=madvise:delay_exit=500000:when=2"}), "tintlist-m8", {}, fd, o,
+                [&](int pid) {
+                  beside(pid, 0.25, "truncate -s " + std::to_string(two.size() - 100000) + " \"$F\"",
+                         whole.path);
+                });
+  close(fd);
+  close(o);
+  EXPECT_EQ(p.status, 2) << p.err;
+  EXPECT_EQ(p.err, "tintlist-m8: standard input: the file was cut short while it was read\n");
+  const std::string wrote = readfile(out.path);
+  EXPECT_EQ(wrote.find('\0'), std::string::npos) << wrote.size() << " bytes written";
+  EXPECT_TRUE(all.starts_with(wrote)) << wrote.size() << " bytes written";
+}
+
+// FILE and FILE.bak updated at once, each by a program of its own: each
+// right, and neither takes the other's temporary files for leftovers.
+TEST(InPlaceFaults, FileAndItsBackupUpdatedAtOnce) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  const std::string big = bigfile();
+  auto merged = [](const std::string& text) {
+    TempFile in(text);
+    int fd = open(in.path.c_str(), O_RDONLY);
+    std::string out = runbehind({}, "tintlist-m8", {}, fd).out;
+    close(fd);
+    return out;
+  };
+  for (bool delayedbak : {true, false}) {
+    Folder d;
+    std::string f = d.put("F.INI", old), bak = d.put("F.INI.bak", big);
+    // The delayed run waits at its first flush, its journal in place.
+    const std::string first = delayedbak ? bak : f;
+    std::vector<std::string> args = {"-i", first};
+    if (!delayedbak) args.push_back("-b");
+    Proc second;
+    Proc p = runbehind(strace({"-e", "inject=fsync:delay_enter=1000000:when=1"}), "tintlist-m8", args, 0,
+                       kCapture, [&](int) {
+                         usleep(500000);
+                         second = runbehind({}, "tintlist-m8", {"-i", delayedbak ? f : bak}, 0);
+                       });
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(readfile(f), merged(old)) << delayedbak;
+    // With -b on FILE, its backup is FILE's old text, made last.
+    EXPECT_EQ(readfile(bak), delayedbak ? merged(big) : old) << delayedbak;
+    EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"}));
+  }
+}
+
+// Long names alike in their first 200 bytes and more: the journal file of
+// one, left by a run that was killed, is never the other's, and its own
+// next run removes it.
+TEST(InPlaceFaults, LongNamesKeepTheirJournalsApart) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  const std::string stem(235, 'N');
+  Folder d;
+  std::string a = d.put(stem + "A.INI", old), b = d.put(stem + "B.INI", old);
+  Proc p = runbehind(strace({"-e", "inject=rename,renameat,renameat2:signal=SIGKILL:when=1"}), "tintlist-m8",
+                     {"-i", b}, 0);
+  EXPECT_EQ(p.status, 128 + 9);
+  std::vector<std::string> left = namesending(d, ".new.tmp");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_LE(left[0].size(), 255u);
+  EXPECT_TRUE(left[0].starts_with(stem.substr(0, 200))) << left[0];
+  p = runbehind({}, "tintlist-m8", {"-i", a}, 0);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, "");
+  EXPECT_EQ(namesending(d, ".new.tmp"), left);
+  p = runbehind({}, "tintlist-m8", {"-i", b}, 0);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, "tintlist-m8: " + b + ": removed " + d.path + "/" + left[0] +
+                       ", a temporary file left by a run that was stopped\n");
+  EXPECT_EQ(d.names(), (std::set<std::string>{stem + "A.INI", stem + "B.INI"}));
 }
 
 }  // namespace

@@ -330,7 +330,7 @@ TEST(Manual, TheTextsOfMessagesAreTakenFromTheSources) {
                             "use < FILE or -i FILE",
                             "stands in front of [EXTENSIONS] and stays there: an INI reader that takes the "
                             "first section of a name reads it instead of the new one",
-                            "cannot write the new file: ", "the file was cut short while it was read"})
+                            ": cannot write the new file: ", "the file was cut short while it was read"})
     EXPECT_TRUE(all.contains(known)) << known;
 }
 
