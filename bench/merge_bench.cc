@@ -15,7 +15,7 @@
 #include "core/line.h"
 #include "core/merge.h"
 #include "support/memio.h"
-#include "profiles/78c10/p78c10.h"
+#include "profiles/78c10/78c10.h"
 #include "profiles/m16/m16.h"
 #include "profiles/m8/m8.h"
 #include "profiles/pic/pic.h"

@@ -1,4 +1,4 @@
-#include "profiles/78c10/p78c10.h"
+#include "profiles/78c10/78c10.h"
 
 #include <cstddef>
 #include <span>
