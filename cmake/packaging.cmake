@@ -11,8 +11,6 @@
 
 include(GNUInstallDirs)
 
-set(TINTLIST_PROGRAMS tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8)
-
 if(WIN32)
   set(TINTLIST_PACKAGE ZIP)
 elseif(TINTLIST_STATIC)
@@ -147,11 +145,34 @@ set(CPACK_PACKAGE_VENDOR "the tintlist developers")
 set(CPACK_PACKAGE_CONTACT "${TINTLIST_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "write and merge the assembler sections of the colour file VELDRIMA.INI")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Four small command-line filters, tintlist-pic, tintlist-78c10, tintlist-m16 and\n\
-tintlist-m8, that write the colour and keyword sections that a programmer's\n\
-editor needs in its colour file VELDRIMA.INI to highlight the source of one\n\
-cross assembler, and merge them into an existing file.")
+# The programs of the list named in the description, whose lines are
+# wrapped at 79 columns.
+set(names ${TINTLIST_PROGRAMS})
+list(POP_BACK names last)
+list(JOIN names ", " names)
+if(names)
+  set(names "${names} and ${last}")
+else()
+  set(names ${last})
+endif()
+set(description "Small command-line filters, ${names}, that write the colour and keyword \
+sections that a programmer's editor needs in its colour file VELDRIMA.INI to highlight the \
+source of one cross assembler each, and merge them into an existing file.")
+string(REPLACE " " ";" words "${description}")
+set(CPACK_PACKAGE_DESCRIPTION "")
+set(line "")
+foreach(word IN LISTS words)
+  string(LENGTH "${line} ${word}" width)
+  if(line STREQUAL "")
+    set(line "${word}")
+  elseif(width GREATER 79)
+    string(APPEND CPACK_PACKAGE_DESCRIPTION "${line}\n")
+    set(line "${word}")
+  else()
+    string(APPEND line " ${word}")
+  endif()
+endforeach()
+string(APPEND CPACK_PACKAGE_DESCRIPTION "${line}")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR ${TINTLIST_PACKAGE})

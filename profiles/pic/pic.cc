@@ -285,7 +285,7 @@ static_assert(groupforms());
 }  // namespace
 
 const ProcessorProfile profilepic = {
-    .name = "tintlist-pic",
+    .name = TINTLIST_PROGRAM,  // the program's name, given by the build
     .table = table,
     .pseudo = picdirectives,
     .listing = RegisterListing::ByValue,
