@@ -112,7 +112,7 @@ else()
 
   # The bash completion, and a link to it under each program's name.
   set(completions share/bash-completion/completions)
-  file(READ ${SOURCE}/completion/tintlist.bash want)
+  file(READ ${BUILD}/completion/tintlist want)
   expect(${completions}/tintlist "${want}")
   foreach(prog tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8)
     if(NOT IS_SYMLINK ${PREFIX}/${completions}/${prog})
