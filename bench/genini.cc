@@ -7,8 +7,10 @@
 
 namespace {
 
-// The assemblers whose old sections the file holds: those the programs
-// serve, the PIC variants among them.
+// The assemblers whose old sections the realistic file holds, as a user's
+// file of the family holds them, the PIC variants among them: sample data,
+// kept as it is so that a seed makes the same file (the shapes that
+// isolate events take the programs' assemblers from the list instead).
 constexpr std::string_view assemblers[] = {"ASPIC", "ASPIC7X", "ASPIC8X", "ASPIC42",
                                            "AS10",  "AS77",    "AS74"};
 constexpr std::string_view processors[] = {"16C5X", "16C71", "16C84", "17C42",
@@ -429,9 +431,6 @@ void anysection(Gen& g) {
 // The shapes besides the realistic file. Each begins with an
 // "[EXTENSIONS]" section as the realistic file has it.
 
-// The assemblers of the four programs.
-constexpr std::string_view served[] = {"AS74", "AS77", "AS10", "ASPIC"};
-
 void line(Gen& g, std::string_view a, std::string_view b = {}) {
   add(g, a);
   add(g, b);
@@ -440,9 +439,10 @@ void line(Gen& g, std::string_view a, std::string_view b = {}) {
 
 // For each program, a short section of the editor's that names its
 // assembler, then its two old sections, each a line long: every program
-// removes two sections out of every twelve.
+// removes two of the three sections it has in a block.
 void removalblock(Gen& g) {
-  for (std::string_view a : served) {
+  for (int i = 0; i < nassemblers; i++) {
+    std::string_view a = eventassembler(i);
     header(g, "S");
     line(g, "A=1");
     line(g, "ASM=", a);
@@ -463,7 +463,8 @@ void removalblock(Gen& g) {
 // whose name its assembler's begins with, one whose name begins with its
 // assembler's, and another.
 void headerblock(Gen& g) {
-  for (std::string_view a : served) {
+  for (int i = 0; i < nassemblers; i++) {
+    std::string_view a = eventassembler(i);
     header(g, a.substr(0, a.size() - 1));
     header(g, a, "X");
     header(g, "B");
@@ -623,8 +624,8 @@ void barelfbody(Gen& g) {
   while (g.left > 0) plainvalue(g, between(g, 1, 24));
 }
 
-// Behind a section of the editor's, a short old section of each of the
-// four programs' assemblers, over and over, each time in another order:
+// Behind a section of the editor's, a short old section of each program's
+// assembler, over and over, each time in another order:
 // every program removes one section in every 60 bytes or so, and passes
 // the headers of the others, but for the one that ends its own section.
 void droppedbody(Gen& g) {
@@ -634,12 +635,13 @@ void droppedbody(Gen& g) {
   line(g, "TabSize=8");
   emptyline(g);
   while (g.left > 0) {
-    int order[] = {0, 1, 2, 3};
-    for (int i = 3; i > 0; i--) std::swap(order[i], order[below(g, std::uint64_t(i) + 1)]);
+    int order[nassemblers];
+    for (int i = 0; i < nassemblers; i++) order[i] = i;
+    for (int i = nassemblers - 1; i > 0; i--) std::swap(order[i], order[below(g, std::uint64_t(i) + 1)]);
     for (int a : order) {
       g.old = true;
       g.stats.oldsections++;
-      header(g, served[a], chance(g, 250) ? "CONFIG" : "");
+      header(g, eventassembler(a), chance(g, 250) ? "CONFIG" : "");
       line(g, pick(g, body));
       if (chance(g, 500)) emptyline(g);
       g.old = false;
@@ -700,7 +702,7 @@ std::uint64_t stretchend(Gen& g, std::uint64_t end) {
 // A file of every kind of event, made at random: LF or CR LF line ends,
 // the realistic beginning, then the "[EXTENSIONS]" section taking from
 // none to half of the file, and sections of the editor's, near misses and
-// old sections of the four programs' assemblers in the rest. Every stretch
+// old sections of the programs' assemblers in the rest. Every stretch
 // of some kilobytes draws its own densities of each event.
 void randombody(Gen& g) {
   bool crlf = chance(g, 500);
@@ -738,7 +740,7 @@ void randombody(Gen& g) {
       if (r < old) {
         g.old = true;
         g.stats.oldsections++;
-        std::string_view a = pick(g, served);
+        std::string_view a = eventassembler(int(below(g, nassemblers)));
         header(g, a, chance(g, 500) ? "CONFIG" : "");
         for (std::uint64_t i = 0, k = below(g, 4); i < k; i++) keyvalue(g);
         g.old = false;
@@ -784,7 +786,7 @@ constexpr unsigned headerevents = eventbit(Event::headers);
 const ShapeName shapes[15] = {
     {Shape::realistic, "realistic", allevents, "a much grown colour file with sections of every kind"},
     {Shape::crlf, "crlf", allevents, "the realistic file with CR LF line ends"},
-    {Shape::removal, "removal", droppedevents, "short old sections of all four assemblers, over and over"},
+    {Shape::removal, "removal", droppedevents, "short old sections of every program's assembler, over and over"},
     {Shape::headers, "headers", headerevents, "every line a header, many beginning like an assembler's"},
     {Shape::extensions, "extensions", commentedevents,
      "a huge [EXTENSIONS] section of other assemblers' entries"},
@@ -796,7 +798,7 @@ const ShapeName shapes[15] = {
      "a huge [EXTENSIONS] section, a line to comment out in every 30 bytes"},
     {Shape::barelf, "bare-lf", barelfevents, "CR LF line ends, a bare LF at the end of every other line"},
     {Shape::dropped, "dropped", droppedevents,
-     "old sections of all four assemblers, each program's one in every 60 bytes"},
+     "old sections of every program's assembler, each program's one in every 60 bytes"},
     {Shape::noheaders, "no-headers", allevents,
      "no header behind [EXTENSIONS]: runs of plain lines and of empty lines"},
     {Shape::firstbytes, "first-bytes", eventbit(Event::firstbytes) | headerevents,

@@ -1,4 +1,4 @@
-// Bad input and bad surroundings, tried on all four programs as processes:
+// Bad input and bad surroundings, tried on every program as a process:
 // what each gives back, byte for byte, and how each fails.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // line end, holds an "[EXTENSIONS]" line and is the same for the same seed;
 // the shapes the README's tables were measured on keep their bytes; and
 // each shape that isolates an event holds that event as densely as it
-// says, for each of the four programs, and the others not at all.
+// says, for each program, and the others not at all.
 #include "bench/genini.h"
 
 #include <gtest/gtest.h>
@@ -52,10 +52,10 @@ std::vector<std::string_view> lines(std::string_view text) {
 void expectdensity(const std::string& text, Event e, double lo, double hi) {
   for (int a = 0; a < nassemblers; a++) {
     const EventCounts c = events(text)[a];
-    ASSERT_GT(c[e], 0u) << eventnames[int(e)] << " for " << eventassemblers[a];
+    ASSERT_GT(c[e], 0u) << eventnames[int(e)] << " for " << eventassembler(a);
     double every = double(text.size()) / double(c[e]);
-    EXPECT_GE(every, lo) << eventnames[int(e)] << " for " << eventassemblers[a];
-    EXPECT_LE(every, hi) << eventnames[int(e)] << " for " << eventassemblers[a];
+    EXPECT_GE(every, lo) << eventnames[int(e)] << " for " << eventassembler(a);
+    EXPECT_LE(every, hi) << eventnames[int(e)] << " for " << eventassembler(a);
   }
 }
 
@@ -65,7 +65,7 @@ void expectnone(const std::string& text, unsigned kinds) {
   for (int a = 0; a < nassemblers; a++)
     for (int e = 0; e < nevents; e++)
       if (kinds & 1u << e) {
-        EXPECT_EQ(v[a].n[e], 0u) << eventnames[e] << " for " << eventassemblers[a];
+        EXPECT_EQ(v[a].n[e], 0u) << eventnames[e] << " for " << eventassembler(a);
       }
 }
 
