@@ -354,11 +354,19 @@ void filetype(Gen& g) {
   endline(g);
 }
 
+// Whether "AS" and the number `n` is the assembler of a program.
+bool served(std::uint64_t n) {
+  for (int a = 0; a < nassemblers; a++)
+    if (eventassembler(a) == "AS" + std::to_string(n)) return true;
+  return false;
+}
+
 // The number of an assembler of the family that none of the programs
 // serves: its name is "AS" and that number.
 std::uint64_t otherassembler(Gen& g) {
   std::uint64_t n = between(g, 11, 99);
-  return n == 74 || n == 77 ? n + 1 : n;
+  while (served(n)) n++;
+  return n;
 }
 
 // The comment line in front of the entries of assembler "AS" and `n`.
@@ -437,12 +445,17 @@ void line(Gen& g, std::string_view a, std::string_view b = {}) {
   endline(g);
 }
 
-// For each program, a short section of the editor's that names its
-// assembler, then its two old sections, each a line long: every program
-// removes two of the three sections it has in a block.
+// The assemblers of the programs whose sections the shapes that the
+// README's tables were measured on hold besides the realistic file's:
+// sample data as well, which keeps those shapes as they were measured
+// whatever the list of programs holds.
+constexpr std::string_view measured[] = {"AS74", "AS77", "AS10", "ASPIC"};
+
+// For each of those, a short section of the editor's that names the
+// assembler, then its two old sections, each a line long: each of their
+// programs removes two sections out of every twelve.
 void removalblock(Gen& g) {
-  for (int i = 0; i < nassemblers; i++) {
-    std::string_view a = eventassembler(i);
+  for (std::string_view a : measured) {
     header(g, "S");
     line(g, "A=1");
     line(g, "ASM=", a);
@@ -459,12 +472,11 @@ void removalblock(Gen& g) {
   }
 }
 
-// Headers only, of sections that are no assembler's: for each program, one
-// whose name its assembler's begins with, one whose name begins with its
-// assembler's, and another.
+// Headers only, of sections that are no assembler's: for each of those
+// assemblers, one whose name it begins with, one whose name begins with
+// it, and another.
 void headerblock(Gen& g) {
-  for (int i = 0; i < nassemblers; i++) {
-    std::string_view a = eventassembler(i);
+  for (std::string_view a : measured) {
     header(g, a.substr(0, a.size() - 1));
     header(g, a, "X");
     header(g, "B");
@@ -625,9 +637,10 @@ void barelfbody(Gen& g) {
 }
 
 // Behind a section of the editor's, a short old section of each program's
-// assembler, over and over, each time in another order:
-// every program removes one section in every 60 bytes or so, and passes
-// the headers of the others, but for the one that ends its own section.
+// assembler, over and over, each time in another order: every program
+// removes one section in every 15 bytes or so for each program (60 for
+// four), and passes the headers of the others, but for the one that ends
+// its own section.
 void droppedbody(Gen& g) {
   static constexpr std::string_view body[] = {"Z=REG", "A=1", "MOV=CPU", "CASE=0"};
   header(g, "EXTENSIONS");
@@ -786,7 +799,7 @@ constexpr unsigned headerevents = eventbit(Event::headers);
 const ShapeName shapes[15] = {
     {Shape::realistic, "realistic", allevents, "a much grown colour file with sections of every kind"},
     {Shape::crlf, "crlf", allevents, "the realistic file with CR LF line ends"},
-    {Shape::removal, "removal", droppedevents, "short old sections of every program's assembler, over and over"},
+    {Shape::removal, "removal", droppedevents, "short old sections of four assemblers of the programs, over and over"},
     {Shape::headers, "headers", headerevents, "every line a header, many beginning like an assembler's"},
     {Shape::extensions, "extensions", commentedevents,
      "a huge [EXTENSIONS] section of other assemblers' entries"},
@@ -798,7 +811,7 @@ const ShapeName shapes[15] = {
      "a huge [EXTENSIONS] section, a line to comment out in every 30 bytes"},
     {Shape::barelf, "bare-lf", barelfevents, "CR LF line ends, a bare LF at the end of every other line"},
     {Shape::dropped, "dropped", droppedevents,
-     "old sections of every program's assembler, each program's one in every 60 bytes"},
+     "old sections of every program's assembler, each program's one in every 15 bytes a program"},
     {Shape::noheaders, "no-headers", allevents,
      "no header behind [EXTENSIONS]: runs of plain lines and of empty lines"},
     {Shape::firstbytes, "first-bytes", eventbit(Event::firstbytes) | headerevents,

@@ -137,7 +137,7 @@ TEST(Gen, CommentedALineToCommentOutInEvery30Bytes) {
   std::string text = make(Shape::commented, mib);
   expectdensity(text, Event::commented, 26, 34);
   // Entries of assemblers that none of the programs serves: the same
-  // lines are commented out for all four.
+  // lines are commented out for every program.
   for (const EventCounts& c : events(text)) EXPECT_EQ(c[Event::commented], events(text)[0][Event::commented]);
   expectnone(text, eventbit(Event::barelf) | eventbit(Event::dropped) | eventbit(Event::headers));
   // All of it one "[EXTENSIONS]" section.
@@ -167,9 +167,9 @@ TEST(Gen, BareLfAtTheEndOfEveryOtherLine) {
   EXPECT_NEAR(double(second) / double(text.size()), 0.5, 0.01);
 }
 
-TEST(Gen, DroppedEachProgramsOldSectionInEvery60Bytes) {
+TEST(Gen, DroppedEachProgramsOldSectionInEvery15BytesAProgram) {
   std::string text = make(Shape::dropped, mib);
-  expectdensity(text, Event::dropped, 55, 68);
+  expectdensity(text, Event::dropped, 13.75 * nassemblers, 17 * nassemblers);
   expectnone(text, eventbit(Event::commented) | eventbit(Event::barelf) | eventbit(Event::firstbytes));
   // Of the sections of the others, each program passes two headers of
   // three, the third ending its own section (or three, where its own
