@@ -17,6 +17,13 @@ constexpr std::string_view processors[] = {"16C5X", "16C71", "16C84", "17C42",
                                            "78C10", "Mitsubishi 16 bit", "Mitsubishi 8 bit"};
 constexpr int nasm = sizeof assemblers / sizeof assemblers[0];
 
+// The assemblers of the programs that the shapes the README's tables were
+// measured on hold besides the realistic file's: sample data as well,
+// which keeps those shapes as they were measured whatever the list of
+// programs holds. The shapes that isolate events take the programs'
+// assemblers from the list (eventassembler).
+constexpr std::string_view measured[] = {"AS74", "AS77", "AS10", "ASPIC"};
+
 // Names that begin like an assembler's section but belong to none of them.
 constexpr std::string_view nearmisses[] = {"AS745", "AS74X", "AS10_OLD", "AS770",
                                            "ASPIC9", "AS74CONFIGX", "AS77 CONFIG"};
@@ -354,18 +361,24 @@ void filetype(Gen& g) {
   endline(g);
 }
 
-// Whether "AS" and the number `n` is the assembler of a program.
-bool served(std::uint64_t n) {
-  for (int a = 0; a < nassemblers; a++)
-    if (eventassembler(a) == "AS" + std::to_string(n)) return true;
+// Whether "AS" and the number `n` is one of the sample's assemblers, or
+// with `listed` of the list's.
+bool served(std::uint64_t n, bool listed) {
+  const std::string name = "AS" + std::to_string(n);
+  for (std::string_view a : measured)
+    if (a == name) return true;
+  for (int a = 0; listed && a < nassemblers; a++)
+    if (eventassembler(a) == name) return true;
   return false;
 }
 
 // The number of an assembler of the family that none of the programs
-// serves: its name is "AS" and that number.
-std::uint64_t otherassembler(Gen& g) {
+// serves: its name is "AS" and that number. Without `listed`, for the
+// shapes measured before, of those of the sample; with it, of the list's
+// as well.
+std::uint64_t otherassembler(Gen& g, bool listed = false) {
   std::uint64_t n = between(g, 11, 99);
-  while (served(n)) n++;
+  while (served(n, listed)) n++;
   return n;
 }
 
@@ -444,12 +457,6 @@ void line(Gen& g, std::string_view a, std::string_view b = {}) {
   add(g, b);
   endline(g);
 }
-
-// The assemblers of the programs whose sections the shapes that the
-// README's tables were measured on hold besides the realistic file's:
-// sample data as well, which keeps those shapes as they were measured
-// whatever the list of programs holds.
-constexpr std::string_view measured[] = {"AS74", "AS77", "AS10", "ASPIC"};
 
 // For each of those, a short section of the editor's that names the
 // assembler, then its two old sections, each a line long: each of their
@@ -585,7 +592,7 @@ void otherentry(Gen& g) {
   static constexpr std::string_view forms[] = {"ASM=", "ASI=", "asm=", "asi=", "Asm=", "aSI="};
   add(g, pick(g, forms));
   add(g, "AS");
-  addnum(g, otherassembler(g));
+  addnum(g, otherassembler(g, true));
   endline(g);
 }
 
@@ -619,7 +626,7 @@ void commentedbody(Gen& g) {
     if (r < 340) {
       otherentry(g);
     } else if (r < 370) {
-      forline(g, otherassembler(g));
+      forline(g, otherassembler(g, true));
     } else {
       filetype(g);
     }

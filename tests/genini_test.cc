@@ -171,12 +171,13 @@ TEST(Gen, DroppedEachProgramsOldSectionInEvery15BytesAProgram) {
   std::string text = make(Shape::dropped, mib);
   expectdensity(text, Event::dropped, 13.75 * nassemblers, 17 * nassemblers);
   expectnone(text, eventbit(Event::commented) | eventbit(Event::barelf) | eventbit(Event::firstbytes));
-  // Of the sections of the others, each program passes two headers of
-  // three, the third ending its own section (or three, where its own
-  // section ends one order and begins the next).
+  // Of the sections of the others, each program passes all headers but
+  // one, which ends its own section (or all, where its own section ends
+  // one order and begins the next): with four programs, two of three.
+  const std::uint64_t passed = nassemblers - 2;
   for (const EventCounts& c : events(text)) {
-    EXPECT_GE(c[Event::headers], 2 * c[Event::dropped] - 1);
-    EXPECT_LE(double(c[Event::headers]), 2.15 * double(c[Event::dropped]));
+    EXPECT_GE(c[Event::headers], passed * c[Event::dropped] - 1);
+    EXPECT_LE(double(c[Event::headers]), (double(passed) + 0.15) * double(c[Event::dropped]));
   }
 }
 
