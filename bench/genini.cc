@@ -1,7 +1,9 @@
 #include "bench/genini.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -361,15 +363,20 @@ void filetype(Gen& g) {
   endline(g);
 }
 
-// Whether "AS" and the number `n` is one of the sample's assemblers, or
-// with `listed` of the list's.
-bool served(std::uint64_t n, bool listed) {
-  const std::string name = "AS" + std::to_string(n);
-  for (std::string_view a : measured)
-    if (a == name) return true;
-  for (int a = 0; listed && a < nassemblers; a++)
-    if (eventassembler(a) == name) return true;
-  return false;
+// Whether "AS" and the number `n` (below 101) is one of the sample's
+// assemblers, or with `listed` of the list's; worked out once.
+bool programsassembler(std::uint64_t n, bool listed) {
+  static const auto taken = [] {
+    std::array<std::array<bool, 101>, 2> t{};
+    for (std::uint64_t i = 0; i < t[0].size(); i++) {
+      const std::string name = "AS" + std::to_string(i);
+      for (std::string_view a : measured) t[0][i] = t[0][i] || a == name;
+      t[1][i] = t[0][i];
+      for (int a = 0; a < nassemblers; a++) t[1][i] = t[1][i] || eventassembler(a) == name;
+    }
+    return t;
+  }();
+  return n < taken[0].size() && taken[listed ? 1 : 0][n];
 }
 
 // The number of an assembler of the family that none of the programs
@@ -378,7 +385,7 @@ bool served(std::uint64_t n, bool listed) {
 // as well.
 std::uint64_t otherassembler(Gen& g, bool listed = false) {
   std::uint64_t n = between(g, 11, 99);
-  while (served(n, listed)) n++;
+  while (programsassembler(n, listed)) n++;
   return n;
 }
 
