@@ -22,12 +22,19 @@ struct Program {
   std::string folder;     // of its profile
 };
 
+// The expected output on empty input of an assembler that the program of
+// the profile in `folder` serves: FOLDER.txt, or FOLDER-ARGUMENT.txt for
+// one selected by its argument.
+inline std::string goldenname(std::string_view folder, const Served& s) {
+  return std::string(folder) + (s.argument.empty() ? "" : "-" + s.argument) + ".txt";
+}
+
 inline const std::vector<Program> programs = [] {
   std::vector<Program> all;
   for (const ListedProgram& l : programlist) {
     const Served s = served(l.profile).front();
-    all.push_back({std::string(l.profile.name), s.assembler, s.processor, "",
-                   std::string(l.folder) + ".txt", &l.profile, std::string(l.folder)});
+    all.push_back({std::string(l.profile.name), s.assembler, s.processor, "", goldenname(l.folder, s),
+                   &l.profile, std::string(l.folder)});
   }
   for (std::size_t i = 0; i < all.size(); i++) all[i].other = all[(i + 1) % all.size()].assembler;
   return all;
@@ -38,13 +45,6 @@ inline const Program& program(std::string_view name) {
   for (const Program& p : programs)
     if (p.name == name) return p;
   throw std::invalid_argument("no program " + std::string(name));
-}
-
-// The expected output on empty input of an assembler that a program
-// serves: FOLDER.txt, or FOLDER-ARGUMENT.txt for one selected by its
-// argument.
-inline std::string goldenname(const Program& p, const Served& s) {
-  return p.folder + (s.argument.empty() ? "" : "-" + s.argument) + ".txt";
 }
 
 // Taken from the expected output on empty input: the instruction block,

@@ -19,7 +19,7 @@ TEST(Programs, InstructionMode) {
       SCOPED_TRACE(p.name + " " + s.argument);
       const std::vector<std::string> args = s.argument.empty() ? std::vector<std::string>{}
                                                                : std::vector<std::string>{s.argument};
-      const std::string want = golden(goldenname(p, s));
+      const std::string want = golden(goldenname(p.folder, s));
       Proc r = runwith(p.name, "", args);
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.out, systemtext(want));
