@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# CI fuzz step: builds the fuzz targets with clang and runs each for a
-# bounded time from the seed corpus, failing on any finding.
+# CI fuzz step: builds the fuzz targets with clang, one for each program of
+# the build's list, and runs each for a bounded time from the seed corpus,
+# failing on any finding. A target merges each input for every assembler
+# its program serves.
 #
 #   .ci/fuzz.sh                 about 12 seconds per target
 #   FUZZ_SECONDS=60 .ci/fuzz.sh longer runs
@@ -14,7 +16,6 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-12}
 runs=${FUZZ_RUNS:-}
 build=build/fuzz
-targets=(m8 m16 78c10 pic pic-16c71 pic-16c84 pic-17c42)
 
 # clang, and libFuzzer's runtime.
 tools/deps fuzz
@@ -22,6 +23,8 @@ tools/deps fuzz
 echo "== building the fuzz targets"
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTINTLIST_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+# A target for each program, named after the folder of its profile.
+targets=($(awk '{ print $2 }' "$build/programs.txt"))
 cmake --build "$build" --target "${targets[@]/#/fuzz-}"
 
 # Each target grows its own corpus from the seeds; the seeds stay as they are.
@@ -34,7 +37,7 @@ for t in "${targets[@]}"; do
   echo "== fuzz-$t"
   mkdir -p "$build/corpus/$t"
   if ! "$build/fuzz/fuzz-$t" "$build/corpus/$t" fuzz/corpus \
-      -dict=fuzz/tintlist.dict -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+      -dict="$build/fuzz/tintlist.dict" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
       "${limit[@]}" -print_final_stats=1 \
       -artifact_prefix="$build/findings/$t-" 2>"$build/fuzz-$t.log"; then
     tail -n 40 "$build/fuzz-$t.log"

@@ -61,7 +61,7 @@ EventCounter::EventCounter(EventSink sink, void* ctx, int plainfor, unsigned pla
     : sink_(sink), ctx_(ctx), plainfor_(plainfor), plain_(plainfor < 0 ? 0 : plain) {
   for (int a = 0; a < nassemblers; a++) {
     patterns_[a] = headerbyte;
-    patterns_[a] += eventassemblers[a];
+    patterns_[a] += eventassembler(a);
   }
 }
 
@@ -132,7 +132,7 @@ void EventCounter::take() {
         break;
       }
       for (int a = 0; a < nassemblers; a++) {
-        switch (entryverdict(c, eventassemblers[a])) {
+        switch (entryverdict(c, eventassembler(a))) {
           case Entry::Comment:
             event(a, Event::commented, &plainkinds);
             break;

@@ -1,5 +1,5 @@
 // The events of a merge in a colour file, counted line by line for the
-// assembler of each of the four programs, and the same file with the
+// assembler of each program of the list, and the same file with the
 // events of chosen kinds made plain, for the benchmarks.
 //
 // A merge passes most of a file on as it stands. What costs a program
@@ -39,6 +39,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "programlist.h"
+#include "support/served.h"
 
 enum class Event { commented, barelf, dropped, headers, firstbytes };
 
@@ -57,11 +61,17 @@ bool eventsnamed(std::string_view names, unsigned* kinds);
 // The kinds in `kinds` as eventsnamed takes them.
 std::string eventsname(unsigned kinds);
 
-// The assemblers whose events are counted: those of the four programs
-// (tintlist-m8, tintlist-m16, tintlist-78c10, tintlist-pic run without an
-// argument).
-inline constexpr int nassemblers = 4;
-inline constexpr std::string_view eventassemblers[nassemblers] = {"AS74", "AS77", "AS10", "ASPIC"};
+// The assemblers whose events are counted: those of the programs of the
+// build's list, each run without an argument, in the order of the list.
+inline constexpr int nassemblers = int(std::size(programlist));
+inline const std::string& eventassembler(int a) {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v;
+    for (const ListedProgram& l : programlist) v.push_back(served(l.profile).front().assembler);
+    return v;
+  }();
+  return names[std::size_t(a)];
+}
 
 struct EventCounts {
   std::uint64_t n[nevents] = {};
@@ -74,7 +84,7 @@ using EventSink = void (*)(void* ctx, const char* p, std::size_t n);
 class EventCounter {
  public:
   // Passes the text fed to it on to `sink` (when there is one), with the
-  // events of the kinds in `plain` of the assembler eventassemblers[plainfor]
+  // events of the kinds in `plain` of the assembler eventassembler(plainfor)
   // made plain (none when plainfor is -1).
   explicit EventCounter(EventSink sink = nullptr, void* ctx = nullptr, int plainfor = -1,
                         unsigned plain = 0);
@@ -83,7 +93,7 @@ class EventCounter {
   // The end of the text: a last line without a line end.
   void finish();
 
-  // The events of the text for eventassemblers[assembler].
+  // The events of the text for eventassembler(assembler).
   const EventCounts& counts(int assembler) const { return counts_[assembler]; }
   // Those made plain.
   const EventCounts& madeplain() const { return madeplain_; }

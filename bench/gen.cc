@@ -10,12 +10,12 @@
 // the kinds of events it is made of or isolates (events.h; "all" for
 // every kind), and what it is.
 //
-// --events counts the events of the file for each of the four programs'
-// assemblers and prints them on standard error, a table of one line for
-// each kind: the kind's name, then the count for each assembler, under a
-// heading line that names them ("event AS74 AS77 AS10 ASPIC"). --plain
-// writes the file with the events of the shape's kinds made plain for the
-// assembler named (one of those four), and --events then adds a last
+// --events counts the events of the file for the assembler of each
+// program of the list and prints them on standard error, a table of one
+// line for each kind: the kind's name, then the count for each assembler,
+// under a heading line that names them ("event AS74 AS77 AS10 ASPIC").
+// --plain writes the file with the events of the shape's kinds made plain
+// for the assembler named (one of those), and --events then adds a last
 // column, "plain": how many of them were made plain.
 #include <cerrno>
 #include <cinttypes>
@@ -62,7 +62,7 @@ static int usage() {
 
 static void printevents(const EventCounter& c, int plainfor) {
   std::fprintf(stderr, "%-10s", "event");
-  for (std::string_view a : eventassemblers) std::fprintf(stderr, " %10.*s", int(a.size()), a.data());
+  for (int a = 0; a < nassemblers; a++) std::fprintf(stderr, " %10s", eventassembler(a).c_str());
   if (plainfor >= 0) std::fprintf(stderr, " %10s", "plain");
   std::fputc('\n', stderr);
   for (int e = 0; e < nevents; e++) {
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(a, "--plain") == 0 && i + 1 < argc) {
       const char* name = argv[++i];
       plainfor = 0;
-      while (plainfor < nassemblers && eventassemblers[plainfor] != name) plainfor++;
+      while (plainfor < nassemblers && eventassembler(plainfor) != name) plainfor++;
       if (plainfor == nassemblers) {
         std::fprintf(stderr, "gen: --plain %s: not the assembler of a program\n", name);
         return 1;

@@ -1,19 +1,30 @@
 #include "bench/genini.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
 namespace {
 
-// The assemblers whose old sections the file holds: those the programs
-// serve, the PIC variants among them.
+// The assemblers whose old sections the realistic file holds, as a user's
+// file of the family holds them, the PIC variants among them: sample data,
+// kept as it is so that a seed makes the same file (the shapes that
+// isolate events take the programs' assemblers from the list instead).
 constexpr std::string_view assemblers[] = {"ASPIC", "ASPIC7X", "ASPIC8X", "ASPIC42",
                                            "AS10",  "AS77",    "AS74"};
 constexpr std::string_view processors[] = {"16C5X", "16C71", "16C84", "17C42",
                                            "78C10", "Mitsubishi 16 bit", "Mitsubishi 8 bit"};
 constexpr int nasm = sizeof assemblers / sizeof assemblers[0];
+
+// The assemblers of the programs that the shapes the README's tables were
+// measured on hold besides the realistic file's: sample data as well,
+// which keeps those shapes as they were measured whatever the list of
+// programs holds. The shapes that isolate events take the programs'
+// assemblers from the list (eventassembler).
+constexpr std::string_view measured[] = {"AS74", "AS77", "AS10", "ASPIC"};
 
 // Names that begin like an assembler's section but belong to none of them.
 constexpr std::string_view nearmisses[] = {"AS745", "AS74X", "AS10_OLD", "AS770",
@@ -352,11 +363,30 @@ void filetype(Gen& g) {
   endline(g);
 }
 
+// Whether "AS" and the number `n` (below 101) is one of the sample's
+// assemblers, or with `listed` of the list's; worked out once.
+bool programsassembler(std::uint64_t n, bool listed) {
+  static const auto taken = [] {
+    std::array<std::array<bool, 101>, 2> t{};
+    for (std::uint64_t i = 0; i < t[0].size(); i++) {
+      const std::string name = "AS" + std::to_string(i);
+      for (std::string_view a : measured) t[0][i] = t[0][i] || a == name;
+      t[1][i] = t[0][i];
+      for (int a = 0; a < nassemblers; a++) t[1][i] = t[1][i] || eventassembler(a) == name;
+    }
+    return t;
+  }();
+  return n < taken[0].size() && taken[listed ? 1 : 0][n];
+}
+
 // The number of an assembler of the family that none of the programs
-// serves: its name is "AS" and that number.
-std::uint64_t otherassembler(Gen& g) {
+// serves: its name is "AS" and that number. Without `listed`, for the
+// shapes measured before, of those of the sample; with it, of the list's
+// as well.
+std::uint64_t otherassembler(Gen& g, bool listed = false) {
   std::uint64_t n = between(g, 11, 99);
-  return n == 74 || n == 77 ? n + 1 : n;
+  while (programsassembler(n, listed)) n++;
+  return n;
 }
 
 // The comment line in front of the entries of assembler "AS" and `n`.
@@ -429,20 +459,17 @@ void anysection(Gen& g) {
 // The shapes besides the realistic file. Each begins with an
 // "[EXTENSIONS]" section as the realistic file has it.
 
-// The assemblers of the four programs.
-constexpr std::string_view served[] = {"AS74", "AS77", "AS10", "ASPIC"};
-
 void line(Gen& g, std::string_view a, std::string_view b = {}) {
   add(g, a);
   add(g, b);
   endline(g);
 }
 
-// For each program, a short section of the editor's that names its
-// assembler, then its two old sections, each a line long: every program
-// removes two sections out of every twelve.
+// For each of those, a short section of the editor's that names the
+// assembler, then its two old sections, each a line long: each of their
+// programs removes two sections out of every twelve.
 void removalblock(Gen& g) {
-  for (std::string_view a : served) {
+  for (std::string_view a : measured) {
     header(g, "S");
     line(g, "A=1");
     line(g, "ASM=", a);
@@ -459,11 +486,11 @@ void removalblock(Gen& g) {
   }
 }
 
-// Headers only, of sections that are no assembler's: for each program, one
-// whose name its assembler's begins with, one whose name begins with its
-// assembler's, and another.
+// Headers only, of sections that are no assembler's: for each of those
+// assemblers, one whose name it begins with, one whose name begins with
+// it, and another.
 void headerblock(Gen& g) {
-  for (std::string_view a : served) {
+  for (std::string_view a : measured) {
     header(g, a.substr(0, a.size() - 1));
     header(g, a, "X");
     header(g, "B");
@@ -572,7 +599,7 @@ void otherentry(Gen& g) {
   static constexpr std::string_view forms[] = {"ASM=", "ASI=", "asm=", "asi=", "Asm=", "aSI="};
   add(g, pick(g, forms));
   add(g, "AS");
-  addnum(g, otherassembler(g));
+  addnum(g, otherassembler(g, true));
   endline(g);
 }
 
@@ -606,7 +633,7 @@ void commentedbody(Gen& g) {
     if (r < 340) {
       otherentry(g);
     } else if (r < 370) {
-      forline(g, otherassembler(g));
+      forline(g, otherassembler(g, true));
     } else {
       filetype(g);
     }
@@ -623,10 +650,11 @@ void barelfbody(Gen& g) {
   while (g.left > 0) plainvalue(g, between(g, 1, 24));
 }
 
-// Behind a section of the editor's, a short old section of each of the
-// four programs' assemblers, over and over, each time in another order:
-// every program removes one section in every 60 bytes or so, and passes
-// the headers of the others, but for the one that ends its own section.
+// Behind a section of the editor's, a short old section of each program's
+// assembler, over and over, each time in another order: every program
+// removes one section in every 15 bytes or so for each program (60 for
+// four), and passes the headers of the others, but for the one that ends
+// its own section.
 void droppedbody(Gen& g) {
   static constexpr std::string_view body[] = {"Z=REG", "A=1", "MOV=CPU", "CASE=0"};
   header(g, "EXTENSIONS");
@@ -634,12 +662,13 @@ void droppedbody(Gen& g) {
   line(g, "TabSize=8");
   emptyline(g);
   while (g.left > 0) {
-    int order[] = {0, 1, 2, 3};
-    for (int i = 3; i > 0; i--) std::swap(order[i], order[below(g, std::uint64_t(i) + 1)]);
+    int order[nassemblers];
+    for (int i = 0; i < nassemblers; i++) order[i] = i;
+    for (int i = nassemblers - 1; i > 0; i--) std::swap(order[i], order[below(g, std::uint64_t(i) + 1)]);
     for (int a : order) {
       g.old = true;
       g.stats.oldsections++;
-      header(g, served[a], chance(g, 250) ? "CONFIG" : "");
+      header(g, eventassembler(a), chance(g, 250) ? "CONFIG" : "");
       line(g, pick(g, body));
       if (chance(g, 500)) emptyline(g);
       g.old = false;
@@ -700,7 +729,7 @@ std::uint64_t stretchend(Gen& g, std::uint64_t end) {
 // A file of every kind of event, made at random: LF or CR LF line ends,
 // the realistic beginning, then the "[EXTENSIONS]" section taking from
 // none to half of the file, and sections of the editor's, near misses and
-// old sections of the four programs' assemblers in the rest. Every stretch
+// old sections of the programs' assemblers in the rest. Every stretch
 // of some kilobytes draws its own densities of each event.
 void randombody(Gen& g) {
   bool crlf = chance(g, 500);
@@ -738,7 +767,7 @@ void randombody(Gen& g) {
       if (r < old) {
         g.old = true;
         g.stats.oldsections++;
-        std::string_view a = pick(g, served);
+        std::string_view a = eventassembler(int(below(g, nassemblers)));
         header(g, a, chance(g, 500) ? "CONFIG" : "");
         for (std::uint64_t i = 0, k = below(g, 4); i < k; i++) keyvalue(g);
         g.old = false;
@@ -784,7 +813,7 @@ constexpr unsigned headerevents = eventbit(Event::headers);
 const ShapeName shapes[15] = {
     {Shape::realistic, "realistic", allevents, "a much grown colour file with sections of every kind"},
     {Shape::crlf, "crlf", allevents, "the realistic file with CR LF line ends"},
-    {Shape::removal, "removal", droppedevents, "short old sections of all four assemblers, over and over"},
+    {Shape::removal, "removal", droppedevents, "short old sections of four assemblers of the programs, over and over"},
     {Shape::headers, "headers", headerevents, "every line a header, many beginning like an assembler's"},
     {Shape::extensions, "extensions", commentedevents,
      "a huge [EXTENSIONS] section of other assemblers' entries"},
@@ -796,7 +825,7 @@ const ShapeName shapes[15] = {
      "a huge [EXTENSIONS] section, a line to comment out in every 30 bytes"},
     {Shape::barelf, "bare-lf", barelfevents, "CR LF line ends, a bare LF at the end of every other line"},
     {Shape::dropped, "dropped", droppedevents,
-     "old sections of all four assemblers, each program's one in every 60 bytes"},
+     "old sections of every program's assembler, each program's one in every 15 bytes a program"},
     {Shape::noheaders, "no-headers", allevents,
      "no header behind [EXTENSIONS]: runs of plain lines and of empty lines"},
     {Shape::firstbytes, "first-bytes", eventbit(Event::firstbytes) | headerevents,

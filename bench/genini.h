@@ -25,7 +25,7 @@
 enum class Shape {
   realistic,   // as described above
   crlf,        // the realistic file with CR LF line ends
-  removal,     // the short old sections of all four assemblers, over and over
+  removal,     // the short old sections of four assemblers of the programs, over and over
   headers,     // every line a header, many beginning like an assembler's
   extensions,  // a huge "[EXTENSIONS]" section of other assemblers' entries
   mixedcrlf,   // the realistic file with CR LF line ends, a few bare LF
@@ -34,7 +34,7 @@ enum class Shape {
   emptyruns,   // sections with long runs of empty lines between them
   commented,   // a huge "[EXTENSIONS]" section, a line to comment out in every 30 bytes
   barelf,      // CR LF line ends, every other line ending in a bare LF
-  dropped,     // the old sections of all four assemblers, each program's one in every 60 bytes
+  dropped,     // the old sections of every program's assembler, each program's one in every 15 bytes a program
   noheaders,   // plain lines and runs of empty lines, no header behind "[EXTENSIONS]"
   firstbytes,  // every line beginning as lines that need a look do, none needing one
   random,      // every kind of event at densities drawn from the seed, changing along the file

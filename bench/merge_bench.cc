@@ -14,11 +14,8 @@
 #include "bench/genini.h"
 #include "core/line.h"
 #include "core/merge.h"
+#include "programlist.h"
 #include "support/memio.h"
-#include "profiles/78c10/p78c10.h"
-#include "profiles/m16/m16.h"
-#include "profiles/m8/m8.h"
-#include "profiles/pic/pic.h"
 
 namespace {
 
@@ -89,10 +86,6 @@ void merge(benchmark::State& state, const ProcessorProfile* p) {
   counters(state, data);
   state.counters["out/in"] = double(written) / double(data.size());
 }
-BENCHMARK_CAPTURE(merge, pic, &profilepic)->ArgNames({"crlf", "mapped"})->ArgsProduct({{0, 1}, {0, 1}});
-BENCHMARK_CAPTURE(merge, 78c10, &profile78c10)->ArgNames({"crlf", "mapped"})->Args({0, 0})->Args({0, 1});
-BENCHMARK_CAPTURE(merge, m16, &profilem16)->ArgNames({"crlf", "mapped"})->Args({0, 0})->Args({0, 1});
-BENCHMARK_CAPTURE(merge, m8, &profilem8)->ArgNames({"crlf", "mapped"})->ArgsProduct({{0, 1}, {0, 1}});
 
 // Reading and line scanning: every line read and dropped. As for the
 // merge, the input is read into the buffer or looked at where it is.
@@ -206,4 +199,15 @@ BENCHMARK(memchrnone);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The merge of each program of the list ("merge/m8"), registered first.
+int main(int argc, char** argv) {
+  for (const ListedProgram& l : programlist)
+    benchmark::RegisterBenchmark(("merge/" + std::string(l.folder)).c_str(), merge, &l.profile)
+        ->ArgNames({"crlf", "mapped"})
+        ->ArgsProduct({{0, 1}, {0, 1}});
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times the four programs against cat and against the floor on a generated
+# Times the programs of the build's list against cat and against the floor on a generated
 # colour file held in the page cache, as whole processes, alternating, in
 # one run, and prints one table per measurement:
 #
@@ -110,7 +110,8 @@ cmake -S . -B $debbuild -G Ninja -DCMAKE_BUILD_TYPE=Release -DTINTLIST_STATIC=OF
   -DTINTLIST_STATIC_RUNTIME=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build $debbuild >/dev/null
 debbin=$PWD/$debbuild
-programs=(tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8)
+# The programs of the list, each one's name first on its line.
+programs=($(awk '{ print $1 }' "$build/programs.txt"))
 
 if [ -z "$dir" ]; then
   dir=$(mktemp -d "${TMPDIR:-/tmp}/tintlist-bench.XXXXXX")
@@ -136,7 +137,7 @@ writes() {
 }
 
 # The commands of a merge run on FILE: cat as the reference, the floor,
-# with "dd" a read/write copy for comparison, then the four programs.
+# with "dd" a read/write copy for comparison, then the programs.
 mergecommands() {
   local file=$1 tag=$2 dd=${3:-} n
   n=$(stat -c %s "$file")
@@ -379,8 +380,8 @@ printf "%-22s" "floor"
 calls "$bin/bench/floor"
 printf "%-22s" "dd bs=64K"
 calls dd bs=64K status=none
-printf "%-22s" "tintlist-m8"
-calls "$bin/tintlist-m8"
+printf "%-22s" "${programs[0]}"
+calls "$bin/${programs[0]}"
 
 if [ $micro = 1 ]; then
   echo

@@ -11,8 +11,6 @@
 
 include(GNUInstallDirs)
 
-set(TINTLIST_PROGRAMS tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8)
-
 if(WIN32)
   set(TINTLIST_PACKAGE ZIP)
 elseif(TINTLIST_STATIC)
@@ -84,7 +82,8 @@ else()
   # name, the name bash-completion looks for when it is first completed.
   set(completions ${CMAKE_CURRENT_BINARY_DIR}/completion)
   file(MAKE_DIRECTORY ${completions})
-  configure_file(completion/tintlist.bash ${completions}/tintlist COPYONLY)
+  list(JOIN TINTLIST_PROGRAMS " " TINTLIST_COMPLETED)
+  configure_file(completion/tintlist.bash.in ${completions}/tintlist @ONLY)
   set(scripts ${completions}/tintlist)
   foreach(prog IN LISTS TINTLIST_PROGRAMS)
     file(CREATE_LINK tintlist ${completions}/${prog} SYMBOLIC)
@@ -147,11 +146,34 @@ set(CPACK_PACKAGE_VENDOR "the tintlist developers")
 set(CPACK_PACKAGE_CONTACT "${TINTLIST_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "write and merge the assembler sections of the colour file VELDRIMA.INI")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Four small command-line filters, tintlist-pic, tintlist-78c10, tintlist-m16 and\n\
-tintlist-m8, that write the colour and keyword sections that a programmer's\n\
-editor needs in its colour file VELDRIMA.INI to highlight the source of one\n\
-cross assembler, and merge them into an existing file.")
+# The programs of the list named in the description, whose lines are
+# wrapped at 79 columns.
+set(names ${TINTLIST_PROGRAMS})
+list(POP_BACK names last)
+list(JOIN names ", " names)
+if(names)
+  set(names "${names} and ${last}")
+else()
+  set(names ${last})
+endif()
+set(description "Small command-line filters, ${names}, that write the colour and keyword \
+sections that a programmer's editor needs in its colour file VELDRIMA.INI to highlight the \
+source of one cross assembler each, and merge them into an existing file.")
+string(REPLACE " " ";" words "${description}")
+set(CPACK_PACKAGE_DESCRIPTION "")
+set(line "")
+foreach(word IN LISTS words)
+  string(LENGTH "${line} ${word}" width)
+  if(line STREQUAL "")
+    set(line "${word}")
+  elseif(width GREATER 79)
+    string(APPEND CPACK_PACKAGE_DESCRIPTION "${line}\n")
+    set(line "${word}")
+  else()
+    string(APPEND line " ${word}")
+  endif()
+endforeach()
+string(APPEND CPACK_PACKAGE_DESCRIPTION "${line}")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR ${TINTLIST_PACKAGE})
@@ -178,54 +200,3 @@ elseif(TINTLIST_PACKAGE STREQUAL "DEB")
 endif()
 
 include(CPack)
-
-if(BUILD_TESTING)
-  # Installs into a fresh prefix under the build folder and runs what was
-  # installed there.
-  add_test(NAME install
-           COMMAND ${CMAKE_COMMAND}
-                   -DBUILD=${CMAKE_BINARY_DIR}
-                   -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-test
-                   -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}
-                   -DSUFFIX=${CMAKE_EXECUTABLE_SUFFIX}
-                   -DVERSION=${PROJECT_VERSION}
-                   -DPACKAGE=${TINTLIST_PACKAGE}
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/install.cmake)
-
-  # The .deb of this build passes lintian with no error and no warning.
-  if(TINTLIST_PACKAGE STREQUAL "DEB")
-    add_test(NAME lintian
-             COMMAND ${CMAKE_COMMAND}
-                     -DBUILD=${CMAKE_BINARY_DIR}
-                     -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}
-                     -DCPACK=${CMAKE_CPACK_COMMAND}
-                     -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/lintian.cmake)
-    set_tests_properties(lintian PROPERTIES SKIP_REGULAR_EXPRESSION "lintian is not installed")
-  endif()
-
-  # The bash completion completes what the programs take.
-  find_program(TINTLIST_BASH bash)
-  if(TINTLIST_BASH AND NOT WIN32)
-    add_test(NAME completion
-             COMMAND ${TINTLIST_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/tests/completion.sh
-                     ${CMAKE_CURRENT_SOURCE_DIR}/completion/tintlist.bash $<TARGET_FILE_DIR:tintlist-m8>)
-  endif()
-
-  # The manual page is clean for both formatters that read it.
-  find_program(TINTLIST_MANDOC mandoc)
-  if(TINTLIST_MANDOC)
-    # The footer names the project and its version (.Os), as a page that
-    # is not part of a BSD system's base should; mandoc's style note on
-    # that one line is expected, any other message fails.
-    add_test(NAME manual_mandoc
-             COMMAND sh -c "\"$0\" -Tlint \"$1\" 2>&1 | grep -v ': STYLE: operating system explicitly specified: Os tintlist ' || true"
-                     ${TINTLIST_MANDOC} ${CMAKE_CURRENT_SOURCE_DIR}/doc/tintlist.1)
-    set_tests_properties(manual_mandoc PROPERTIES FAIL_REGULAR_EXPRESSION ".")
-  endif()
-  find_program(TINTLIST_GROFF groff)
-  if(TINTLIST_GROFF)
-    add_test(NAME manual_groff
-             COMMAND ${TINTLIST_GROFF} -mandoc -ww -z ${CMAKE_CURRENT_SOURCE_DIR}/doc/tintlist.1)
-    set_tests_properties(manual_groff PROPERTIES FAIL_REGULAR_EXPRESSION ".")
-  endif()
-endif()

@@ -26,6 +26,12 @@ static void wrong(Command& c, Parts... parts) {
   more(c, parts...);
 }
 
+// The processor text of a run without an argument: with variants, the
+// first one's argument, as it is shown.
+static std::string_view defaultprocessor(const ProcessorProfile& p) {
+  return p.variants.empty() ? p.processor : p.variants.front().argument;
+}
+
 // The variant that `arg` names, or null.
 static const ProcessorVariant* variant(const ProcessorProfile& p, std::string_view arg) {
   for (const ProcessorVariant& v : p.variants)
@@ -201,7 +207,7 @@ static void readoptions(const ProcessorProfile& p, int argc, const char* const* 
   }
   // Behind "--", every argument.
   for (int i = optind > 0 ? optind : 1; i < argc; i++) take(argv[i]);
-  const std::string_view processor = operand ? std::string_view(operand) : p.processor;
+  const std::string_view processor = operand ? std::string_view(operand) : defaultprocessor(p);
   const ProcessorVariant* v = p.variants.empty() ? nullptr : variant(p, processor);
   if (second && v) {
     wrong(c, "a second ", p.varword, " '", second,
@@ -299,7 +305,7 @@ void help(Writer& w, const ProcessorProfile& p) {
   std::string_view arg;
   if (!p.variants.empty()) {
     puteol(w);
-    putline(w, p.varword, "s, in any letter case (", p.processor, " without one):");
+    putline(w, p.varword, "s, in any letter case (", defaultprocessor(p), " without one):");
     for (const ProcessorVariant& v : p.variants) putline(w, "  ", v.argument, "  AS", v.suffix);
     arg = p.variants.back().argument;
   }

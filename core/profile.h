@@ -37,9 +37,10 @@ struct ProcessorVariant {
 
 struct ProcessorProfile {
   std::string_view name;  // the program's name, in its usage, help and messages
-  std::string_view processor;  // processor text of the comment lines; with variants, the default's
   // Profiles without variants, whose assembler is "AS" + suffix (a
-  // variant holds its own suffix, mask and registers):
+  // variant holds its own suffix, mask and registers, and its argument is
+  // the processor text; the first variant serves without one):
+  std::string_view processor = {};  // processor text of the comment lines
   std::string_view suffix = {};
   std::uint8_t mask = 0;  // 0: every instruction row is listed
   std::span<const oper> table;   // instructions

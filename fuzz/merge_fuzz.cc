@@ -1,11 +1,11 @@
 // Fuzz target: the fuzzer's bytes are the configuration file, merged by one
-// program in-process through the very code the program runs. Every input
-// must keep the properties below; a broken one aborts with a message.
+// program in-process through the very code the program runs, once for
+// each assembler it serves (with variants, each variant's). Every input
+// must keep the properties below; a broken one aborts with a message that
+// names the assembler.
 //
-// Per target, the build defines:
-//   TINTLIST_FUZZ_PROFILE  the profile object, such as profilem8
-//   TINTLIST_FUZZ_ASXX     the assembler name it serves, such as "AS74"
-//   TINTLIST_FUZZ_ARG      (optional) the one command-line argument
+// Per target, the build defines TINTLIST_FUZZ_PROFILE, the profile object,
+// such as profilem8.
 //
 // The checks do not use the core's own line tests: the input is split and
 // classified here again, as simply as the rules allow, so that a fault in
@@ -24,15 +24,17 @@
 #include "core/merge.h"
 #include "core/profile.h"
 #include "support/memio.h"
+#include "support/served.h"
 
 extern const ProcessorProfile TINTLIST_FUZZ_PROFILE;
 
 namespace {
 
-constexpr std::string_view assembler = TINTLIST_FUZZ_ASXX;
+// The assembler of the merge under check.
+const Served* target = nullptr;
 
 [[noreturn]] void broken(const char* what, std::string_view detail = {}) {
-  std::fprintf(stderr, "property broken: %s\n", what);
+  std::fprintf(stderr, "property broken for %s: %s\n", target->assembler.c_str(), what);
   if (!detail.empty()) std::fprintf(stderr, "%.*s\n", int(detail.size()), detail.data());
   std::abort();
 }
@@ -53,13 +55,9 @@ Result run(std::string_view input, std::size_t chunk = 0, bool mapped = false) {
   r.out.reserve(input.size() + (16 << 10));
   MemOut out{&r.out};
   ioinit(*io, memsource(in, false, mapped), memsink(out));
-#ifdef TINTLIST_FUZZ_ARG
-  const char* argv[] = {"tintlist", TINTLIST_FUZZ_ARG, nullptr};
-#else
-  const char* argv[] = {"tintlist", nullptr};
-#endif
+  const char* argv[] = {"tintlist", target->argument.c_str(), nullptr};
   Command c;
-  readcommand(TINTLIST_FUZZ_PROFILE, int(std::size(argv)) - 1, argv, c);
+  readcommand(TINTLIST_FUZZ_PROFILE, target->argument.empty() ? 1 : 2, argv, c);
   if (c.action != Action::Filter) broken("the command line of the target is wrong");
   r.status = ::run(TINTLIST_FUZZ_PROFILE, c.assembler, *io).status;
   return r;
@@ -109,6 +107,7 @@ bool namechar(char c) {
 
 // Whether the text begins with this assembler's whole name.
 bool startsname(std::string_view s) {
+  const std::string_view assembler = target->assembler;
   return s.substr(0, assembler.size()) == assembler && (s.size() == assembler.size() || !namechar(s[assembler.size()]));
 }
 
@@ -124,6 +123,7 @@ bool ownentry(std::string_view l) {
 
 // A header of this assembler's colour or keyword section.
 bool ownheader(std::string_view l) {
+  const std::string_view assembler = target->assembler;
   if (l.substr(0, 1) != "[" || l.substr(1, assembler.size()) != assembler) return false;
   std::string_view rest = l.substr(1 + assembler.size());
   return rest.starts_with("]") || rest.starts_with("CONFIG]");
@@ -202,29 +202,43 @@ void nothinglost(const Text& t, const std::string& out) {
 }
 
 // The keyword section as a run on empty input writes it, from the line
-// end in front of its header, in both kinds of line end.
-const std::string& keywordsection(bool crlf) {
-  static const std::string lf = [] {
-    std::string all = run("").out;
-    std::size_t at = all.rfind("\n[" + std::string(assembler) + "]\n");
-    if (at == std::string::npos || !all.ends_with("\nLOOP=ASM\n"))
-      broken("no keyword section on empty input", all);
-    return all.substr(at);
-  }();
-  static const std::string dos = [] {
-    std::string s;
-    for (char c : lf) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return s;
-  }();
-  return crlf ? dos : lf;
+// end in front of its header.
+std::string keywordsection() {
+  std::string all = run("").out;
+  std::size_t at = all.rfind("\n[" + target->assembler + "]\n");
+  if (at == std::string::npos || !all.ends_with("\nLOOP=ASM\n"))
+    broken("no keyword section on empty input", all);
+  return all.substr(at);
 }
 
-void check(std::string_view data) {
+// Each assembler the program serves, with its keyword section in both
+// kinds of line end.
+struct Target {
+  Served served;
+  std::string keywords[2];  // with LF, with CR LF line ends
+};
+
+const std::vector<Target>& targets() {
+  static const std::vector<Target> all = [] {
+    std::vector<Target> v;
+    for (const Served& s : served(TINTLIST_FUZZ_PROFILE)) v.push_back({s, {}});
+    for (Target& t : v) {
+      target = &t.served;
+      t.keywords[0] = keywordsection();
+      for (char c : t.keywords[0]) t.keywords[1] += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return v;
+  }();
+  return all;
+}
+
+void check(std::string_view data, const Target& x) {
+  target = &x.served;
   Text t = split(data);
   Result r = run(data);
   if (r.status != 0) broken("exit status not 0");
   if (r.out.find('\x1a') != std::string::npos) broken("a Ctrl-Z in the output");
-  if (!r.out.ends_with(keywordsection(t.crlf)))
+  if (!r.out.ends_with(x.keywords[t.crlf ? 1 : 0]))
     broken("the output does not end with the keyword section");
   nothinglost(t, r.out);
 
@@ -242,6 +256,6 @@ void check(std::string_view data) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  check({reinterpret_cast<const char*>(data), size});
+  for (const Target& x : targets()) check({reinterpret_cast<const char*>(data), size}, x);
   return 0;
 }

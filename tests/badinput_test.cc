@@ -1,4 +1,4 @@
-// Bad input and bad surroundings, tried on all four programs as processes:
+// Bad input and bad surroundings, tried on every program as a process:
 // what each gives back, byte for byte, and how each fails.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ std::string garbagelines(std::size_t n, unsigned seed) {
 
 // The warning of a filter run that merged nothing, with `near` in front
 // of "no [EXTENSIONS] line" when there is a line most likely meant.
-std::string nomerge(const char* name, std::string_view near = "") {
+std::string nomerge(std::string_view name, std::string_view near = "") {
   return errline(std::string(name) + ": standard input: " + std::string(near) +
                  "no [EXTENSIONS] line (it must begin the line, in capitals): "
                  "instructions written instead of a merge");
@@ -154,7 +154,7 @@ std::vector<Case> cases() {
 }
 
 // Runs `name` on `input` fed through a pipe, which is read, not mapped.
-Proc runfed(const char* name, const std::string& input) {
+Proc runfed(std::string_view name, const std::string& input) {
   std::string out;
   Proc r = runpiped(
       name, {}, kFeed, [&](int fd) { writescript(fd, {{input}}); },

@@ -18,7 +18,6 @@ constexpr ProcessorVariant variants[] = {
 
 const ProcessorProfile withvariants = {
     .name = "tintlist-x",
-    .processor = "16C5X",
     .table = {},
     .pseudo = {},
     .listing = RegisterListing::ByValue,

@@ -1,4 +1,4 @@
-// The command lines of the four programs as processes: what goes to
+// The command lines of the programs as processes: what goes to
 // standard output and to standard error, and the status.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,10 @@ namespace {
 
 std::string usagetext(const Program& p) {
   std::string n = p.name;
-  std::string var = n == "tintlist-pic" ? " [16C5X|16c71|16c84|17c42]" : "";
+  std::string var;
+  for (const ProcessorVariant& v : p.profile->variants)
+    var += (var.empty() ? " [" : "|") + std::string(v.argument);
+  if (!var.empty()) var += "]";
   return errline("Usage: " + n + var + " [-b] [-v] -i FILE [FILE ...]") +
          errline("       " + n + var + " [-v] [<VELDRIMA.INI] [>file]") +
          errline("       " + n + var + " --check [-v] [-i FILE [FILE ...]]") +
@@ -33,7 +36,7 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
     int status;
     const char* out;  // standard output begins with this ("": is empty)
     const char* err;  // the line in front of the usage text; null: no usage text
-    const char* picerr = nullptr;  // that line of tintlist-pic, where it differs
+    const char* varerr = nullptr;  // that line of a program with variants, where it differs
   };
   const Case cases[] = {
       {{"--help"}, 0, "{P} writes the sections", nullptr},
@@ -47,13 +50,13 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       {{"-b"}, 1, "", "{P}: option '-b' needs '-i FILE': use {P} -b -i FILE"},
       {{"--backup", "F.INI"}, 1, "", "{P}: option '-b' needs '-i FILE': use {P} -b -i F.INI"},
       {{"F\nINI", "G"}, 1, "", "{P}: unexpected argument {Q}"},
-      {{"x"}, 1, "", "{P}: unexpected argument 'x'", "{P}: unknown PIC variant 'x'"},
-      {{"78c10"}, 1, "", "{P}: unexpected argument '78c10'", "{P}: unknown PIC variant '78c10'"},
-      {{""}, 1, "", "{P}: unexpected argument ''", "{P}: unknown PIC variant ''"},
+      {{"x"}, 1, "", "{P}: unexpected argument 'x'", "{P}: unknown {W} 'x'"},
+      {{"78c10"}, 1, "", "{P}: unexpected argument '78c10'", "{P}: unknown {W} '78c10'"},
+      {{""}, 1, "", "{P}: unexpected argument ''", "{P}: unknown {W} ''"},
       {{"a", "b"}, 1, "", "{P}: unexpected argument 'a'", "{P}: unexpected argument 'b'"},
       // The forms getopt_long takes, with the system's own getopt_long.
       // {F} is the file of standard input, merged into in place; {V} a
-      // PIC variant for tintlist-pic and nothing for the others.
+      // variant for a program with variants and nothing for the others.
       {{"-bi", "{F}"}, 0, "", nullptr},
       {{"-i{F}"}, 0, "", nullptr},
       {{"--in-place={F}", "{V}"}, 0, "", nullptr},
@@ -70,31 +73,32 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       {{"--in"}, 1, "", "{P}: option '--in-place' needs a file name"},
       {{"{V}", "{F}"}, 1, "",
        "{P}: unexpected argument '{F}': to update it, use -i FILE; to read it, < FILE"},
-      // tintlist-pic takes it for a variant.
+      // A program with variants takes it for one.
       {{"{F}"}, 1, "", "{P}: unexpected argument '{F}': to update it, use -i FILE; to read it, < FILE",
-       "{P}: unknown PIC variant '{F}': to update it, use -i FILE; to read it, < FILE"},
+       "{P}: unknown {W} '{F}': to update it, use -i FILE; to read it, < FILE"},
   };
   for (const Program& prog : programs) {
-    const bool pic = std::string(prog.name) == "tintlist-pic";
+    const auto& variants = prog.profile->variants;
     for (const Case& c : cases) {
       // The input would be merged: none of it may be read.
       TempFile f("[EXTENSIONS]\nA=1\n");
       auto fill = [&](std::string s) {
         for (std::size_t at; (at = s.find("{P}")) != std::string::npos;) s.replace(at, 3, prog.name);
+        for (std::size_t at; (at = s.find("{W}")) != std::string::npos;) s.replace(at, 3, prog.profile->varword);
         for (std::size_t at; (at = s.find("{F}")) != std::string::npos;) s.replace(at, 3, f.path);
         // The first argument that is not an option, where it is the one
-        // too many: for tintlist-pic it is a variant and the second one
-        // is unexpected.
+        // too many: for a program with variants it is a variant and the
+        // second one is unexpected.
         if (std::size_t at = s.find("{Q}"); at != std::string::npos)
-          s.replace(at, 3, pic ? "'G'" : "'F?INI'");
+          s.replace(at, 3, !variants.empty() ? "'G'" : "'F?INI'");
         return s;
       };
       std::vector<std::string> args;
       for (const std::string& a : c.args)
         if (a != "{V}")
           args.push_back(fill(a));
-        else if (pic)
-          args.push_back("16c84");
+        else if (!variants.empty())
+          args.push_back(std::string(variants.back().argument));
       std::string what = prog.name;
       for (const std::string& a : args) what += " " + a;
       int fd = open(f.path.c_str(), O_RDONLY);
@@ -107,7 +111,7 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       if (!*c.out) {
         EXPECT_EQ(p.out, "") << what;
       }
-      const char* err = pic && c.picerr ? c.picerr : c.err;
+      const char* err = !variants.empty() && c.varerr ? c.varerr : c.err;
       EXPECT_EQ(p.err, err ? errline(fill(err)) + usagetext(prog) : "") << what;
     }
   }
@@ -195,8 +199,7 @@ TEST(CommandLine, DoesOnlyWhatWasAsked) {
     } else {
       EXPECT_EQ(p.err, "") << what;
     }
-    std::string usage = usagetext(*std::find_if(std::begin(programs), std::end(programs),
-                                                [&](const Program& q) { return q.name == std::string(c.prog); }));
+    std::string usage = usagetext(program(c.prog));
     EXPECT_EQ(p.err == first + usage, c.usage) << what << "\n" << p.err;
     const std::string merged = runwith(c.prog, old).out;
     std::istringstream after(c.after);
@@ -217,7 +220,9 @@ TEST(CommandLine, HelpTellsBothModes) {
     EXPECT_EQ(p.out, systemtext(lftext(p.out))) << "a line end that is not the system's";
     p.out = lftext(p.out);
     const std::string n = prog.name;
-    std::string arg = n == "tintlist-pic" ? " 17c42" : "";
+    const auto& variants = prog.profile->variants;
+    // The examples name the last variant.
+    const std::string arg = variants.empty() ? "" : " " + std::string(variants.back().argument);
     for (std::string part : std::vector<std::string>{"\n  -i FILE, --in-place FILE, --in-place=FILE\n", "\n  -b, --backup ",
                              "\n  --version ", "\n  --check        write nothing: tell by the exit status ",
                              "\n  -v, --verbose  tell on standard error",
@@ -234,9 +239,13 @@ TEST(CommandLine, HelpTellsBothModes) {
       std::size_t words = line.find_first_not_of(' ', line.find("  ", 2));
       EXPECT_EQ(words, 17u) << line;
     }
-    EXPECT_EQ(p.out.find("16c84  ASPIC8X") != std::string::npos, n == "tintlist-pic");
-    EXPECT_NE(p.out.find(std::string("AS") + (n == "tintlist-pic" ? "PIC" : prog.assembler + 2)),
-              std::string::npos);
+    // Each variant with its assembler, or the one assembler.
+    EXPECT_EQ(p.out.find("s, in any letter case (") != std::string::npos, !variants.empty()) << n;
+    for (const ProcessorVariant& v : variants)
+      EXPECT_NE(p.out.find("\n  " + std::string(v.argument) + "  AS" + std::string(v.suffix) + "\n"),
+                std::string::npos)
+          << n << ": " << v.argument;
+    EXPECT_NE(p.out.find(prog.assembler), std::string::npos) << n;
   }
 }
 
@@ -279,7 +288,7 @@ TEST(CommandLine, LongNameStaysOneLine) {
     std::string rest = first.substr(cut + 3);
     if (c.usage) {
       EXPECT_EQ(rest, errline(c.back));
-      EXPECT_TRUE(p.err.ends_with(usagetext(programs[0])));
+      EXPECT_TRUE(p.err.ends_with(usagetext(program("tintlist-m8"))));
     } else {
       // The reason, behind its separator.
       EXPECT_TRUE(rest.starts_with(c.back)) << first;

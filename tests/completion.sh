@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The bash completion: sources FILE in a bash of its own and completes
-# command lines of the four programs in a folder of sample files; then
-# checks that every option the programs' --help names is completed.
+# command lines of the programs in a folder of sample files; then checks
+# that every program of the build is completed, with every option its
+# --help names.
 #
-# Usage: tests/completion.sh FILE BIN
-#   FILE  the completion file
-#   BIN   the folder of the built programs
+# Usage: tests/completion.sh FILE BIN LIST
+#   FILE  the completion file, as the build makes it
+#   BIN   the folder of the built programs, which the completion runs
+#   LIST  the build's programs.txt: each program's name first on its line
 set -uo pipefail
 export LC_ALL=C
-file=$(realpath "$1") bin=$(realpath "$2")
+file=$(realpath "$1") bin=$(realpath "$2") list=$(realpath "$3")
+export PATH=$bin:$PATH
 source "$file" || exit 1
 failed=0
 
@@ -78,8 +81,12 @@ A.INI                    |tintlist-m8 -v '<' A
 16c84.txt A.INI b.ini c.Ini notes.txt sub|tintlist-m8 '>' ''
 CASES
 
-# No option of the programs' help is left out.
-for prog in tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8; do
+# Every program is completed, and no option of its help is left out.
+while read -r prog _; do
+  if [[ $(complete -p "$prog" 2>/dev/null) != "complete -F _tintlist $prog" ]]; then
+    echo "FAIL: $prog is not completed"
+    failed=1
+  fi
   help=$("$bin/$prog" --help) || { echo "FAIL: $prog --help"; failed=1; continue; }
   for opt in $(grep -E '^( |Usage:)' <<<"$help" | grep -oE '(^|[ ,|[])--?[a-z][a-z-]*' | tr -d ' ,|[' | sort -u); do
     case " ${_tintlist_options[*]} " in
@@ -87,7 +94,7 @@ for prog in tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8; do
       *) echo "FAIL: $prog --help names $opt, which is not completed"; failed=1 ;;
     esac
   done
-done
+done <"$list"
 
 [ $failed = 0 ] && echo "all completed as expected"
 exit $failed

@@ -1,5 +1,5 @@
 // The events of a merge that the benchmarks count in a file, for each of
-// the four programs' assemblers, and the same file with the events of
+// the programs' assemblers, and the same file with the events of
 // chosen kinds made plain: counted as the programs themselves count what
 // they did (-v), on small files of each case and on every shape the
 // generator makes, the events of the file made plain gone from the twin.
@@ -18,10 +18,10 @@
 
 namespace {
 
-// The index of `name` in eventassemblers.
+// The index of `name` among the assemblers of the events.
 int assemblerindex(std::string_view name) {
   for (int a = 0; a < nassemblers; a++)
-    if (eventassemblers[a] == name) return a;
+    if (eventassembler(a) == name) return a;
   ADD_FAILURE() << name << " is no assembler of the events";
   return 0;
 }
@@ -53,11 +53,14 @@ using Five = std::vector<std::uint64_t>;
 
 Five five(const EventCounts& c) { return Five(c.n, c.n + nevents); }
 
+// The assemblers whose counts the cases give.
+constexpr const char* wantfor[] = {"AS74", "AS77", "AS10", "ASPIC"};
+
 struct Case {
   const char* what;
   std::string text;
-  Five want[nassemblers];  // for AS74, AS77, AS10, ASPIC
-  std::string twin;        // with every kind made plain for AS74
+  Five want[std::size(wantfor)];
+  std::string twin;  // with every kind made plain for AS74
 };
 
 TEST(Events, CountedAsAMergeMeetsThem) {
@@ -101,8 +104,8 @@ TEST(Events, CountedAsAMergeMeetsThem) {
     for (std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(1) << 16}) {
       SCOPED_TRACE("pieces of " + std::to_string(piece));
       Counted got = count(c.text, "AS74", allevents, piece);
-      for (int a = 0; a < nassemblers; a++)
-        EXPECT_EQ(five(got.counts[a]), c.want[a]) << "for " << eventassemblers[a];
+      for (std::size_t w = 0; w < std::size(wantfor); w++)
+        EXPECT_EQ(five(got.counts[assemblerindex(wantfor[w])]), c.want[w]) << "for " << wantfor[w];
       EXPECT_EQ(got.twin, c.twin);
       // Every event of AS74 made plain, but the old section whose header
       // ends the [EXTENSIONS] section.

@@ -2,7 +2,7 @@
 // line end, holds an "[EXTENSIONS]" line and is the same for the same seed;
 // the shapes the README's tables were measured on keep their bytes; and
 // each shape that isolates an event holds that event as densely as it
-// says, for each of the four programs, and the others not at all.
+// says, for each program, and the others not at all.
 #include "bench/genini.h"
 
 #include <gtest/gtest.h>
@@ -52,10 +52,10 @@ std::vector<std::string_view> lines(std::string_view text) {
 void expectdensity(const std::string& text, Event e, double lo, double hi) {
   for (int a = 0; a < nassemblers; a++) {
     const EventCounts c = events(text)[a];
-    ASSERT_GT(c[e], 0u) << eventnames[int(e)] << " for " << eventassemblers[a];
+    ASSERT_GT(c[e], 0u) << eventnames[int(e)] << " for " << eventassembler(a);
     double every = double(text.size()) / double(c[e]);
-    EXPECT_GE(every, lo) << eventnames[int(e)] << " for " << eventassemblers[a];
-    EXPECT_LE(every, hi) << eventnames[int(e)] << " for " << eventassemblers[a];
+    EXPECT_GE(every, lo) << eventnames[int(e)] << " for " << eventassembler(a);
+    EXPECT_LE(every, hi) << eventnames[int(e)] << " for " << eventassembler(a);
   }
 }
 
@@ -65,7 +65,7 @@ void expectnone(const std::string& text, unsigned kinds) {
   for (int a = 0; a < nassemblers; a++)
     for (int e = 0; e < nevents; e++)
       if (kinds & 1u << e) {
-        EXPECT_EQ(v[a].n[e], 0u) << eventnames[e] << " for " << eventassemblers[a];
+        EXPECT_EQ(v[a].n[e], 0u) << eventnames[e] << " for " << eventassembler(a);
       }
 }
 
@@ -137,7 +137,7 @@ TEST(Gen, CommentedALineToCommentOutInEvery30Bytes) {
   std::string text = make(Shape::commented, mib);
   expectdensity(text, Event::commented, 26, 34);
   // Entries of assemblers that none of the programs serves: the same
-  // lines are commented out for all four.
+  // lines are commented out for every program.
   for (const EventCounts& c : events(text)) EXPECT_EQ(c[Event::commented], events(text)[0][Event::commented]);
   expectnone(text, eventbit(Event::barelf) | eventbit(Event::dropped) | eventbit(Event::headers));
   // All of it one "[EXTENSIONS]" section.
@@ -167,16 +167,17 @@ TEST(Gen, BareLfAtTheEndOfEveryOtherLine) {
   EXPECT_NEAR(double(second) / double(text.size()), 0.5, 0.01);
 }
 
-TEST(Gen, DroppedEachProgramsOldSectionInEvery60Bytes) {
+TEST(Gen, DroppedEachProgramsOldSectionInEvery15BytesAProgram) {
   std::string text = make(Shape::dropped, mib);
-  expectdensity(text, Event::dropped, 55, 68);
+  expectdensity(text, Event::dropped, 13.75 * nassemblers, 17 * nassemblers);
   expectnone(text, eventbit(Event::commented) | eventbit(Event::barelf) | eventbit(Event::firstbytes));
-  // Of the sections of the others, each program passes two headers of
-  // three, the third ending its own section (or three, where its own
-  // section ends one order and begins the next).
+  // Of the sections of the others, each program passes all headers but
+  // one, which ends its own section (or all, where its own section ends
+  // one order and begins the next): with four programs, two of three.
+  const std::uint64_t passed = nassemblers - 2;
   for (const EventCounts& c : events(text)) {
-    EXPECT_GE(c[Event::headers], 2 * c[Event::dropped] - 1);
-    EXPECT_LE(double(c[Event::headers]), 2.15 * double(c[Event::dropped]));
+    EXPECT_GE(c[Event::headers], passed * c[Event::dropped] - 1);
+    EXPECT_LE(double(c[Event::headers]), (double(passed) + 0.15) * double(c[Event::dropped]));
   }
 }
 

@@ -1,9 +1,9 @@
 # Installs the build BUILD into a fresh prefix PREFIX and runs the
-# installed programs there. SOURCE is the source folder, SUFFIX the file
-# name suffix of programs (".exe" on Windows), RUNNER the command that runs
-# them when they are built for another system (such as wine), if any,
-# VERSION the project's version, PACKAGE the package the build makes (DEB,
-# TGZ or ZIP).
+# installed programs there, those of the list in BUILD/programs.txt.
+# SOURCE is the source folder, SUFFIX the file name suffix of programs
+# (".exe" on Windows), RUNNER the command that runs them when they are
+# built for another system (such as wine), if any, VERSION the project's
+# version, PACKAGE the package the build makes (DEB, TGZ or ZIP).
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE ${PREFIX})
@@ -15,6 +15,14 @@ endif()
 
 file(STRINGS ${BUILD}/CMakeCache.txt version REGEX "^CMAKE_PROJECT_VERSION:")
 string(REGEX REPLACE ".*=" "" version "${version}")
+
+# The programs of the build's list, and the folder of each one's profile.
+file(STRINGS ${BUILD}/programs.txt listed)
+set(programs)
+foreach(line IN LISTS listed)
+  string(REGEX REPLACE " .*" "" prog "${line}")
+  list(APPEND programs ${prog})
+endforeach()
 
 # Fails unless the file `file` under PREFIX holds `want`, byte for byte
 # (file(READ) would drop the CRs of CR LF line ends).
@@ -54,7 +62,7 @@ if(SUFFIX STREQUAL ".exe")
       message(FATAL_ERROR "installed for Windows: ${dir}")
     endif()
   endforeach()
-  foreach(prog tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8)
+  foreach(prog IN LISTS programs)
     if(NOT EXISTS ${PREFIX}/bin/${prog}.exe)
       message(FATAL_ERROR "not installed: bin/${prog}.exe")
     endif()
@@ -99,7 +107,7 @@ else()
   if(NOT page MATCHES "\n\\.Os tintlist ${version}\n")
     message(FATAL_ERROR "the manual's footer (.Os) does not name tintlist ${version}")
   endif()
-  foreach(prog tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8)
+  foreach(prog IN LISTS programs)
     if(NOT EXISTS ${PREFIX}/bin/${prog})
       message(FATAL_ERROR "not installed: bin/${prog}")
     endif()
@@ -112,9 +120,9 @@ else()
 
   # The bash completion, and a link to it under each program's name.
   set(completions share/bash-completion/completions)
-  file(READ ${SOURCE}/completion/tintlist.bash want)
+  file(READ ${BUILD}/completion/tintlist want)
   expect(${completions}/tintlist "${want}")
-  foreach(prog tintlist-pic tintlist-78c10 tintlist-m16 tintlist-m8)
+  foreach(prog IN LISTS programs)
     if(NOT IS_SYMLINK ${PREFIX}/${completions}/${prog})
       message(FATAL_ERROR "not installed: the link ${completions}/${prog}")
     endif()
@@ -165,16 +173,18 @@ function(run prog input)
   set(out "${text}" PARENT_SCOPE)
 endfunction()
 
-# Instruction mode: the 179 lines of the Mitsubishi 8 bit sections.
+# Instruction mode: each program's sections, as its golden file has them.
 set(empty ${PREFIX}/empty.ini)
 file(WRITE ${empty} "")
-run(tintlist-m8 ${empty})
-file(READ ${SOURCE}/tests/golden/m8.txt want)
-string(REGEX MATCHALL "\n" ends "${out}")
-list(LENGTH ends lines)
-if(NOT status EQUAL 0 OR NOT lines EQUAL 179 OR NOT out STREQUAL want)
-  message(FATAL_ERROR "installed tintlist-m8: status ${status}, ${lines} lines:\n${out}")
-endif()
+foreach(line IN LISTS listed)
+  string(REGEX REPLACE " .*" "" prog "${line}")
+  string(REGEX REPLACE ".* " "" folder "${line}")
+  run(${prog} ${empty})
+  file(READ ${SOURCE}/tests/golden/${folder}.txt want)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL want)
+    message(FATAL_ERROR "installed ${prog}: status ${status}:\n${out}")
+  endif()
+endforeach()
 
 # A merge of the sample file.
 run(tintlist-pic ${SOURCE}/examples/VELDRIMA.INI 16c84)

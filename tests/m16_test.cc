@@ -10,29 +10,6 @@ namespace {
 
 const char* const prog = "tintlist-m16";
 
-TEST(M16, InstructionMode) {
-  const std::string want = golden("m16.txt");
-  ASSERT_EQ(count(want, ""), 237);
-  Proc p = runwith(prog, "");
-  EXPECT_EQ(p.status, 0);
-  EXPECT_EQ(p.out, systemtext(want));
-  const std::string out = lftext(p.out);
-  EXPECT_EQ(between(out, ";Internal register definitions", ";Instruction set"),
-            lines({"A=REG", "X=REG", "Y=REG", "B=REG"}));
-  std::string cpu = between(out, ";Instruction set", ";Assembler Directives");
-  EXPECT_EQ(count(cpu, "=CPU"), 125);
-  EXPECT_TRUE(cpu.starts_with("ADC=CPU\nADCL=CPU\nAND=CPU\nANDL=CPU\n"));
-  EXPECT_TRUE(cpu.ends_with("\nXAB=CPU\n"));
-  std::string asmb = between(out, ";Assembler Directives", "\x01");
-  EXPECT_EQ(count(asmb, "=ASM"), 77);
-  for (const char* pair : {"\nCSET=ASM\nDATA=ASM\nDATA=ASM\nDB=ASM\n", "\nDO=ASM\nDP=ASM\nDP=ASM\nDS=ASM\n",
-                           "\nDS=ASM\nDT=ASM\nDT=ASM\nDW=ASM\n",
-                           "\nINCLUDE=ASM\nINDEX=ASM\nINDEX=ASM\nISDEF=ASM\n"})
-    EXPECT_NE(asmb.find(pair), std::string::npos) << pair;
-  EXPECT_NE(asmb.find("\nCPU=ASM\n"), std::string::npos);
-  EXPECT_TRUE(asmb.starts_with("*=ASM\nBLKB=ASM\n"));
-}
-
 TEST(M16, MergeBesideTheEightBitAssembler) {
   // A file that holds the entries and sections of tintlist-m8.
   const std::string file =

@@ -19,34 +19,6 @@ using namespace std::string_literals;
 
 const char* const prog = "tintlist-m8";
 
-
-TEST(M8, InstructionMode) {
-  const std::string want = golden("m8.txt");
-  ASSERT_EQ(count(want, ""), 179);
-  Proc p = runwith(prog, "");
-  EXPECT_EQ(p.status, 0);
-  EXPECT_EQ(p.out, systemtext(want));
-  EXPECT_EQ(p.err, "");
-  const std::string out = lftext(p.out);
-  EXPECT_EQ(count(out, "=CPU"), 76);
-  EXPECT_EQ(count(out, "=REG"), 3);
-  EXPECT_EQ(count(out, "=ASM"), 69);
-  EXPECT_EQ(count(out, "=BIT"), 0);
-  // SET both as an instruction and as a directive.
-  EXPECT_NE(out.find("SEI=CPU\nSET=CPU\nSLW=CPU\n"), std::string::npos);
-  EXPECT_NE(out.find("RES=ASM\nSET=ASM\nSETENV=ASM\n"), std::string::npos);
-  EXPECT_TRUE(out.ends_with("ZMB=ASM\nENDM=ASM\nLOOP=ASM\n"));
-
-  int devnull = open("/dev/null", O_RDONLY);
-  p = runfds(prog, {}, devnull);
-  close(devnull);
-  EXPECT_EQ(p.out, systemtext(want));
-
-  // Nothing in front of "[EXTENSIONS]": the file is copied first.
-  p = runwith(prog, "FOO=1\n\n");
-  EXPECT_EQ(p.out, "FOO=1\n" + want);
-}
-
 TEST(M8, TerminalIsNotRead) {
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);

@@ -87,7 +87,7 @@ struct Streamed {
   Matcher matcher;
 };
 
-Streamed stream(const char* name, const Script& in, const Script& want) {
+Streamed stream(std::string_view name, const Script& in, const Script& want) {
   Streamed s{{}, false, Matcher(want)};
   s.proc = runpiped(
       name, {}, kFeed, [&](int fd) { s.fed = writescript(fd, in); },
@@ -139,7 +139,7 @@ TEST(Memory, HundredMebibyteLinesInFixedMemory) {
 TEST(Memory, GibibyteThroughAPipe) {
   for (const Program& p : programs) {
     // A gibibyte for one program, less for the others and under the sanitizers.
-    const std::uint64_t mibs = measured && &p == programs ? 1024 : 64;
+    const std::uint64_t mibs = measured && &p == &programs[0] ? 1024 : 64;
     const Pieces x = pieces(p);
     const std::string a = p.assembler, o = p.other;
     // About a mebibyte of file: short lines, an old section of this

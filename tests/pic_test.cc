@@ -1,4 +1,4 @@
-// tintlist-pic as a process: its four variants.
+// tintlist-pic as a process: its variants.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,48 +6,11 @@
 
 #include "lines.h"
 #include "process.h"
+#include "programs.h"
 
 namespace {
 
 const char* const prog = "tintlist-pic";
-
-
-struct Variant {
-  std::vector<std::string> args;
-  const char* golden;
-  const char* shown;  // the processor text of the comment lines
-  const char* name;   // the assembler
-  int regs, bits, cpu, blankcpu;
-};
-
-const Variant variants[] = {
-    {{}, "pic.txt", "16C5X", "ASPIC", 18, 9, 57, 0},
-    {{"16c71"}, "pic-16c71.txt", "16c71", "ASPIC7X", 45, 29, 61, 28},
-    {{"16c84"}, "pic-16c84.txt", "16c84", "ASPIC8X", 44, 27, 61, 28},
-    {{"17c42"}, "pic-17c42.txt", "17c42", "ASPIC42", 69, 21, 79, 40},
-};
-
-TEST(Pic, EachVariantsKeywordSection) {
-  for (const Variant& v : variants) {
-    Proc p = runwith(prog, "", v.args);
-    EXPECT_EQ(p.status, 0) << v.shown;
-    EXPECT_EQ(p.out, systemtext(golden(v.golden))) << v.shown;
-    const std::string out = lftext(p.out);
-    std::string regs = between(out, ";Internal register definitions", ";Instruction set");
-    std::string cpu = between(out, ";Instruction set", ";Assembler Directives");
-    std::string asmb = between(out, ";Assembler Directives", "\x01");
-    EXPECT_EQ(count(regs, ""), v.regs) << v.shown;
-    EXPECT_EQ(count(regs, "=BIT"), v.bits) << v.shown;
-    EXPECT_EQ(count(cpu, "=CPU"), v.cpu) << v.shown;
-    EXPECT_EQ(count(cpu, " =CPU"), v.blankcpu) << v.shown;
-    EXPECT_EQ(count(asmb, "=ASM"), 71) << v.shown;
-    EXPECT_TRUE(asmb.starts_with("*=ASM\nBANK=ASM\nBANK=ASM\nBLKB=ASM\n")) << v.shown;
-    EXPECT_NE(out.find(std::string("\n[") + v.name + "]\n;" + v.shown + " Using " + v.name +
-                         " Version 5.32\n"),
-              std::string::npos)
-        << v.shown;
-  }
-}
 
 TEST(Pic, ArgumentsAsTyped) {
   const std::string ext = "[EXTENSIONS]\n";
@@ -102,17 +65,21 @@ TEST(Pic, MergeOfAWholeFile) {
 }
 
 TEST(Pic, EveryVariantMergesOnceAndForAll) {
-  // A file that already holds entries and sections of all four variants.
+  // A file that already holds entries and sections of every variant.
+  const std::vector<Served> variants = served(*program(prog).profile);
+  auto args = [](const Served& v) {
+    return v.argument.empty() ? std::vector<std::string>{} : std::vector<std::string>{v.argument};
+  };
   std::string file = "[Editor]\nTabSize=8\n\n[EXTENSIONS]\nTXT=TEXT\n\n";
-  for (const Variant& v : variants) file = runwith(prog, file, v.args).out;
-  for (const Variant& v : variants) {
-    Proc once = runwith(prog, file, v.args);
+  for (const Served& v : variants) file = runwith(prog, file, args(v)).out;
+  for (const Served& v : variants) {
+    Proc once = runwith(prog, file, args(v));
     EXPECT_EQ(once.status, 0);
-    EXPECT_EQ(runwith(prog, once.out, v.args).out, once.out) << v.shown;
+    EXPECT_EQ(runwith(prog, once.out, args(v)).out, once.out) << v.processor;
     // This variant's sections once each; every other variant's kept.
-    for (const Variant& w : variants) {
-      EXPECT_EQ(count(once.out, std::string("[") + w.name + "CONFIG]"), 1) << v.shown;
-      EXPECT_EQ(count(once.out, std::string("[") + w.name + "]"), 1) << v.shown;
+    for (const Served& w : variants) {
+      EXPECT_EQ(count(once.out, "[" + w.assembler + "CONFIG]"), 1) << v.processor;
+      EXPECT_EQ(count(once.out, "[" + w.assembler + "]"), 1) << v.processor;
     }
     EXPECT_TRUE(once.out.ends_with("LOOP=ASM\n"));
   }

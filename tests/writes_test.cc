@@ -30,7 +30,7 @@ struct Traced {
 
 // Runs program `name` under strace on `input`, a regular file or, with
 // `piped`, a pipe, its output a regular file.
-Traced traced(const char* name, const std::string& input, bool piped) {
+Traced traced(std::string_view name, const std::string& input, bool piped) {
   TempFile trace, out, in(piped ? "" : input);
   std::vector<std::string> strace = {
       "strace", "-f", "-o", trace.path, "-e", "trace=execve,write,writev,pwrite64,pwritev", "--"};

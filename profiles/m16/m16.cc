@@ -55,7 +55,7 @@ static_assert(std::size(REG) == 4);
 }  // namespace
 
 const ProcessorProfile profilem16 = {
-    .name = "tintlist-m16",
+    .name = TINTLIST_PROGRAM,  // the program's name, given by the build
     .processor = "Mitsubishi 16 bit",
     .suffix = "77",
     .table = table,

@@ -37,7 +37,7 @@ static_assert(std::size(REG) == 3);
 }  // namespace
 
 const ProcessorProfile profilem8 = {
-    .name = "tintlist-m8",
+    .name = TINTLIST_PROGRAM,  // the program's name, given by the build
     .processor = "Mitsubishi 8 bit",
     .suffix = "74",
     .table = table,

@@ -1,7 +1,9 @@
 #include "profiles/pic/pic.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -77,7 +79,7 @@ constexpr regdef regs42[] = {
 };
 
 // Instructions: mnemonic (trailing blank included), and the variants that
-// have it, as bits: 1 16C5X, 2 16C71 and 16C84, 4 17C42.
+// have it, as the bits of their masks (in the variant table below).
 constexpr oper table[] = {
     {"addlw", 2},    {"addlw ", 4},       {"addwf", 7},
     {"addwfc", 4},       {"andlw", 1},    {"andlw ", 2},
@@ -203,19 +205,19 @@ constexpr bool mnemonics() {
 }
 static_assert(mnemonics());
 
-// Variant bits are 1, 2, 3, 4 or 7, and no others.
-constexpr bool variantbits() {
-  for (const oper& r : table) {
-    int b = r.variants;
-    if (b != 1 && b != 2 && b != 3 && b != 4 && b != 7) return false;
-  }
+// Each variant's mask is one bit.
+constexpr bool variantmasks() {
+  for (const ProcessorVariant& v : variants)
+    if (!std::has_single_bit(v.mask)) return false;
   return true;
 }
 
-// Each variant's mask is one bit of those.
-constexpr bool variantmasks() {
-  for (const ProcessorVariant& v : variants)
-    if (v.mask != 1 && v.mask != 2 && v.mask != 4) return false;
+// Each instruction belongs to a variant, and only to variants of the table.
+constexpr bool variantbits() {
+  unsigned masks = 0;
+  for (const ProcessorVariant& v : variants) masks |= v.mask;
+  for (const oper& r : table)
+    if (r.variants == 0 || (r.variants & ~masks) != 0) return false;
   return true;
 }
 static_assert(variantmasks());
@@ -229,42 +231,52 @@ constexpr std::size_t blankrows() {
 }
 static_assert(blankrows() == 68);
 
-// The groups of adjacent rows with one bare name, by form: each row of a
-// group adds one digit (variant bits, plus 8 when the name ends in a blank)
-// to a base-16 code. The seven forms:
-constexpr unsigned forms[] = {
-    0x1AC,  // bare [1], blank [2], blank [4]
-    0x3C,   // bare [3], blank [4]
-    0x2C,   // bare [2], blank [4]
-    0x1A,   // bare [1], blank [2]
-    0x7,    // bare [7]
-    0x3,    // bare [3]
-    0x4,    // bare [4]
+// The groups of adjacent rows with one bare name, by form: the rows of the
+// group in order, each with its variant bits and whether its name ends in a
+// blank, coded as the digits of a number in base 512.
+struct Row {
+  unsigned bits;
+  bool blank;
 };
-constexpr std::size_t formgroups[] = {26, 10, 4, 2, 17, 2, 22};
+constexpr std::uint64_t form(std::initializer_list<Row> rows) {
+  std::uint64_t code = 0;
+  for (Row r : rows) code = code * 512 + r.bits + (r.blank ? 256 : 0);
+  return code;
+}
+// The seven forms:
+constexpr std::uint64_t forms[] = {
+    form({{1, false}, {2, true}, {4, true}}),  // bare [1], blank [2], blank [4]
+    form({{3, false}, {4, true}}),             // bare [3], blank [4]
+    form({{2, false}, {4, true}}),             // bare [2], blank [4]
+    form({{1, false}, {2, true}}),             // bare [1], blank [2]
+    form({{7, false}}),                        // bare [7]
+    form({{3, false}}),                        // bare [3]
+    form({{4, false}}),                        // bare [4]
+};
+constexpr std::size_t nforms = std::size(forms);
+constexpr std::size_t formgroups[nforms] = {26, 10, 4, 2, 17, 2, 22};
 
-// Number of groups of the form `f` (or all groups when f is 7), or
-// std::size_t(-1) when a group has a form not in the list.
+// Number of groups of the form forms[f] (or all groups when f is nforms),
+// or std::size_t(-1) when a group has a form not in the list.
 constexpr std::size_t groups(std::size_t f) {
-  std::size_t count[8] = {};
+  std::size_t count[nforms + 1] = {};
   std::size_t i = 0;
   while (i < std::size(table)) {
     std::string_view b = bare(table[i].mnemonic);
-    unsigned code = 0;
+    std::uint64_t code = 0;
     for (; i < std::size(table) && bare(table[i].mnemonic) == b; i++)
-      code = code * 16 + static_cast<unsigned>(table[i].variants) +
-             (endsblank(table[i].mnemonic) ? 8u : 0u);
+      code = code * 512 + table[i].variants + (endsblank(table[i].mnemonic) ? 256 : 0);
     std::size_t k = 0;
-    while (k < std::size(forms) && forms[k] != code) k++;
-    if (k == std::size(forms)) return static_cast<std::size_t>(-1);
+    while (k < nforms && forms[k] != code) k++;
+    if (k == nforms) return static_cast<std::size_t>(-1);
     count[k]++;
-    count[7]++;
+    count[nforms]++;
   }
   return count[f];
 }
-static_assert(groups(7) == 83);
+static_assert(groups(nforms) == 83);
 constexpr bool groupforms() {
-  for (std::size_t k = 0; k < std::size(forms); k++)
+  for (std::size_t k = 0; k < nforms; k++)
     if (groups(k) != formgroups[k]) return false;
   return true;
 }
@@ -273,8 +285,7 @@ static_assert(groupforms());
 }  // namespace
 
 const ProcessorProfile profilepic = {
-    .name = "tintlist-pic",
-    .processor = "16C5X",  // the default variant's argument, as it is shown
+    .name = TINTLIST_PROGRAM,  // the program's name, given by the build
     .table = table,
     .pseudo = picdirectives,
     .listing = RegisterListing::ByValue,

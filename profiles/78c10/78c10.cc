@@ -1,4 +1,4 @@
-#include "profiles/78c10/p78c10.h"
+#include "profiles/78c10/78c10.h"
 
 #include <cstddef>
 #include <span>
@@ -112,7 +112,7 @@ static_assert(bitrows(genregs) == 21 && std::size(genregs) - bitrows(genregs) ==
 }  // namespace
 
 const ProcessorProfile profile78c10 = {
-    .name = "tintlist-78c10",
+    .name = TINTLIST_PROGRAM,  // the program's name, given by the build
     .processor = "78C10",
     .suffix = "10",
     .table = table,
