@@ -176,17 +176,17 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
 }  // namespace
 
 // Marks of the lines that may be the one sought: they begin with the
-// pattern's first byte and have its byte at the probe, and a section's
-// has "]" or the "C" of "CONFIG]" behind the pattern.
+// pattern's first byte and have its byte further on, and a section's has
+// "]" or the "C" of "CONFIG]" behind the pattern.
 Marks soughtmarks(const char* start, const Sought& s, bool barelf) {
   Marks m = linesbeginning(start, s.pattern.substr(0, 1), barelf);
-  std::size_t at = probeat(s.pattern);
-  m.probe[0] = {at, s.pattern[at], false};
+  std::size_t at = furtherat(s.pattern);
+  m.further[0] = {at, s.pattern[at], false};
   if (s.type == Match::Section) {
-    m.tail = true;
-    m.tailat = s.pattern.size();
-    m.tails[0] = ']';
-    m.tails[1] = 'C';
+    m.checkbehind = true;
+    m.behindat = s.pattern.size();
+    m.behind[0] = ']';
+    m.behind[1] = 'C';
   }
   return m;
 }
@@ -205,7 +205,7 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines,
                std::uint64_t& commented) {
   if (!passable(io)) return;
   Marks m = linesbeginning(unread(io.in), {entryfirsts, std::size(entryfirsts)}, io.in.crlf);
-  for (std::size_t i = 0; i < std::size(entryfirsts); i++) m.probe[i] = entryprobe(entryfirsts[i], assembler);
+  for (std::size_t i = 0; i < std::size(entryfirsts); i++) m.further[i] = entryfurther(entryfirsts[i], assembler);
   bool dropping = false;
   pass(io, m, m, newlines, dropping, commented, [&](std::string_view head) {
     switch (entryverdict(head, assembler)) {

@@ -2,14 +2,14 @@
 // time where the processor can.
 //
 // A mark is a byte where a line starts (the first byte of the window, or
-// one behind a line feed) that is one of a few first bytes and, with a
-// probe, has a given byte a given number of bytes further on, and with a
-// tail one of two bytes at another offset (or lies too near the window's
-// end to tell); or, where bare line feeds are marks, a
-// line feed without a carriage return in front of it; or a Ctrl-Z, where
-// input ends. Every mark is so a line start, a bare line feed or the end
-// of input, and everything between two marks is passed as it stands: the
-// one look at each byte finds all three.
+// one behind a line feed) that is one of a few first bytes and has that
+// first byte's byte further on, where it has one, and one of two bytes
+// behind a sought pattern, where the marks ask for them (a byte that lies
+// too near the window's end to tell counts as there); or, where bare line
+// feeds are marks, a line feed without a carriage return in front of it;
+// or a Ctrl-Z, where input ends. Every mark is so a line start, a bare line
+// feed or the end of input, and everything between two marks is passed as
+// it stands: the one look at each byte finds all three.
 #ifndef TINTLIST_CORE_SCAN_H
 #define TINTLIST_CORE_SCAN_H
 
@@ -44,24 +44,24 @@ inline const char* findend(const char* p, const char* e) {
   return nullptr;
 }
 
-// A byte some way into a marked line: at offset `at` (none when 0), the
-// byte `byte`; with `fold`, any byte that is `byte` once A to Z are folded
-// to a to z.
-struct Probe {
-  std::size_t at;
+// A byte that a marked line has further on: at `offset` from its start
+// (none at 0), `byte`; with `anycase`, the letter `byte` (a small one) in
+// either letter case.
+struct ByteAt {
+  std::size_t offset;
   char byte;
-  bool fold;
+  bool anycase;
 };
 
 struct Marks {
-  const char* start;   // a line starts here: where the window's look begins
-  int nfirst;          // a marked line begins with one of the first nfirst...
-  char first[4];       // ...of these bytes...
-  Probe probe[4];      // ...and has the probe of that first byte
-  bool tail;           // with a tail, it also has...
-  std::size_t tailat;  // ...at this offset...
-  char tails[2];       // ...one of these bytes
-  bool barelf;         // a line feed without a carriage return in front is a mark
+  const char* start;     // a line starts here: where the window's look begins
+  int firstcount;        // a marked line begins with one of the first firstcount...
+  char first[4];         // ...of these bytes...
+  ByteAt further[4];     // ...and has that first byte's byte further on
+  bool checkbehind;      // with checkbehind, it also has...
+  std::size_t behindat;  // ...at this offset, behind a sought pattern...
+  char behind[2];        // ...one of these bytes
+  bool barelf;           // a line feed without a carriage return in front is a mark
 };
 
 // Marks of the lines that begin with one of `bytes` (one to four of them).
@@ -71,15 +71,15 @@ inline Marks linesbeginning(const char* start, std::string_view bytes, bool bare
   return m;
 }
 
-// A byte folded as a probe folds it, setting bit 5: of the bytes, only a
-// letter and its capital become that (small) letter, so a folded probe,
-// whose byte is a small letter, finds it in either letter case.
-constexpr char folded(char c) { return char(c | 0x20); }
+// A byte in either letter case, as `anycase` compares it: setting bit 5
+// makes a letter and its capital that (small) letter and changes no other
+// byte into a letter, so a small letter compared so finds both.
+constexpr char caseless(char c) { return char(c | 0x20); }
 
 // Whether the byte `at` bytes on from q, in [m.start, e), is `want`, or
 // lies too near the window's end to tell.
-inline bool byteat(const char* q, std::size_t at, const char* e, char want, bool fold = false) {
-  return q + at >= e || (fold ? folded(q[at]) : q[at]) == want;
+inline bool hasbyte(const char* q, std::size_t at, const char* e, char want, bool anycase = false) {
+  return q + at >= e || (anycase ? caseless(q[at]) : q[at]) == want;
 }
 
 // The definition of a mark, a byte at a time: whether q, in [m.start, e),
@@ -87,10 +87,12 @@ inline bool byteat(const char* q, std::size_t at, const char* e, char want, bool
 inline bool ismark(const Marks& m, const char* q, const char* e) {
   if (*q == endmark) return true;
   bool linestart = q == m.start || q[-1] == '\n';
-  if (linestart && (!m.tail || byteat(q, m.tailat, e, m.tails[0]) || byteat(q, m.tailat, e, m.tails[1])))
-    for (int i = 0; i < m.nfirst; i++)
+  if (linestart && (!m.checkbehind || hasbyte(q, m.behindat, e, m.behind[0]) ||
+                    hasbyte(q, m.behindat, e, m.behind[1])))
+    for (int i = 0; i < m.firstcount; i++)
       if (*q == m.first[i] &&
-          (m.probe[i].at == 0 || byteat(q, m.probe[i].at, e, m.probe[i].byte, m.probe[i].fold)))
+          (m.further[i].offset == 0 ||
+           hasbyte(q, m.further[i].offset, e, m.further[i].byte, m.further[i].anycase)))
         return true;
   return m.barelf && *q == '\n' && (q == m.start || q[-1] != '\r');
 }
@@ -108,16 +110,16 @@ class Scanner {
       nl_ = _mm_set1_epi8('\n');
       cr_ = _mm_set1_epi8('\r');
       z_ = _mm_set1_epi8(endmark);
-      tails_[0] = _mm_set1_epi8(m.tails[0]);
-      tails_[1] = _mm_set1_epi8(m.tails[1]);
-      std::size_t far = m.tail ? m.tailat : 0;
+      behind_[0] = _mm_set1_epi8(m.behind[0]);
+      behind_[1] = _mm_set1_epi8(m.behind[1]);
+      std::size_t far = m.checkbehind ? m.behindat : 0;
       for (int i = 0; i < 4; i++) {
         first_[i] = _mm_set1_epi8(m.first[i]);
-        probed_[i] = _mm_set1_epi8(m.probe[i].byte);
-        fold_[i] = _mm_set1_epi8(m.probe[i].fold ? 0x20 : 0);
-        if (i < m.nfirst && m.probe[i].at > far) far = m.probe[i].at;
+        further_[i] = _mm_set1_epi8(m.further[i].byte);
+        anycase_[i] = _mm_set1_epi8(m.further[i].anycase ? 0x20 : 0);
+        if (i < m.firstcount && m.further[i].offset > far) far = m.further[i].offset;
       }
-      reach_ = std::ptrdiff_t(16 + far);
+      span_ = std::ptrdiff_t(16 + far);
     }
 #endif
   }
@@ -139,9 +141,9 @@ class Scanner {
         if (left) return block_ + __builtin_ctz(left);
         p = block_ + blocklen_;
       }
-      // Two whole blocks at a time, while the probes' bytes of both are in
-      // the window; then one.
-      while (e_ - p >= reach_ + 16) {
+      // Two whole blocks at a time, while the bytes further on of both are
+      // in the window; then one.
+      while (e_ - p >= span_ + 16) {
         if (unsigned bits = look(p) | look(p + 16) << 16) {
           block_ = p;
           blocklen_ = 32;
@@ -151,7 +153,7 @@ class Scanner {
         p += 32;
       }
       block_ = nullptr;
-      if (e_ - p >= reach_) {
+      if (e_ - p >= span_) {
         if (unsigned bits = look(p)) {
           block_ = p;
           blocklen_ = 16;
@@ -174,40 +176,41 @@ class Scanner {
     __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
     __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i first = _mm_setzero_si128();
-    if (m_.nfirst == 1) {
-      // One first byte, which begins few lines of most blocks: its probe
-      // and tail are looked at only where one does.
+    if (m_.firstcount == 1) {
+      // One first byte, which begins few lines of most blocks: its bytes
+      // further on and behind are looked at only where one does.
       __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), _mm_cmpeq_epi8(cur, first_[0]));
-      if (_mm_movemask_epi8(hit)) hit = _mm_and_si128(hit, probed(p, 0));
+      if (_mm_movemask_epi8(hit)) hit = _mm_and_si128(hit, hasfurther(p, 0));
       return ends(prev, cur, hit);
     }
-    for (int i = 0; i < m_.nfirst; i++) {
+    for (int i = 0; i < m_.firstcount; i++) {
       __m128i is = _mm_cmpeq_epi8(cur, first_[i]);
-      if (std::size_t at = m_.probe[i].at) {
+      if (std::size_t at = m_.further[i].offset) {
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        is = _mm_and_si128(is, _mm_cmpeq_epi8(_mm_or_si128(b, fold_[i]), probed_[i]));
+        is = _mm_and_si128(is, _mm_cmpeq_epi8(_mm_or_si128(b, anycase_[i]), further_[i]));
       }
       first = _mm_or_si128(first, is);
     }
     __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), first);
-    if (m_.tail) hit = _mm_and_si128(hit, tailed(p));
+    if (m_.checkbehind) hit = _mm_and_si128(hit, behinds(p));
     return ends(prev, cur, hit);
   }
 
-  // Where the block at p has the tail.
-  __m128i tailed(const char* p) const {
-    __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m_.tailat));
-    return _mm_or_si128(_mm_cmpeq_epi8(at, tails_[0]), _mm_cmpeq_epi8(at, tails_[1]));
+  // Where the block at p has a byte behind.
+  __m128i behinds(const char* p) const {
+    __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m_.behindat));
+    return _mm_or_si128(_mm_cmpeq_epi8(at, behind_[0]), _mm_cmpeq_epi8(at, behind_[1]));
   }
 
-  // Where the block at p has the probe of first byte i, and the tail.
-  __m128i probed(const char* p, int i) const {
+  // Where the block at p has the byte further on of first byte i, and a
+  // byte behind.
+  __m128i hasfurther(const char* p, int i) const {
     __m128i ok = _mm_set1_epi8(-1);
-    if (std::size_t at = m_.probe[i].at) {
+    if (std::size_t at = m_.further[i].offset) {
       __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      ok = _mm_cmpeq_epi8(_mm_or_si128(b, fold_[i]), probed_[i]);
+      ok = _mm_cmpeq_epi8(_mm_or_si128(b, anycase_[i]), further_[i]);
     }
-    return m_.tail ? _mm_and_si128(ok, tailed(p)) : ok;
+    return m_.checkbehind ? _mm_and_si128(ok, behinds(p)) : ok;
   }
 
   // The marks of lines `hit`, with the bare line feeds and the Ctrl-Z of
@@ -218,8 +221,8 @@ class Scanner {
     hit = _mm_or_si128(hit, _mm_cmpeq_epi8(cur, z_));
     return unsigned(_mm_movemask_epi8(hit));
   }
-  __m128i nl_, cr_, z_, tails_[2], first_[4], probed_[4], fold_[4];
-  std::ptrdiff_t reach_ = 16;  // a whole block and its probes' bytes
+  __m128i nl_, cr_, z_, behind_[2], first_[4], further_[4], anycase_[4];
+  std::ptrdiff_t span_ = 16;  // bytes a look reads: a whole block and what lies further on
   const char* block_ = nullptr;  // the blocks looked at last: blocklen_ bytes
   std::ptrdiff_t blocklen_ = 0;
   unsigned bits_ = 0;

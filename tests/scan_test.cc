@@ -34,7 +34,7 @@ std::vector<std::size_t> defined(const Marks& m, const char* e) {
 
 TEST(Scan, FindsWhatTheDefinitionFinds) {
   // Few kinds of byte, so that line starts, marks, carriage returns and
-  // probes meet often; buffers of every length around one and two blocks.
+  // bytes further on meet often; buffers of every length around one and two blocks.
   const char alphabet[] = {'\n', '\n', '\r', '[', ';', 'A', 'a', 'x', 'S', 's', 'I', 'm', '\x1a', '\0', '\xff', '\xd3'};
   std::mt19937 rng(18);
   for (int round = 0; round < 4000; round++) {
@@ -48,17 +48,17 @@ TEST(Scan, FindsWhatTheDefinitionFinds) {
     std::string firsts;
     for (std::size_t n = 1 + rng() % 4; firsts.size() < n;) firsts += alphabet[2 + rng() % 8];
     Marks m = linesbeginning(start, firsts, rng() % 2 == 0);
-    for (Probe& probe : m.probe) {
+    for (ByteAt& b : m.further) {
       if (rng() % 2 == 0) continue;
-      probe.at = rng() % 8;
-      probe.fold = rng() % 2 == 0;
-      probe.byte = probe.fold ? "asmi"[rng() % 4] : alphabet[rng() % std::size(alphabet)];
+      b.offset = rng() % 8;
+      b.anycase = rng() % 2 == 0;
+      b.byte = b.anycase ? "asmi"[rng() % 4] : alphabet[rng() % std::size(alphabet)];
     }
     if (rng() % 2 == 0) {
-      m.tail = true;
-      m.tailat = rng() % 12;
-      m.tails[0] = alphabet[rng() % std::size(alphabet)];
-      m.tails[1] = alphabet[rng() % std::size(alphabet)];
+      m.checkbehind = true;
+      m.behindat = rng() % 12;
+      m.behind[0] = alphabet[rng() % std::size(alphabet)];
+      m.behind[1] = alphabet[rng() % std::size(alphabet)];
     }
     std::vector<std::size_t> want = defined(m, e);
     EXPECT_EQ(found<false>(m, e), want) << "round " << round;
