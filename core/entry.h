@@ -68,7 +68,7 @@ inline constexpr char entryfirsts[4] = {headerbyte, ';', 'A', 'a'};
 // ";" the last byte of the name, which stands behind five bytes; behind the
 // "A" of "ASM" and "ASI", their "S" in either letter case. A header has
 // none: every header matters.
-inline ByteAt entryfurther(char first, std::string_view name) {
+constexpr ByteAt entryfurther(char first, std::string_view name) {
   if (first == ';') return {4 + name.size(), name.back(), false};
   if (first == 'A' || first == 'a') return {1, 's', true};
   return {0, 0, false};

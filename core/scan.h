@@ -1,5 +1,5 @@
-// The scanner: the bytes of a window that may need a look, sixteen at a
-// time where the processor can.
+// The scanner: the bytes of a window that may need a look, 64 at a time
+// with the widest vector instructions the processor has.
 //
 // A mark is a byte where a line starts (the first byte of the window, or
 // one behind a line feed) that is one of a few first bytes and has that
@@ -14,14 +14,17 @@
 #define TINTLIST_CORE_SCAN_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-inline constexpr bool widescan = true;
-#else
-inline constexpr bool widescan = false;
+#if defined(__SSE2__)
+#include <immintrin.h>
+#define TINTLIST_SCAN_X86 1
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#define TINTLIST_SCAN_NEON 1
 #endif
 
 // The byte that ends input: the old end-of-file mark, Ctrl-Z. Nothing
@@ -31,12 +34,22 @@ inline constexpr char endmark = '\x1a';
 // The first line feed or Ctrl-Z in [p, e), or null: where a line ends.
 // Most lines are short: the first sixteen bytes are looked at apart.
 inline const char* findend(const char* p, const char* e) {
-#ifdef __SSE2__
+#if defined(TINTLIST_SCAN_X86)
   const __m128i nl = _mm_set1_epi8('\n'), z = _mm_set1_epi8(endmark);
   for (; e - p >= 16; p += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     if (int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, z))))
       return p + __builtin_ctz(unsigned(bits));
+  }
+#elif defined(TINTLIST_SCAN_NEON)
+  const uint8x16_t nl = vdupq_n_u8('\n'), z = vdupq_n_u8(endmark);
+  for (; e - p >= 16; p += 16) {
+    uint8x16_t v = vld1q_u8(reinterpret_cast<const std::uint8_t*>(p));
+    uint8x16_t hit = vorrq_u8(vceqq_u8(v, nl), vceqq_u8(v, z));
+    // Four bits for each byte, in the order of the bytes.
+    std::uint64_t nibbles =
+        vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(hit), 4)), 0);
+    if (nibbles) return p + (__builtin_ctzll(nibbles) >> 2);
   }
 #endif
   for (; p < e; p++)
@@ -97,138 +110,239 @@ inline bool ismark(const Marks& m, const char* q, const char* e) {
   return m.barelf && *q == '\n' && (q == m.start || q[-1] != '\r');
 }
 
-// Finds the marks of [m.start, e) in order: sixteen bytes at a look, two
-// looks at a time, when `Wide`, one byte at a time otherwise. It keeps the
-// marks of the last blocks it looked at, as marks come close together
-// where they come often.
-template <bool Wide = widescan>
-class Scanner {
- public:
-  Scanner(const Marks& m, const char* e) : m_(m), e_(e) {
-#ifdef __SSE2__
-    if constexpr (Wide) {
-      nl_ = _mm_set1_epi8('\n');
-      cr_ = _mm_set1_epi8('\r');
-      z_ = _mm_set1_epi8(endmark);
-      behind_[0] = _mm_set1_epi8(m.behind[0]);
-      behind_[1] = _mm_set1_epi8(m.behind[1]);
-      std::size_t far = m.checkbehind ? m.behindat : 0;
-      for (int i = 0; i < 4; i++) {
-        first_[i] = _mm_set1_epi8(m.first[i]);
-        further_[i] = _mm_set1_epi8(m.further[i].byte);
-        anycase_[i] = _mm_set1_epi8(m.further[i].anycase ? 0x20 : 0);
-        if (i < m.firstcount && m.further[i].offset > far) far = m.further[i].offset;
-      }
-      span_ = std::ptrdiff_t(16 + far);
-    }
+// The form of a pass's marks, fixed when the pass is compiled, so that the
+// look tests none of it as it goes: how many first bytes, which of them
+// may have a byte further on, whether there are bytes behind a pattern,
+// whether bare line feeds are marks.
+struct MarkForm {
+  int firsts;
+  unsigned further;  // bit i: first byte i may have a byte further on
+  bool behind;
+  bool barelf;
+};
+
+// Whether marks `m` have form `f` (a first byte that may have a byte
+// further on may also have none).
+constexpr bool hasform(const Marks& m, MarkForm f) {
+  for (int i = 0; i < m.firstcount; i++)
+    if (m.further[i].offset != 0 && !(f.further >> i & 1)) return false;
+  return m.firstcount == f.firsts && f.further >> f.firsts == 0 && m.checkbehind == f.behind &&
+         m.barelf == f.barelf;
+}
+
+// The vector instructions a scanner looks with: none (a byte at a time),
+// SSE2 or AVX2 on x86-64, NEON on arm64.
+enum class Simd { None, Sse2, Avx2, Neon };
+
+// Those that this build has code for.
+#if defined(TINTLIST_SCAN_X86)
+inline constexpr Simd builtsimd[] = {Simd::None, Simd::Sse2, Simd::Avx2};
+#elif defined(TINTLIST_SCAN_NEON)
+inline constexpr Simd builtsimd[] = {Simd::None, Simd::Neon};
+#else
+inline constexpr Simd builtsimd[] = {Simd::None};
 #endif
+
+// Whether the processor has the instructions of `s`, which this build has
+// code for.
+bool hassimd(Simd s);
+
+// The widest that this build has code for and the processor has, found
+// once at start-up.
+extern const Simd widestsimd;
+
+// What the look at a block of 64 bytes needs, and the marks that are left
+// of the block it looked at last.
+struct Look {
+  // The bytes the look compares with, each 32 times over: a line feed, a
+  // carriage return, a Ctrl-Z, the first bytes, their bytes further on
+  // and the bits that make those compare in either letter case, the bytes
+  // behind.
+  enum Row {
+    Lf,
+    Cr,
+    Z,
+    First,
+    Further = First + 4,
+    Anycase = Further + 4,
+    Behind = Anycase + 4,
+    Rows = Behind + 2,
+  };
+  Marks marks;
+  const char* end;
+  std::ptrdiff_t span;  // the bytes from a block's start that its look reads
+  const char* block;    // the block looked at last...
+  const char* blockend;
+  std::uint64_t bits;   // ...and its marks left, a bit for each byte
+  alignas(32) unsigned char rows[Rows][32];
+};
+
+// The next mark from p on, a byte at a time.
+inline const char* findmarkbytes(Look& l, const char* p) {
+  for (; p < l.end; p++)
+    if (ismark(l.marks, p, l.end)) return p;
+  return l.end;
+}
+
+// The vector operations that the look is written in, one set for each
+// kind of vector instructions.
+#if defined(TINTLIST_SCAN_X86)
+struct Sse2 {
+  using V = __m128i;
+  static constexpr int width = 16;
+  static V load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+  static V row(const unsigned char* r) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(r));
+  }
+  static V eq(V a, V b) { return _mm_cmpeq_epi8(a, b); }
+  static V both(V a, V b) { return _mm_and_si128(a, b); }
+  static V either(V a, V b) { return _mm_or_si128(a, b); }
+  static V butnot(V a, V b) { return _mm_andnot_si128(b, a); }
+  static bool none(V a) { return _mm_movemask_epi8(a) == 0; }
+  static std::uint64_t bits(const V* v) {
+    return std::uint64_t(unsigned(_mm_movemask_epi8(v[0]))) |
+           std::uint64_t(unsigned(_mm_movemask_epi8(v[1]))) << 16 |
+           std::uint64_t(unsigned(_mm_movemask_epi8(v[2]))) << 32 |
+           std::uint64_t(unsigned(_mm_movemask_epi8(v[3]))) << 48;
+  }
+};
+#elif defined(TINTLIST_SCAN_NEON)
+struct Neon {
+  using V = uint8x16_t;
+  static constexpr int width = 16;
+  static V load(const void* p) { return vld1q_u8(static_cast<const std::uint8_t*>(p)); }
+  static V row(const unsigned char* r) { return vld1q_u8(r); }
+  static V eq(V a, V b) { return vceqq_u8(a, b); }
+  static V both(V a, V b) { return vandq_u8(a, b); }
+  static V either(V a, V b) { return vorrq_u8(a, b); }
+  static V butnot(V a, V b) { return vbicq_u8(a, b); }
+  static bool none(V a) { return vmaxvq_u8(a) == 0; }
+  // A bit for each byte: each byte keeps the bit of its place in eight,
+  // and three pairwise additions gather the 64 bytes' bits into eight bytes.
+  static std::uint64_t bits(const V* v) {
+    static constexpr std::uint8_t place[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                               1, 2, 4, 8, 16, 32, 64, 128};
+    const V m = vld1q_u8(place);
+    V a = vpaddq_u8(vandq_u8(v[0], m), vandq_u8(v[1], m));
+    V b = vpaddq_u8(vandq_u8(v[2], m), vandq_u8(v[3], m));
+    a = vpaddq_u8(a, b);
+    a = vpaddq_u8(a, a);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(a), 0);
+  }
+};
+#endif
+
+// The look itself, once for the vector instructions every processor of
+// its kind has...
+#if defined(TINTLIST_SCAN_X86) || defined(TINTLIST_SCAN_NEON)
+namespace scanwide {
+#include "core/scanlook.h"
+}  // namespace scanwide
+#endif
+
+// ...and once more, on x86-64, compiled for AVX2, for the processors that
+// have it.
+#if defined(TINTLIST_SCAN_X86)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+struct Avx2 {
+  using V = __m256i;
+  static constexpr int width = 32;
+  static V load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+  static V row(const unsigned char* r) { return load(r); }
+  static V eq(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
+  static V both(V a, V b) { return _mm256_and_si256(a, b); }
+  static V either(V a, V b) { return _mm256_or_si256(a, b); }
+  static V butnot(V a, V b) { return _mm256_andnot_si256(b, a); }
+  static bool none(V a) { return _mm256_testz_si256(a, a); }
+  static std::uint64_t bits(const V* v) {
+    return std::uint64_t(unsigned(_mm256_movemask_epi8(v[0]))) |
+           std::uint64_t(unsigned(_mm256_movemask_epi8(v[1]))) << 32;
+  }
+};
+namespace scanavx2 {
+#include "core/scanlook.h"
+}  // namespace scanavx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+// Finds the marks of [m.start, e) in order, for marks of form F, with the
+// vector instructions `simd` (which the processor must have). It keeps the
+// marks of the last block it looked at, as marks come close together where
+// they come often.
+template <MarkForm F>
+class Scanner {
+  static_assert(F.firsts >= 1 && F.firsts <= 4);
+
+ public:
+  Scanner(const Marks& m, const char* e, Simd simd = widestsimd) {
+    Look& l = look_;
+    l.marks = m;
+    l.end = e;
+    l.block = l.blockend = m.start;
+    l.bits = 0;
+    row(Look::Lf, '\n');
+    row(Look::Z, endmark);
+    if constexpr (F.barelf) row(Look::Cr, '\r');
+    std::size_t far = 0;
+    for (int i = 0; i < F.firsts; i++) {
+      row(Look::First + i, m.first[i]);
+      if (F.further >> i & 1) {
+        // A first byte without a byte further on has itself there.
+        const ByteAt& b = m.further[i];
+        row(Look::Further + i, b.offset ? b.byte : m.first[i]);
+        row(Look::Anycase + i, b.offset && b.anycase ? 0x20 : 0);
+        if (b.offset > far) far = b.offset;
+      }
+    }
+    if constexpr (F.behind) {
+      row(Look::Behind, m.behind[0]);
+      row(Look::Behind + 1, m.behind[1]);
+      if (m.behindat > far) far = m.behindat;
+    }
+    l.span = std::ptrdiff_t(64 + far);
+    switch (simd) {
+#if defined(TINTLIST_SCAN_X86)
+      case Simd::Avx2:
+        find_ = &scanavx2::findmark<F, Avx2>;
+        break;
+      case Simd::Sse2:
+        find_ = &scanwide::findmark<F, Sse2>;
+        break;
+#elif defined(TINTLIST_SCAN_NEON)
+      case Simd::Neon:
+        find_ = &scanwide::findmark<F, Neon>;
+        break;
+#endif
+      default:
+        find_ = &findmarkbytes;
+    }
   }
 
   // The first mark in [p, e), or e; p lies in [m.start, e]. Inline in the
-  // loop of each pass, which calls it for every mark.
+  // loop of each pass, which calls it for every mark: the marks left of the
+  // block looked at last are taken here, the next block with marks is
+  // looked for out of line.
   [[gnu::always_inline]] const char* next(const char* p) {
-#ifdef __SSE2__
-    if constexpr (Wide) {
-      // A block is looked at with the byte in front of it: the first byte
-      // of all has none, and is looked at alone.
-      if (p == m_.start && p < e_) {
-        if (ismark(m_, p, e_)) return p;
-        p++;
-      }
-      if (block_ && p >= block_ && p < block_ + blocklen_) {
-        // The marks of the blocks looked at last, at p and after.
-        unsigned left = bits_ & (~0u << (p - block_));
-        if (left) return block_ + __builtin_ctz(left);
-        p = block_ + blocklen_;
-      }
-      // Two whole blocks at a time, while the bytes further on of both are
-      // in the window; then one.
-      while (e_ - p >= span_ + 16) {
-        if (unsigned bits = look(p) | look(p + 16) << 16) {
-          block_ = p;
-          blocklen_ = 32;
-          bits_ = bits;
-          return p + __builtin_ctz(bits);
-        }
-        p += 32;
-      }
-      block_ = nullptr;
-      if (e_ - p >= span_) {
-        if (unsigned bits = look(p)) {
-          block_ = p;
-          blocklen_ = 16;
-          bits_ = bits;
-          return p + __builtin_ctz(bits);
-        }
-        p += 16;
-      }
+    if (p < look_.blockend) {
+      if (std::uint64_t left = look_.bits >> (p - look_.block)) return p + __builtin_ctzll(left);
+      p = look_.blockend;
     }
-#endif
-    for (; p < e_; p++)
-      if (ismark(m_, p, e_)) return p;
-    return e_;
+    return find_(look_, p);
   }
 
  private:
-#ifdef __SSE2__
-  // The marks of the sixteen bytes at p, as bits.
-  unsigned look(const char* p) const {
-    __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
-    __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i first = _mm_setzero_si128();
-    if (m_.firstcount == 1) {
-      // One first byte, which begins few lines of most blocks: its bytes
-      // further on and behind are looked at only where one does.
-      __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), _mm_cmpeq_epi8(cur, first_[0]));
-      if (_mm_movemask_epi8(hit)) hit = _mm_and_si128(hit, hasfurther(p, 0));
-      return ends(prev, cur, hit);
-    }
-    for (int i = 0; i < m_.firstcount; i++) {
-      __m128i is = _mm_cmpeq_epi8(cur, first_[i]);
-      if (std::size_t at = m_.further[i].offset) {
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        is = _mm_and_si128(is, _mm_cmpeq_epi8(_mm_or_si128(b, anycase_[i]), further_[i]));
-      }
-      first = _mm_or_si128(first, is);
-    }
-    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), first);
-    if (m_.checkbehind) hit = _mm_and_si128(hit, behinds(p));
-    return ends(prev, cur, hit);
-  }
-
-  // Where the block at p has a byte behind.
-  __m128i behinds(const char* p) const {
-    __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m_.behindat));
-    return _mm_or_si128(_mm_cmpeq_epi8(at, behind_[0]), _mm_cmpeq_epi8(at, behind_[1]));
-  }
-
-  // Where the block at p has the byte further on of first byte i, and a
-  // byte behind.
-  __m128i hasfurther(const char* p, int i) const {
-    __m128i ok = _mm_set1_epi8(-1);
-    if (std::size_t at = m_.further[i].offset) {
-      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      ok = _mm_cmpeq_epi8(_mm_or_si128(b, anycase_[i]), further_[i]);
-    }
-    return m_.checkbehind ? _mm_and_si128(ok, behinds(p)) : ok;
-  }
-
-  // The marks of lines `hit`, with the bare line feeds and the Ctrl-Z of
-  // the block.
-  unsigned ends(__m128i prev, __m128i cur, __m128i hit) const {
-    if (m_.barelf)
-      hit = _mm_or_si128(hit, _mm_andnot_si128(_mm_cmpeq_epi8(prev, cr_), _mm_cmpeq_epi8(cur, nl_)));
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(cur, z_));
-    return unsigned(_mm_movemask_epi8(hit));
-  }
-  __m128i nl_, cr_, z_, behind_[2], first_[4], further_[4], anycase_[4];
-  std::ptrdiff_t span_ = 16;  // bytes a look reads: a whole block and what lies further on
-  const char* block_ = nullptr;  // the blocks looked at last: blocklen_ bytes
-  std::ptrdiff_t blocklen_ = 0;
-  unsigned bits_ = 0;
-#endif
-  Marks m_;
-  const char* e_;
+  void row(int r, char c) { std::memset(look_.rows[r], static_cast<unsigned char>(c), 32); }
+  Look look_;
+  const char* (*find_)(Look&, const char*);
 };
 
 #endif
