@@ -177,11 +177,39 @@ struct Look {
   alignas(32) unsigned char rows[Rows][32];
 };
 
-// The next mark from p on, a byte at a time.
-inline const char* findmarkbytes(Look& l, const char* p) {
-  for (; p < l.end; p++)
-    if (ismark(l.marks, p, l.end)) return p;
-  return l.end;
+// Whether the line that starts at q, in [m.start, e), is marked, for
+// marks of form F.
+template <MarkForm F, int J = 0>
+bool linemarked(const Marks& m, const char* q, const char* e) {
+  if constexpr (J == 0 && F.behind) {
+    if (!hasbyte(q, m.behindat, e, m.behind[0]) && !hasbyte(q, m.behindat, e, m.behind[1]))
+      return false;
+  }
+  if constexpr (J == F.firsts) {
+    return false;
+  } else {
+    const ByteAt& b = m.further[J];
+    if (*q == m.first[J] &&
+        (!(F.further >> J & 1) || b.offset == 0 || hasbyte(q, b.offset, e, b.byte, b.anycase)))
+      return true;
+    return linemarked<F, J + 1>(m, q, e);
+  }
+}
+
+// The next mark from p on, a byte at a time: only a line start, a line
+// feed and a Ctrl-Z may be one.
+template <MarkForm F>
+const char* findmarkbytes(Look& l, const char* p) {
+  const Marks& m = l.marks;
+  const char* const e = l.end;
+  if (p < e && (p == m.start || p[-1] == '\n') && linemarked<F>(m, p, e)) return p;
+  for (; p < e; p++) {
+    if (*p == endmark) return p;
+    if (*p != '\n') continue;
+    if (F.barelf && (p == m.start || p[-1] != '\r')) return p;
+    if (p + 1 < e && linemarked<F>(m, p + 1, e)) return p + 1;
+  }
+  return e;
 }
 
 // The vector operations that the look is written in, one set for each
@@ -323,7 +351,7 @@ class Scanner {
         break;
 #endif
       default:
-        find_ = &findmarkbytes;
+        find_ = &findmarkbytes<F>;
     }
   }
 
