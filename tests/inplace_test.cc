@@ -34,7 +34,7 @@
 
 namespace {
 
-const bool emulated = std::getenv("TINTLIST_RUNNER") != nullptr;
+const bool wine = windowsprograms();
 
 const std::string old = "[Editor]\nTabSize=8\n\n[EXTENSIONS]\nASM=AS10\nTXT=TEXT\n\n[Colors]\nText=0\n";
 
@@ -79,7 +79,7 @@ TEST(InPlace, UnchangedFileIsNotTouched) {
 }
 
 TEST(InPlace, KeepsModeAndLinks) {
-  if (emulated) GTEST_SKIP() << "Windows programs know no Unix permission bits";
+  if (wine) GTEST_SKIP() << "Windows programs know no Unix permission bits";
   for (mode_t mode : {0600, 0640, 0444, 0755, 02755, 04755, 01644, 06750}) {
     Folder d;
     std::string f = d.put("F.INI", old);
@@ -168,7 +168,7 @@ TEST(InPlace, FailuresLeaveTheFileAsItWas) {
        "no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was",
        false},
       {"a write that fails", old,
-       emulated ? std::vector<std::string>{TINTLIST_LIMITFSIZE, "-n", "1000"}
+       wine ? std::vector<std::string>{TINTLIST_LIMITFSIZE, "-n", "1000"}
                 : std::vector<std::string>{TINTLIST_LIMITFSIZE, "1000"},
        0755,
        "cannot write the new file: File too large", true},
@@ -185,7 +185,7 @@ TEST(InPlace, FailuresLeaveTheFileAsItWas) {
        false},
   };
   for (const Case& c : cases) {
-    if (emulated && c.folder == 0555 && root) continue;  // Wine's prefix is root's
+    if (wine && c.folder == 0555 && root) continue;  // Wine's prefix is root's
     Folder d;
     std::string f = d.put("F.INI", c.text);
     chmod(f.c_str(), 0644);
@@ -195,7 +195,7 @@ TEST(InPlace, FailuresLeaveTheFileAsItWas) {
     EXPECT_EQ(p.status, 2) << c.what;
     EXPECT_EQ(p.out, "") << c.what;
     std::string head = "tintlist-m8: " + f + ": ";
-    if (emulated && c.systemsown)
+    if (wine && c.systemsown)
       EXPECT_TRUE(p.err.starts_with(head)) << c.what << ": " << p.err;
     else
       EXPECT_EQ(p.err, errline(head + std::regex_replace(c.err, std::regex("\\{D\\}"), d.path)))
@@ -387,7 +387,7 @@ std::string bigfile() {
 constexpr const char* twosteps = "Wine's ReplaceFileW renames the old file away, then the new in";
 
 TEST(InPlace, KilledAtAnyPointTheFileIsOldOrNew) {
-  if (emulated) GTEST_SKIP() << twosteps;
+  if (wine) GTEST_SKIP() << twosteps;
   const std::string before = bigfile();
   const std::string after = merged("tintlist-m8", before);
   ASSERT_NE(before, after);
@@ -420,7 +420,7 @@ TEST(InPlace, KilledAtAnyPointTheFileIsOldOrNew) {
 }
 
 TEST(InPlace, InterruptedTheFileIsOldAndNoTemporaryFileLeft) {
-  if (emulated) GTEST_SKIP() << "Wine does not hand these signals to a Windows program";
+  if (wine) GTEST_SKIP() << "Wine does not hand these signals to a Windows program";
   const std::string before = bigfile() + bigfile();
   Folder d;
   std::string f = d.put("F.INI", before);
@@ -458,7 +458,7 @@ std::string shell(const std::string& cmd) {
 bool hasacltools() { return std::system("command -v setfacl >/dev/null && command -v getfacl >/dev/null") == 0; }
 
 TEST(InPlace, KeepsAccessListsAndAttributes) {
-  if (emulated) GTEST_SKIP() << "Windows programs know no POSIX access lists";
+  if (wine) GTEST_SKIP() << "Windows programs know no POSIX access lists";
   if (!hasacltools()) GTEST_SKIP() << "setfacl and getfacl are missing (package acl)";
   Folder d;
   std::string f = d.put("P.INI", old);
@@ -485,7 +485,7 @@ TEST(InPlace, KeepsAccessListsAndAttributes) {
 // What the tests need of an ordinary user: root, to become one.
 #define NEEDS_ROOT()                                                                       \
   do {                                                                                     \
-    if (emulated) GTEST_SKIP() << "Windows programs know no Unix owners";                  \
+    if (wine) GTEST_SKIP() << "Windows programs know no Unix owners";                      \
     if (!root()) GTEST_SKIP() << "needs root, to run the program as another user (setpriv)"; \
   } while (0)
 
@@ -553,7 +553,7 @@ TEST(InPlace, StickyFolderKeepsTheOlderBackup) {
 }
 
 TEST(InPlace, UpToDateNeedsNoRoom) {
-  if (emulated) GTEST_SKIP() << "Wine's prefix is root's, and it writes files of its own";
+  if (wine) GTEST_SKIP() << "Wine's prefix is root's, and it writes files of its own";
   Folder d;
   std::string f = d.put("F.INI", merged("tintlist-m8", old));
   // A read-only folder, for an ordinary user; and no room at all: the
@@ -570,7 +570,7 @@ TEST(InPlace, UpToDateNeedsNoRoom) {
 }
 
 TEST(InPlace, FileSizeLimitWithTheDefaultSignal) {
-  if (emulated) GTEST_SKIP() << "the signal goes to Wine, not to the Windows program";
+  if (wine) GTEST_SKIP() << "the signal goes to Wine, not to the Windows program";
   const std::string before = bigfile();
   Folder d;
   std::string f = d.put("F.INI", before);
@@ -592,7 +592,7 @@ TEST(InPlace, FileSizeLimitWithTheDefaultSignal) {
 }
 
 TEST(InPlace, IgnoredSignalStaysIgnored) {
-  if (emulated) GTEST_SKIP() << "Wine does not hand these signals to a Windows program";
+  if (wine) GTEST_SKIP() << "Wine does not hand these signals to a Windows program";
   const std::string before = bigfile() + bigfile();
   Folder d;
   std::string f = d.put("F.INI", before);
@@ -612,7 +612,7 @@ TEST(InPlace, OtherWritersAreNotLost) {
   // The window between the last look and the replacement is a few system
   // calls here; under Wine, ReplaceFileW's many steps widen it to where
   // these edits land in it.
-  if (emulated) GTEST_SKIP() << twosteps;
+  if (wine) GTEST_SKIP() << twosteps;
   const std::string before = bigfile();
   Folder d;
   std::string f = d.put("F.INI", before);
@@ -672,7 +672,7 @@ TEST(InPlace, TwoProgramsAtOnceBothMerge) {
 }
 
 TEST(InPlace, KilledBackupRunsLeaveOldOrNew) {
-  if (emulated) GTEST_SKIP() << twosteps;
+  if (wine) GTEST_SKIP() << twosteps;
   const std::string previous = "an older backup\n";
   const std::string before = bigfile();
   const std::string after = merged("tintlist-m8", before);
@@ -737,7 +737,7 @@ TEST(InPlace, CtrlZWithTextBehindIt) {
 }
 
 TEST(InPlace, LeftoversRemovedAndHardLinksWarned) {
-  if (emulated) GTEST_SKIP() << "hard links are made here with the Unix call";
+  if (wine) GTEST_SKIP() << "hard links are made here with the Unix call";
   Folder d;
   std::string f = d.put("F.INI", old);
   const std::string mine[] = {"F.INI.tintlist-m8-a1B2c3.tmp", "F.INI.bak.tintlist-m8-ZZ99zz.tmp"};
@@ -795,7 +795,7 @@ void removeall(int at, const char* name) {
 }
 
 TEST(InPlace, RelativePathDeeperThanPathMax) {
-  if (emulated) GTEST_SKIP() << "Wine's paths are bounded by its own limits";
+  if (wine) GTEST_SKIP() << "Wine's paths are bounded by its own limits";
   Folder d;
   const std::string part(200, 'd');
   int here = open(".", O_RDONLY | O_DIRECTORY);
