@@ -202,19 +202,24 @@ Marks soughtmarks(const char* start, const Sought& s, bool barelf) {
   return m;
 }
 
-constexpr MarkForm soughtform(bool section, bool barelf) { return {1, 1, section, barelf}; }
+// Their form: one first byte, with a byte further on, and for a section
+// the bytes behind the pattern; a few lines begin with it.
+constexpr MarkForm soughtform(bool section, bool barelf) {
+  return {1, 1, section, barelf, true};
+}
 
 // The marks of the entries that a merge does not keep as they stand: the
 // first bytes that have a byte further on have one for every assembler.
+// Most lines of the section begin with one.
 constexpr MarkForm entryform(bool barelf) {
   unsigned further = 0;
   for (std::size_t i = 0; i < std::size(entryfirsts); i++)
     if (entryfurther(entryfirsts[i], "A").offset != 0) further |= 1u << i;
-  return {int(std::size(entryfirsts)), further, false, barelf};
+  return {int(std::size(entryfirsts)), further, false, barelf, false};
 }
 
 // Every header, in a section that goes.
-constexpr MarkForm headerform = {1, 0, false, false};
+constexpr MarkForm headerform = {1, 0, false, false, true};
 
 }  // namespace
 

@@ -113,12 +113,16 @@ inline bool ismark(const Marks& m, const char* q, const char* e) {
 // The form of a pass's marks, fixed when the pass is compiled, so that the
 // look tests none of it as it goes: how many first bytes, which of them
 // may have a byte further on, whether there are bytes behind a pattern,
-// whether bare line feeds are marks.
+// whether bare line feeds are marks, and whether lines that begin with a
+// first byte are rare. Where they are, a block without one is passed
+// before any byte further on is loaded; where most blocks have one, that
+// test would cost more than it saves, as it would go either way at random.
 struct MarkForm {
   int firsts;
   unsigned further;  // bit i: first byte i may have a byte further on
   bool behind;
   bool barelf;
+  bool rare;
 };
 
 // Whether marks `m` have form `f` (a first byte that may have a byte

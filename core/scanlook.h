@@ -32,9 +32,10 @@ template <MarkForm F, class O, int... J>
 }
 
 // The marks of the 64 bytes at p, a bit for each, all of the block and
-// what lies further on in the window. Where no line of the block begins
-// with a first byte and no byte ends a line or input as a mark, that is
-// known before any byte further on is loaded.
+// what lies further on in the window. Where lines that begin with a first
+// byte are rare, a block without one, and without a byte that ends a line
+// or input as a mark, is known to have none before any byte further on is
+// loaded.
 template <MarkForm F, class O>
 [[gnu::always_inline]] inline std::uint64_t lookblock(const Look& l, const char* p) {
   using V = typename O::V;
@@ -42,7 +43,7 @@ template <MarkForm F, class O>
   const V lf = O::row(l.rows[Look::Lf]);
   V lines[n];  // lines that begin with a first byte
   V ends[n];   // bare line feeds, a Ctrl-Z
-  V any;
+  [[maybe_unused]] V any;
   for (int i = 0; i < n; i++) {
     const char* q = p + i * O::width;
     V prev = O::load(q - 1), cur = O::load(q);
@@ -57,7 +58,9 @@ template <MarkForm F, class O>
     V found = O::either(lines[i], ends[i]);
     any = i == 0 ? found : O::either(any, found);
   }
-  if (O::none(any)) return 0;
+  if constexpr (F.rare) {
+    if (O::none(any)) return 0;
+  }
   V marks[n];
   for (int i = 0; i < n; i++) {
     const char* q = p + i * O::width;

@@ -60,26 +60,25 @@ std::vector<std::pair<std::size_t, std::size_t>> defined(
   return at;
 }
 
-// Every form of marks, numbered, and the finder compiled for each: the
-// first bytes that may have a byte further on as the low bits, the number
-// of first bytes, the bytes behind, the bare line feeds.
-constexpr std::size_t forms = 4 * 16 * 2 * 2;
+// The forms of marks, numbered, and the finder compiled for each: the
+// number of first bytes; which of them may have a byte further on (none,
+// all, all but the first, the first alone); the bytes behind, the bare
+// line feeds, whether lines with a first byte are rare.
+constexpr std::size_t forms = 4 * 4 * 2 * 2 * 2;
+constexpr unsigned furthermasks(int firsts, std::size_t kind) {
+  unsigned all = (1u << firsts) - 1;
+  const unsigned masks[4] = {0, all, all & ~1u, 1};
+  return masks[kind];
+}
 constexpr MarkForm formnumbered(std::size_t n) {
-  return {int(n >> 4 & 3) + 1, unsigned(n & 15), (n & 64) != 0, (n & 128) != 0};
+  int firsts = int(n & 3) + 1;
+  return {firsts, furthermasks(firsts, n >> 2 & 3), (n & 16) != 0, (n & 32) != 0, (n & 64) != 0};
 }
 using Finder = std::vector<std::pair<std::size_t, std::size_t>> (*)(const Marks&, const char*, Simd,
                                                                       std::mt19937&);
-template <std::size_t N>
-constexpr Finder finderof() {
-  // Forms with bytes further on for more first bytes than they have are none.
-  if constexpr (formnumbered(N).further >> formnumbered(N).firsts)
-    return nullptr;
-  else
-    return &found<formnumbered(N)>;
-}
 template <std::size_t... N>
 constexpr std::array<Finder, sizeof...(N)> finders(std::index_sequence<N...>) {
-  return {finderof<N>()...};
+  return {&found<formnumbered(N)>...};
 }
 constexpr auto finder = finders(std::make_index_sequence<forms>());
 
@@ -123,13 +122,15 @@ TEST_P(Scan, FindsWhatTheDefinitionFinds) {
       m.behind[0] = alphabet[rng() % std::size(alphabet)];
       m.behind[1] = alphabet[rng() % std::size(alphabet)];
     }
-    // The form of the marks; now and then one where a first byte without
-    // a byte further on may have one.
-    std::size_t further = 0;
+    // The form of the marks: the narrowest of those numbered that fits,
+    // now and then a wider one.
+    unsigned further = 0;
     for (int i = 0; i < m.firstcount; i++)
-      if (m.further[i].offset != 0 || rng() % 4 == 0) further |= 1u << i;
-    std::size_t form =
-        further | std::size_t(m.firstcount - 1) << 4 | m.checkbehind * 64u | m.barelf * 128u;
+      if (m.further[i].offset != 0) further |= 1u << i;
+    std::size_t kind = further == 0 ? 0 : further == 1 ? 3 : further & 1 ? 1 : 2;
+    if (rng() % 4 == 0) kind = 1;
+    std::size_t form = std::size_t(m.firstcount - 1) | kind << 2 | m.checkbehind * 16u |
+                       m.barelf * 32u | (rng() % 2) * 64u;
     ASSERT_TRUE(hasform(m, formnumbered(form)));
     auto got = finder[form](m, e, GetParam(), rng);
     EXPECT_EQ(got, defined(m, e, got)) << "round " << round;
