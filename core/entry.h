@@ -63,12 +63,12 @@ inline Entry entryverdict(std::string_view head, std::string_view name) {
 // begins with any other byte is kept.
 inline constexpr char entryfirsts[4] = {headerbyte, ';', 'A', 'a'};
 
-// A byte further on that a line beginning with `first` has, when the
+// The byte further on that a line beginning with `first` has, when the
 // verdict on it for assembler `name` is anything but to keep it: behind
 // ";" the last byte of the name, which stands behind five bytes; behind the
-// "A" of "ASM" and "ASI", their "S" in either letter case. A probe at 0 is
+// "A" of "ASM" and "ASI", their "S" in either letter case. A header has
 // none: every header matters.
-inline Probe entryprobe(char first, std::string_view name) {
+constexpr ByteAt entryfurther(char first, std::string_view name) {
   if (first == ';') return {4 + name.size(), name.back(), false};
   if (first == 'A' || first == 'a') return {1, 's', true};
   return {0, 0, false};

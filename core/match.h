@@ -48,9 +48,10 @@ inline bool sought(std::string_view head, const Sought& s, bool first) {
   return first && begins(head, "\xEF\xBB\xBF") && matches(head.substr(3), s.pattern, s.type);
 }
 
-// Where a line's probe looks: the last of the pattern's first eight
-// bytes, which a line the copier looks for has there too.
-inline std::size_t probeat(std::string_view pattern) {
+// Where the byte further on is that the scanner checks in a line that
+// may be the one sought: the last of the pattern's first eight bytes,
+// which that line has there too.
+inline std::size_t furtherat(std::string_view pattern) {
   return (pattern.size() < 8 ? pattern.size() : 8) - 1;
 }
 

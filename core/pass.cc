@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "core/entry.h"
 #include "core/profile.h"
@@ -78,14 +79,16 @@ static_assert(viewsize >= 8 + maxsuffix + 8, "a view holds every pattern and ent
 // when the pass ends in one.
 // `acted` counts the lines it commented out and the sections it began to
 // drop.
-// Marks `m` are looked for, and in a section that goes `indrop`.
-template <class Decide>
+// Marks `m`, of form M, are looked for, and in a section that goes
+// `indrop`, of form D.
+template <MarkForm M, MarkForm D, class Decide>
 void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, bool& dropping,
           std::uint64_t& acted, Decide decide) {
   const char* const start = unread(io.in);
   const char* const e = windowend(io.in);
   const std::size_t eolsize = io.in.crlf ? 2 : 1;
-  Scanner outside(m, e), inside(indrop, e);
+  Scanner<M> outside(m, e);
+  Scanner<D> inside(indrop, e);
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
   auto keep = [&](const char* to) {
@@ -173,31 +176,66 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
   readpast(io.in, stop);
 }
 
-}  // namespace
+// Calls f with std::true_type or std::false_type, as `flag` is: for a
+// pass compiled for each.
+template <class F>
+void withflag(bool flag, F f) {
+  if (flag)
+    f(std::true_type{});
+  else
+    f(std::false_type{});
+}
 
 // Marks of the lines that may be the one sought: they begin with the
-// pattern's first byte and have its byte at the probe, and a section's
-// has "]" or the "C" of "CONFIG]" behind the pattern.
+// pattern's first byte and have its byte further on, and a section's has
+// "]" or the "C" of "CONFIG]" behind the pattern.
 Marks soughtmarks(const char* start, const Sought& s, bool barelf) {
   Marks m = linesbeginning(start, s.pattern.substr(0, 1), barelf);
-  std::size_t at = probeat(s.pattern);
-  m.probe[0] = {at, s.pattern[at], false};
+  std::size_t at = furtherat(s.pattern);
+  m.further[0] = {at, s.pattern[at], false};
   if (s.type == Match::Section) {
-    m.tail = true;
-    m.tailat = s.pattern.size();
-    m.tails[0] = ']';
-    m.tails[1] = 'C';
+    m.checkbehind = true;
+    m.behindat = s.pattern.size();
+    m.behind[0] = ']';
+    m.behind[1] = 'C';
   }
   return m;
 }
+
+// Their form: one first byte, with a byte further on, and for a section
+// the bytes behind the pattern; a few lines begin with it.
+constexpr MarkForm soughtform(bool section, bool barelf) {
+  return {1, 1, section, barelf, true};
+}
+
+// The marks of the entries that a merge does not keep as they stand: the
+// first bytes that have a byte further on have one for every assembler.
+// Most lines of the section begin with one.
+constexpr MarkForm entryform(bool barelf) {
+  unsigned further = 0;
+  for (std::size_t i = 0; i < std::size(entryfirsts); i++)
+    if (entryfurther(entryfirsts[i], "A").offset != 0) further |= 1u << i;
+  return {int(std::size(entryfirsts)), further, false, barelf, false};
+}
+
+// Every header, in a section that goes.
+constexpr MarkForm headerform = {1, 0, false, false, true};
+
+}  // namespace
 
 void linepass(Io& io, const Sought& s) {
   if (!passable(io) || s.pattern.empty() || linefirst(io.in)) return;
   Marks m = soughtmarks(unread(io.in), s, io.in.crlf);
   std::uint64_t none = 0, acted = 0;
   bool dropping = false;
-  pass(io, m, m, none, dropping, acted, [&](std::string_view head) {
+  auto decide = [&](std::string_view head) {
     return sought(head, s, false) ? Verdict::Stop : Verdict::Pass;
+  };
+  withflag(s.type == Match::Section, [&](auto section) {
+    withflag(io.in.crlf, [&](auto barelf) {
+      constexpr MarkForm form = soughtform(decltype(section)::value, decltype(barelf)::value);
+      pass<form, form>(io, m, m, none, dropping, acted, decide);
+    });
   });
 }
 
@@ -205,9 +243,10 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines,
                std::uint64_t& commented) {
   if (!passable(io)) return;
   Marks m = linesbeginning(unread(io.in), {entryfirsts, std::size(entryfirsts)}, io.in.crlf);
-  for (std::size_t i = 0; i < std::size(entryfirsts); i++) m.probe[i] = entryprobe(entryfirsts[i], assembler);
+  for (std::size_t i = 0; i < std::size(entryfirsts); i++)
+    m.further[i] = entryfurther(entryfirsts[i], assembler);
   bool dropping = false;
-  pass(io, m, m, newlines, dropping, commented, [&](std::string_view head) {
+  auto decide = [&](std::string_view head) {
     switch (entryverdict(head, assembler)) {
       case Entry::Keep:
         return Verdict::Pass;
@@ -218,6 +257,10 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines,
       default:
         return Verdict::Stop;
     }
+  };
+  withflag(io.in.crlf, [&](auto barelf) {
+    constexpr MarkForm form = entryform(decltype(barelf)::value);
+    pass<form, form>(io, m, m, newlines, dropping, commented, decide);
   });
 }
 
@@ -228,7 +271,13 @@ void sectionpass(Io& io, const Sought& old, std::uint64_t& newlines, bool& dropp
   // ends it; there bare line feeds go with the rest.
   const Marks m = soughtmarks(unread(io.in), old, io.in.crlf);
   const Marks indrop = linesbeginning(unread(io.in), {&headerbyte, 1});
-  pass(io, m, indrop, newlines, dropping, removed, [&](std::string_view head) {
+  auto decide = [&](std::string_view head) {
     return sought(head, old, false) ? Verdict::Section : Verdict::Pass;
+  };
+  withflag(old.type == Match::Section, [&](auto section) {
+    withflag(io.in.crlf, [&](auto barelf) {
+      constexpr MarkForm form = soughtform(decltype(section)::value, decltype(barelf)::value);
+      pass<form, headerform>(io, m, indrop, newlines, dropping, removed, decide);
+    });
   });
 }

@@ -1,27 +1,30 @@
-// The scanner: the bytes of a window that may need a look, sixteen at a
-// time where the processor can.
+// The scanner: the bytes of a window that may need a look, 64 at a time
+// with the widest vector instructions the processor has.
 //
 // A mark is a byte where a line starts (the first byte of the window, or
-// one behind a line feed) that is one of a few first bytes and, with a
-// probe, has a given byte a given number of bytes further on, and with a
-// tail one of two bytes at another offset (or lies too near the window's
-// end to tell); or, where bare line feeds are marks, a
-// line feed without a carriage return in front of it; or a Ctrl-Z, where
-// input ends. Every mark is so a line start, a bare line feed or the end
-// of input, and everything between two marks is passed as it stands: the
-// one look at each byte finds all three.
+// one behind a line feed) that is one of a few first bytes and has that
+// first byte's byte further on, where it has one, and one of two bytes
+// behind a sought pattern, where the marks ask for them (a byte that lies
+// too near the window's end to tell counts as there); or, where bare line
+// feeds are marks, a line feed without a carriage return in front of it;
+// or a Ctrl-Z, where input ends. Every mark is so a line start, a bare line
+// feed or the end of input, and everything between two marks is passed as
+// it stands: the one look at each byte finds all three.
 #ifndef TINTLIST_CORE_SCAN_H
 #define TINTLIST_CORE_SCAN_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-inline constexpr bool widescan = true;
-#else
-inline constexpr bool widescan = false;
+#if defined(__SSE2__)
+#include <immintrin.h>
+#define TINTLIST_SCAN_X86 1
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#define TINTLIST_SCAN_NEON 1
 #endif
 
 // The byte that ends input: the old end-of-file mark, Ctrl-Z. Nothing
@@ -31,12 +34,22 @@ inline constexpr char endmark = '\x1a';
 // The first line feed or Ctrl-Z in [p, e), or null: where a line ends.
 // Most lines are short: the first sixteen bytes are looked at apart.
 inline const char* findend(const char* p, const char* e) {
-#ifdef __SSE2__
+#if defined(TINTLIST_SCAN_X86)
   const __m128i nl = _mm_set1_epi8('\n'), z = _mm_set1_epi8(endmark);
   for (; e - p >= 16; p += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     if (int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, z))))
       return p + __builtin_ctz(unsigned(bits));
+  }
+#elif defined(TINTLIST_SCAN_NEON)
+  const uint8x16_t nl = vdupq_n_u8('\n'), z = vdupq_n_u8(endmark);
+  for (; e - p >= 16; p += 16) {
+    uint8x16_t v = vld1q_u8(reinterpret_cast<const std::uint8_t*>(p));
+    uint8x16_t hit = vorrq_u8(vceqq_u8(v, nl), vceqq_u8(v, z));
+    // Four bits for each byte, in the order of the bytes.
+    std::uint64_t nibbles =
+        vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(hit), 4)), 0);
+    if (nibbles) return p + (__builtin_ctzll(nibbles) >> 2);
   }
 #endif
   for (; p < e; p++)
@@ -44,24 +57,24 @@ inline const char* findend(const char* p, const char* e) {
   return nullptr;
 }
 
-// A byte some way into a marked line: at offset `at` (none when 0), the
-// byte `byte`; with `fold`, any byte that is `byte` once A to Z are folded
-// to a to z.
-struct Probe {
-  std::size_t at;
+// A byte that a marked line has further on: at `offset` from its start
+// (none at 0), `byte`; with `anycase`, the letter `byte` (a small one) in
+// either letter case.
+struct ByteAt {
+  std::size_t offset;
   char byte;
-  bool fold;
+  bool anycase;
 };
 
 struct Marks {
-  const char* start;   // a line starts here: where the window's look begins
-  int nfirst;          // a marked line begins with one of the first nfirst...
-  char first[4];       // ...of these bytes...
-  Probe probe[4];      // ...and has the probe of that first byte
-  bool tail;           // with a tail, it also has...
-  std::size_t tailat;  // ...at this offset...
-  char tails[2];       // ...one of these bytes
-  bool barelf;         // a line feed without a carriage return in front is a mark
+  const char* start;     // a line starts here: where the window's look begins
+  int firstcount;        // a marked line begins with one of the first firstcount...
+  char first[4];         // ...of these bytes...
+  ByteAt further[4];     // ...and has that first byte's byte further on
+  bool checkbehind;      // with checkbehind, it also has...
+  std::size_t behindat;  // ...at this offset, behind a sought pattern...
+  char behind[2];        // ...one of these bytes
+  bool barelf;           // a line feed without a carriage return in front is a mark
 };
 
 // Marks of the lines that begin with one of `bytes` (one to four of them).
@@ -71,15 +84,15 @@ inline Marks linesbeginning(const char* start, std::string_view bytes, bool bare
   return m;
 }
 
-// A byte folded as a probe folds it, setting bit 5: of the bytes, only a
-// letter and its capital become that (small) letter, so a folded probe,
-// whose byte is a small letter, finds it in either letter case.
-constexpr char folded(char c) { return char(c | 0x20); }
+// A byte in either letter case, as `anycase` compares it: setting bit 5
+// makes a letter and its capital that (small) letter and changes no other
+// byte into a letter, so a small letter compared so finds both.
+constexpr char caseless(char c) { return char(c | 0x20); }
 
 // Whether the byte `at` bytes on from q, in [m.start, e), is `want`, or
 // lies too near the window's end to tell.
-inline bool byteat(const char* q, std::size_t at, const char* e, char want, bool fold = false) {
-  return q + at >= e || (fold ? folded(q[at]) : q[at]) == want;
+inline bool hasbyte(const char* q, std::size_t at, const char* e, char want, bool anycase = false) {
+  return q + at >= e || (anycase ? caseless(q[at]) : q[at]) == want;
 }
 
 // The definition of a mark, a byte at a time: whether q, in [m.start, e),
@@ -87,145 +100,281 @@ inline bool byteat(const char* q, std::size_t at, const char* e, char want, bool
 inline bool ismark(const Marks& m, const char* q, const char* e) {
   if (*q == endmark) return true;
   bool linestart = q == m.start || q[-1] == '\n';
-  if (linestart && (!m.tail || byteat(q, m.tailat, e, m.tails[0]) || byteat(q, m.tailat, e, m.tails[1])))
-    for (int i = 0; i < m.nfirst; i++)
+  if (linestart && (!m.checkbehind || hasbyte(q, m.behindat, e, m.behind[0]) ||
+                    hasbyte(q, m.behindat, e, m.behind[1])))
+    for (int i = 0; i < m.firstcount; i++)
       if (*q == m.first[i] &&
-          (m.probe[i].at == 0 || byteat(q, m.probe[i].at, e, m.probe[i].byte, m.probe[i].fold)))
+          (m.further[i].offset == 0 ||
+           hasbyte(q, m.further[i].offset, e, m.further[i].byte, m.further[i].anycase)))
         return true;
   return m.barelf && *q == '\n' && (q == m.start || q[-1] != '\r');
 }
 
-// Finds the marks of [m.start, e) in order: sixteen bytes at a look, two
-// looks at a time, when `Wide`, one byte at a time otherwise. It keeps the
-// marks of the last blocks it looked at, as marks come close together
-// where they come often.
-template <bool Wide = widescan>
-class Scanner {
- public:
-  Scanner(const Marks& m, const char* e) : m_(m), e_(e) {
-#ifdef __SSE2__
-    if constexpr (Wide) {
-      nl_ = _mm_set1_epi8('\n');
-      cr_ = _mm_set1_epi8('\r');
-      z_ = _mm_set1_epi8(endmark);
-      tails_[0] = _mm_set1_epi8(m.tails[0]);
-      tails_[1] = _mm_set1_epi8(m.tails[1]);
-      std::size_t far = m.tail ? m.tailat : 0;
-      for (int i = 0; i < 4; i++) {
-        first_[i] = _mm_set1_epi8(m.first[i]);
-        probed_[i] = _mm_set1_epi8(m.probe[i].byte);
-        fold_[i] = _mm_set1_epi8(m.probe[i].fold ? 0x20 : 0);
-        if (i < m.nfirst && m.probe[i].at > far) far = m.probe[i].at;
-      }
-      reach_ = std::ptrdiff_t(16 + far);
-    }
+// The form of a pass's marks, fixed when the pass is compiled, so that the
+// look tests none of it as it goes: how many first bytes, which of them
+// may have a byte further on, whether there are bytes behind a pattern,
+// whether bare line feeds are marks, and whether lines that begin with a
+// first byte are rare. Where they are, a block without one is passed
+// before any byte further on is loaded; where most blocks have one, that
+// test would cost more than it saves, as it would go either way at random.
+struct MarkForm {
+  int firsts;
+  unsigned further;  // bit i: first byte i may have a byte further on
+  bool behind;
+  bool barelf;
+  bool rare;
+};
+
+// Whether marks `m` have form `f` (a first byte that may have a byte
+// further on may also have none).
+constexpr bool hasform(const Marks& m, MarkForm f) {
+  for (int i = 0; i < m.firstcount; i++)
+    if (m.further[i].offset != 0 && !(f.further >> i & 1)) return false;
+  return m.firstcount == f.firsts && f.further >> f.firsts == 0 && m.checkbehind == f.behind &&
+         m.barelf == f.barelf;
+}
+
+// The vector instructions a scanner looks with: none (a byte at a time),
+// SSE2 or AVX2 on x86-64, NEON on arm64.
+enum class Simd { None, Sse2, Avx2, Neon };
+
+// Those that this build has code for.
+#if defined(TINTLIST_SCAN_X86)
+inline constexpr Simd builtsimd[] = {Simd::None, Simd::Sse2, Simd::Avx2};
+#elif defined(TINTLIST_SCAN_NEON)
+inline constexpr Simd builtsimd[] = {Simd::None, Simd::Neon};
+#else
+inline constexpr Simd builtsimd[] = {Simd::None};
 #endif
+
+// Whether the processor has the instructions of `s`, which this build has
+// code for.
+bool hassimd(Simd s);
+
+// The widest that this build has code for and the processor has, found
+// once at start-up.
+extern const Simd widestsimd;
+
+// What the look at a block of 64 bytes needs, and the marks that are left
+// of the block it looked at last.
+struct Look {
+  // The bytes the look compares with, each 32 times over: a line feed, a
+  // carriage return, a Ctrl-Z, the first bytes, their bytes further on
+  // and the bits that make those compare in either letter case, the bytes
+  // behind.
+  enum Row {
+    Lf,
+    Cr,
+    Z,
+    First,
+    Further = First + 4,
+    Anycase = Further + 4,
+    Behind = Anycase + 4,
+    Rows = Behind + 2,
+  };
+  Marks marks;
+  const char* end;
+  std::ptrdiff_t span;  // the bytes from a block's start that its look reads
+  const char* block;    // the block looked at last...
+  const char* blockend;
+  std::uint64_t bits;   // ...and its marks left, a bit for each byte
+  alignas(32) unsigned char rows[Rows][32];
+};
+
+// Whether the line that starts at q, in [m.start, e), is marked, for
+// marks of form F.
+template <MarkForm F, int J = 0>
+bool linemarked(const Marks& m, const char* q, const char* e) {
+  if constexpr (J == 0 && F.behind) {
+    if (!hasbyte(q, m.behindat, e, m.behind[0]) && !hasbyte(q, m.behindat, e, m.behind[1]))
+      return false;
+  }
+  if constexpr (J == F.firsts) {
+    return false;
+  } else {
+    const ByteAt& b = m.further[J];
+    if (*q == m.first[J] &&
+        (!(F.further >> J & 1) || b.offset == 0 || hasbyte(q, b.offset, e, b.byte, b.anycase)))
+      return true;
+    return linemarked<F, J + 1>(m, q, e);
+  }
+}
+
+// The next mark from p on, a byte at a time: only a line start, a line
+// feed and a Ctrl-Z may be one.
+template <MarkForm F>
+const char* findmarkbytes(Look& l, const char* p) {
+  const Marks& m = l.marks;
+  const char* const e = l.end;
+  if (p < e && (p == m.start || p[-1] == '\n') && linemarked<F>(m, p, e)) return p;
+  for (; p < e; p++) {
+    if (*p == endmark) return p;
+    if (*p != '\n') continue;
+    if (F.barelf && (p == m.start || p[-1] != '\r')) return p;
+    if (p + 1 < e && linemarked<F>(m, p + 1, e)) return p + 1;
+  }
+  return e;
+}
+
+// The vector operations that the look is written in, one set for each
+// kind of vector instructions.
+#if defined(TINTLIST_SCAN_X86)
+struct Sse2 {
+  using V = __m128i;
+  static constexpr int width = 16;
+  static V load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+  static V row(const unsigned char* r) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(r));
+  }
+  static V eq(V a, V b) { return _mm_cmpeq_epi8(a, b); }
+  static V both(V a, V b) { return _mm_and_si128(a, b); }
+  static V either(V a, V b) { return _mm_or_si128(a, b); }
+  static V butnot(V a, V b) { return _mm_andnot_si128(b, a); }
+  static bool none(V a) { return _mm_movemask_epi8(a) == 0; }
+  static std::uint64_t bits(const V* v) {
+    return std::uint64_t(unsigned(_mm_movemask_epi8(v[0]))) |
+           std::uint64_t(unsigned(_mm_movemask_epi8(v[1]))) << 16 |
+           std::uint64_t(unsigned(_mm_movemask_epi8(v[2]))) << 32 |
+           std::uint64_t(unsigned(_mm_movemask_epi8(v[3]))) << 48;
+  }
+};
+#elif defined(TINTLIST_SCAN_NEON)
+struct Neon {
+  using V = uint8x16_t;
+  static constexpr int width = 16;
+  static V load(const void* p) { return vld1q_u8(static_cast<const std::uint8_t*>(p)); }
+  static V row(const unsigned char* r) { return vld1q_u8(r); }
+  static V eq(V a, V b) { return vceqq_u8(a, b); }
+  static V both(V a, V b) { return vandq_u8(a, b); }
+  static V either(V a, V b) { return vorrq_u8(a, b); }
+  static V butnot(V a, V b) { return vbicq_u8(a, b); }
+  static bool none(V a) { return vmaxvq_u8(a) == 0; }
+  // A bit for each byte: each byte keeps the bit of its place in eight,
+  // and three pairwise additions gather the 64 bytes' bits into eight bytes.
+  static std::uint64_t bits(const V* v) {
+    static constexpr std::uint8_t place[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                               1, 2, 4, 8, 16, 32, 64, 128};
+    const V m = vld1q_u8(place);
+    V a = vpaddq_u8(vandq_u8(v[0], m), vandq_u8(v[1], m));
+    V b = vpaddq_u8(vandq_u8(v[2], m), vandq_u8(v[3], m));
+    a = vpaddq_u8(a, b);
+    a = vpaddq_u8(a, a);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(a), 0);
+  }
+};
+#endif
+
+// The look itself, once for the vector instructions every processor of
+// its kind has...
+#if defined(TINTLIST_SCAN_X86) || defined(TINTLIST_SCAN_NEON)
+namespace scanwide {
+#include "core/scanlook.h"
+}  // namespace scanwide
+#endif
+
+// ...and once more, on x86-64, compiled for AVX2, for the processors that
+// have it.
+#if defined(TINTLIST_SCAN_X86)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+struct Avx2 {
+  using V = __m256i;
+  static constexpr int width = 32;
+  static V load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+  static V row(const unsigned char* r) { return load(r); }
+  static V eq(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
+  static V both(V a, V b) { return _mm256_and_si256(a, b); }
+  static V either(V a, V b) { return _mm256_or_si256(a, b); }
+  static V butnot(V a, V b) { return _mm256_andnot_si256(b, a); }
+  static bool none(V a) { return _mm256_testz_si256(a, a); }
+  static std::uint64_t bits(const V* v) {
+    return std::uint64_t(unsigned(_mm256_movemask_epi8(v[0]))) |
+           std::uint64_t(unsigned(_mm256_movemask_epi8(v[1]))) << 32;
+  }
+};
+namespace scanavx2 {
+#include "core/scanlook.h"
+}  // namespace scanavx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+// Finds the marks of [m.start, e) in order, for marks of form F, with the
+// vector instructions `simd` (which the processor must have). It keeps the
+// marks of the last block it looked at, as marks come close together where
+// they come often.
+template <MarkForm F>
+class Scanner {
+  static_assert(F.firsts >= 1 && F.firsts <= 4);
+
+ public:
+  Scanner(const Marks& m, const char* e, Simd simd = widestsimd) {
+    Look& l = look_;
+    l.marks = m;
+    l.end = e;
+    l.block = l.blockend = m.start;
+    l.bits = 0;
+    row(Look::Lf, '\n');
+    row(Look::Z, endmark);
+    if constexpr (F.barelf) row(Look::Cr, '\r');
+    std::size_t far = 0;
+    for (int i = 0; i < F.firsts; i++) {
+      row(Look::First + i, m.first[i]);
+      if (F.further >> i & 1) {
+        // A first byte without a byte further on has itself there.
+        const ByteAt& b = m.further[i];
+        row(Look::Further + i, b.offset ? b.byte : m.first[i]);
+        row(Look::Anycase + i, b.offset && b.anycase ? 0x20 : 0);
+        if (b.offset > far) far = b.offset;
+      }
+    }
+    if constexpr (F.behind) {
+      row(Look::Behind, m.behind[0]);
+      row(Look::Behind + 1, m.behind[1]);
+      if (m.behindat > far) far = m.behindat;
+    }
+    l.span = std::ptrdiff_t(64 + far);
+    switch (simd) {
+#if defined(TINTLIST_SCAN_X86)
+      case Simd::Avx2:
+        find_ = &scanavx2::findmark<F, Avx2>;
+        break;
+      case Simd::Sse2:
+        find_ = &scanwide::findmark<F, Sse2>;
+        break;
+#elif defined(TINTLIST_SCAN_NEON)
+      case Simd::Neon:
+        find_ = &scanwide::findmark<F, Neon>;
+        break;
+#endif
+      default:
+        find_ = &findmarkbytes<F>;
+    }
   }
 
   // The first mark in [p, e), or e; p lies in [m.start, e]. Inline in the
-  // loop of each pass, which calls it for every mark.
+  // loop of each pass, which calls it for every mark: the marks left of the
+  // block looked at last are taken here, the next block with marks is
+  // looked for out of line.
   [[gnu::always_inline]] const char* next(const char* p) {
-#ifdef __SSE2__
-    if constexpr (Wide) {
-      // A block is looked at with the byte in front of it: the first byte
-      // of all has none, and is looked at alone.
-      if (p == m_.start && p < e_) {
-        if (ismark(m_, p, e_)) return p;
-        p++;
-      }
-      if (block_ && p >= block_ && p < block_ + blocklen_) {
-        // The marks of the blocks looked at last, at p and after.
-        unsigned left = bits_ & (~0u << (p - block_));
-        if (left) return block_ + __builtin_ctz(left);
-        p = block_ + blocklen_;
-      }
-      // Two whole blocks at a time, while the probes' bytes of both are in
-      // the window; then one.
-      while (e_ - p >= reach_ + 16) {
-        if (unsigned bits = look(p) | look(p + 16) << 16) {
-          block_ = p;
-          blocklen_ = 32;
-          bits_ = bits;
-          return p + __builtin_ctz(bits);
-        }
-        p += 32;
-      }
-      block_ = nullptr;
-      if (e_ - p >= reach_) {
-        if (unsigned bits = look(p)) {
-          block_ = p;
-          blocklen_ = 16;
-          bits_ = bits;
-          return p + __builtin_ctz(bits);
-        }
-        p += 16;
-      }
+    if (p < look_.blockend) {
+      if (std::uint64_t left = look_.bits >> (p - look_.block)) return p + __builtin_ctzll(left);
+      p = look_.blockend;
     }
-#endif
-    for (; p < e_; p++)
-      if (ismark(m_, p, e_)) return p;
-    return e_;
+    return find_(look_, p);
   }
 
  private:
-#ifdef __SSE2__
-  // The marks of the sixteen bytes at p, as bits.
-  unsigned look(const char* p) const {
-    __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
-    __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i first = _mm_setzero_si128();
-    if (m_.nfirst == 1) {
-      // One first byte, which begins few lines of most blocks: its probe
-      // and tail are looked at only where one does.
-      __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), _mm_cmpeq_epi8(cur, first_[0]));
-      if (_mm_movemask_epi8(hit)) hit = _mm_and_si128(hit, probed(p, 0));
-      return ends(prev, cur, hit);
-    }
-    for (int i = 0; i < m_.nfirst; i++) {
-      __m128i is = _mm_cmpeq_epi8(cur, first_[i]);
-      if (std::size_t at = m_.probe[i].at) {
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        is = _mm_and_si128(is, _mm_cmpeq_epi8(_mm_or_si128(b, fold_[i]), probed_[i]));
-      }
-      first = _mm_or_si128(first, is);
-    }
-    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(prev, nl_), first);
-    if (m_.tail) hit = _mm_and_si128(hit, tailed(p));
-    return ends(prev, cur, hit);
-  }
-
-  // Where the block at p has the tail.
-  __m128i tailed(const char* p) const {
-    __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m_.tailat));
-    return _mm_or_si128(_mm_cmpeq_epi8(at, tails_[0]), _mm_cmpeq_epi8(at, tails_[1]));
-  }
-
-  // Where the block at p has the probe of first byte i, and the tail.
-  __m128i probed(const char* p, int i) const {
-    __m128i ok = _mm_set1_epi8(-1);
-    if (std::size_t at = m_.probe[i].at) {
-      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      ok = _mm_cmpeq_epi8(_mm_or_si128(b, fold_[i]), probed_[i]);
-    }
-    return m_.tail ? _mm_and_si128(ok, tailed(p)) : ok;
-  }
-
-  // The marks of lines `hit`, with the bare line feeds and the Ctrl-Z of
-  // the block.
-  unsigned ends(__m128i prev, __m128i cur, __m128i hit) const {
-    if (m_.barelf)
-      hit = _mm_or_si128(hit, _mm_andnot_si128(_mm_cmpeq_epi8(prev, cr_), _mm_cmpeq_epi8(cur, nl_)));
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(cur, z_));
-    return unsigned(_mm_movemask_epi8(hit));
-  }
-  __m128i nl_, cr_, z_, tails_[2], first_[4], probed_[4], fold_[4];
-  std::ptrdiff_t reach_ = 16;  // a whole block and its probes' bytes
-  const char* block_ = nullptr;  // the blocks looked at last: blocklen_ bytes
-  std::ptrdiff_t blocklen_ = 0;
-  unsigned bits_ = 0;
-#endif
-  Marks m_;
-  const char* e_;
+  void row(int r, char c) { std::memset(look_.rows[r], static_cast<unsigned char>(c), 32); }
+  Look look_;
+  const char* (*find_)(Look&, const char*);
 };
 
 #endif

@@ -216,9 +216,9 @@ TEST(BadInput, RandomBytesEndWithTheKeywordSection) {
 }
 
 TEST(BadInput, FailuresAreReported) {
-  // Under an emulator a closed descriptor need not stay closed, and the
-  // reason for a failed read of a directory is the emulated system's text.
-  const bool emulated = getenv("TINTLIST_RUNNER") != nullptr;
+  // Under Wine a closed descriptor need not stay closed, and the reason
+  // for a failed read of a directory is Wine's text.
+  const bool wine = windowsprograms();
   // The failures of output come with a large input fed through a pipe, so
   // that a program that went on reading after them would be seen to.
   static const bool ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
@@ -248,7 +248,7 @@ TEST(BadInput, FailuresAreReported) {
   };
   for (const Program& p : programs) {
     for (const Case& c : cases) {
-      if (emulated && (c.in == closed || !c.out)) continue;
+      if (wine && (c.in == closed || !c.out)) continue;
       int pipefd[2] = {-1, -1};
       std::size_t taken = 0;
       std::thread feeder;
@@ -281,7 +281,7 @@ TEST(BadInput, FailuresAreReported) {
       }
       EXPECT_EQ(r.status, 2) << p.name << ": " << c.what;
       const std::string head = std::string(p.name) + c.err;
-      if (emulated && c.systemsown) {
+      if (wine && c.systemsown) {
         EXPECT_TRUE(r.err.starts_with(head)) << p.name << ": " << c.what << ": " << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << p.name << ": " << c.what << ": one line";
         EXPECT_GT(r.err.size(), errline(head).size()) << p.name << ": " << c.what << ": no reason";
@@ -339,7 +339,7 @@ TEST(BadInput, SameFileBothWays) {
 }
 
 TEST(BadInput, SamePipeBothWays) {
-  if (getenv("TINTLIST_RUNNER")) GTEST_SKIP() << "pipes of this system only";
+  if (windowsprograms()) GTEST_SKIP() << "pipes of this system only";
   const std::string same = errline(exename("tintlist-m8") +
                                    ": standard input and standard output are the same file; "
                                    "write the result to another file");

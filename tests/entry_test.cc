@@ -49,7 +49,7 @@ TEST(Entry, MarksCoverEveryRule) {
     auto marked = [&](const std::string& line) {
       std::string text = line + "\n" + std::string(40, 'x');
       Marks m = linesbeginning(text.data(), {entryfirsts, std::size(entryfirsts)});
-      for (std::size_t i = 0; i < std::size(entryfirsts); i++) m.probe[i] = entryprobe(entryfirsts[i], name);
+      for (std::size_t i = 0; i < std::size(entryfirsts); i++) m.further[i] = entryfurther(entryfirsts[i], name);
       return ismark(m, text.data(), text.data() + text.size());
     };
     std::vector<std::string> rules;
@@ -137,12 +137,12 @@ TEST(Entry, SoughtLines) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(sought(c.line, *c.s, c.first), c.found) << c.line;
-    // A line sought has the pattern's first byte and its byte at the probe,
+    // A line sought has the pattern's first byte and its byte further on,
     // where the fast way looks for them.
     std::string_view l = c.line;
     if (c.found && !c.first) {
       EXPECT_EQ(l[0], c.s->pattern[0]) << c.line;
-      EXPECT_EQ(l[probeat(c.s->pattern)], c.s->pattern[probeat(c.s->pattern)]) << c.line;
+      EXPECT_EQ(l[furtherat(c.s->pattern)], c.s->pattern[furtherat(c.s->pattern)]) << c.line;
     }
   }
 }

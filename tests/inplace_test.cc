@@ -37,7 +37,7 @@
 
 namespace {
 
-const bool emulated = std::getenv("TINTLIST_RUNNER") != nullptr;
+const bool wine = windowsprograms();
 
 const std::string old = "[Editor]\nTabSize=8\n\n[EXTENSIONS]\nASM=AS10\nTXT=TEXT\n\n[Colors]\nText=0\n";
 
@@ -82,7 +82,7 @@ TEST(InPlace, UnchangedFileIsNotTouched) {
 }
 
 TEST(InPlace, KeepsModeAndLinks) {
-  if (emulated) GTEST_SKIP() << "Windows programs know no Unix permission bits";
+  if (wine) GTEST_SKIP() << "Windows programs know no Unix permission bits";
   for (mode_t mode : {0600, 0640, 0444, 0755, 02755, 04755, 01644, 06750}) {
     Folder d;
     std::string f = d.put("F.INI", old);
@@ -171,7 +171,7 @@ TEST(InPlace, FailuresLeaveTheFileAsItWas) {
        "no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was",
        false},
       {"a write that fails", old,
-       emulated ? std::vector<std::string>{TINTLIST_LIMITFSIZE, "-n", "1000"}
+       wine ? std::vector<std::string>{TINTLIST_LIMITFSIZE, "-n", "1000"}
                 : std::vector<std::string>{TINTLIST_LIMITFSIZE, "1000"},
        0755,
        "cannot write the new file: File too large", true},
@@ -188,7 +188,7 @@ TEST(InPlace, FailuresLeaveTheFileAsItWas) {
        false},
   };
   for (const Case& c : cases) {
-    if (emulated && c.folder == 0555 && root) continue;  // Wine's prefix is root's
+    if (wine && c.folder == 0555 && root) continue;  // Wine's prefix is root's
     Folder d;
     std::string f = d.put("F.INI", c.text);
     chmod(f.c_str(), 0644);
@@ -198,7 +198,7 @@ TEST(InPlace, FailuresLeaveTheFileAsItWas) {
     EXPECT_EQ(p.status, 2) << c.what;
     EXPECT_EQ(p.out, "") << c.what;
     std::string head = "tintlist-m8: " + f + ": ";
-    if (emulated && c.systemsown)
+    if (wine && c.systemsown)
       EXPECT_TRUE(p.err.starts_with(head)) << c.what << ": " << p.err;
     else
       EXPECT_EQ(p.err, errline(head + std::regex_replace(c.err, std::regex("\\{D\\}"), d.path)))
@@ -223,7 +223,7 @@ TEST(InPlace, NotAFileToUpdate) {
   EXPECT_EQ(p.status, 2);
   EXPECT_EQ(p.err, errline("tintlist-m8: '': the file name is empty"));
   EXPECT_EQ(readfile(f), merged("tintlist-m8", old));
-  if (emulated) return;
+  if (wine) return;
   p = runpiped("tintlist-m8", {"-i", "/dev/stdin"}, kFeed, [&](int fd) { (void)!write(fd, old.data(), old.size()); },
                [](std::string_view) {});
   EXPECT_EQ(p.status, 2);
@@ -402,7 +402,7 @@ std::string bigfile() {
 constexpr const char* twosteps = "Wine's ReplaceFileW renames the old file away, then the new in";
 
 TEST(InPlace, KilledAtAnyPointTheFileIsOldOrNew) {
-  if (emulated) GTEST_SKIP() << twosteps;
+  if (wine) GTEST_SKIP() << twosteps;
   const std::string before = bigfile();
   const std::string after = merged("tintlist-m8", before);
   ASSERT_NE(before, after);
@@ -435,7 +435,7 @@ TEST(InPlace, KilledAtAnyPointTheFileIsOldOrNew) {
 }
 
 TEST(InPlace, InterruptedTheFileIsOldAndNoTemporaryFileLeft) {
-  if (emulated) GTEST_SKIP() << "Wine does not hand these signals to a Windows program";
+  if (wine) GTEST_SKIP() << "Wine does not hand these signals to a Windows program";
   const std::string before = bigfile() + bigfile();
   Folder d;
   std::string f = d.put("F.INI", before);
@@ -473,7 +473,7 @@ std::string shell(const std::string& cmd) {
 bool hasacltools() { return std::system("command -v setfacl >/dev/null && command -v getfacl >/dev/null") == 0; }
 
 TEST(InPlace, KeepsAccessListsAndAttributes) {
-  if (emulated) GTEST_SKIP() << "Windows programs know no POSIX access lists";
+  if (wine) GTEST_SKIP() << "Windows programs know no POSIX access lists";
   if (!hasacltools()) GTEST_SKIP() << "setfacl and getfacl are missing (package acl)";
   Folder d;
   std::string f = d.put("P.INI", old);
@@ -500,7 +500,7 @@ TEST(InPlace, KeepsAccessListsAndAttributes) {
 // What the tests need of an ordinary user: root, to become one.
 #define NEEDS_ROOT()                                                                       \
   do {                                                                                     \
-    if (emulated) GTEST_SKIP() << "Windows programs know no Unix owners";                  \
+    if (wine) GTEST_SKIP() << "Windows programs know no Unix owners";                      \
     if (!root()) GTEST_SKIP() << "needs root, to run the program as another user (setpriv)"; \
   } while (0)
 
@@ -614,7 +614,7 @@ TEST(InPlace, ManyFilesUnderALowLimitOfOpenFiles) {
 // A standard error whose reader is gone drops the messages, and the run
 // goes on: each file updated, the status the run's own, nothing left.
 TEST(InPlace, ClosedStandardErrorEndsNothing) {
-  if (emulated) GTEST_SKIP() << "the signal of a broken pipe is Unix's";
+  if (wine) GTEST_SKIP() << "the signal of a broken pipe is Unix's";
   const std::string infront = "[AS74]\nOLD=1\n" + old;
   struct Case {
     const char* what;
@@ -660,7 +660,7 @@ TEST(InPlace, ClosedStandardErrorEndsNothing) {
 // Another program's lock is waited for, and said after a second; --check
 // shares the lock with others that only read.
 TEST(InPlace, LockHeldByAnotherProgram) {
-  if (emulated) GTEST_SKIP() << "Wine's locks are its own";
+  if (wine) GTEST_SKIP() << "Wine's locks are its own";
   struct Case {
     const char* what;
     int lock;         // held by the test
@@ -701,7 +701,7 @@ TEST(InPlace, LockHeldByAnotherProgram) {
 }
 
 TEST(InPlace, UpToDateNeedsNoRoom) {
-  if (emulated) GTEST_SKIP() << "Wine's prefix is root's, and it writes files of its own";
+  if (wine) GTEST_SKIP() << "Wine's prefix is root's, and it writes files of its own";
   Folder d;
   std::string f = d.put("F.INI", merged("tintlist-m8", old));
   // A read-only folder, for an ordinary user; and no room at all: the
@@ -718,7 +718,7 @@ TEST(InPlace, UpToDateNeedsNoRoom) {
 }
 
 TEST(InPlace, FileSizeLimitWithTheDefaultSignal) {
-  if (emulated) GTEST_SKIP() << "the signal goes to Wine, not to the Windows program";
+  if (wine) GTEST_SKIP() << "the signal goes to Wine, not to the Windows program";
   const std::string before = bigfile();
   Folder d;
   std::string f = d.put("F.INI", before);
@@ -740,7 +740,7 @@ TEST(InPlace, FileSizeLimitWithTheDefaultSignal) {
 }
 
 TEST(InPlace, IgnoredSignalStaysIgnored) {
-  if (emulated) GTEST_SKIP() << "Wine does not hand these signals to a Windows program";
+  if (wine) GTEST_SKIP() << "Wine does not hand these signals to a Windows program";
   const std::string before = bigfile() + bigfile();
   Folder d;
   std::string f = d.put("F.INI", before);
@@ -760,7 +760,7 @@ TEST(InPlace, OtherWritersAreNotLost) {
   // The window between the last look and the replacement is a few system
   // calls here; under Wine, ReplaceFileW's many steps widen it to where
   // these edits land in it.
-  if (emulated) GTEST_SKIP() << twosteps;
+  if (wine) GTEST_SKIP() << twosteps;
   const std::string before = bigfile();
   Folder d;
   std::string f = d.put("F.INI", before);
@@ -820,7 +820,7 @@ TEST(InPlace, TwoProgramsAtOnceBothMerge) {
 }
 
 TEST(InPlace, KilledBackupRunsLeaveOldOrNew) {
-  if (emulated) GTEST_SKIP() << twosteps;
+  if (wine) GTEST_SKIP() << twosteps;
   const std::string previous = "an older backup\n";
   const std::string before = bigfile();
   const std::string after = merged("tintlist-m8", before);
@@ -894,7 +894,7 @@ TEST(InPlace, CtrlZWithTextBehindIt) {
 }
 
 TEST(InPlace, LeftoversRemovedAndHardLinksWarned) {
-  if (emulated) GTEST_SKIP() << "hard links are made here with the Unix call";
+  if (wine) GTEST_SKIP() << "hard links are made here with the Unix call";
   Folder d;
   std::string f = d.put("F.INI", old);
   // A stopped run's two files, before the new text was in place, and a
@@ -952,9 +952,9 @@ TEST(InPlace, BackupThatCannotBeMadeRefusesBeforeReplacing) {
     };
   };
   const Case cases[] = {
-      {"FILE.bak a folder", "F.INI", folder, false, emulated ? "it is a folder" : "Is a directory", false},
+      {"FILE.bak a folder", "F.INI", folder, false, wine ? "it is a folder" : "Is a directory", false},
       // The system's words, which Wine words its own way.
-      {"a name too long for FILE.bak", longname, older, false, emulated ? "" : "File name too long", false},
+      {"a name too long for FILE.bak", longname, older, false, wine ? "" : "File name too long", false},
       {"FILE a symbolic link to FILE.bak", "F.INI",
        [&](const std::string& f) {
          ASSERT_EQ(rename(f.c_str(), (f + ".bak").c_str()), 0);
@@ -976,7 +976,7 @@ TEST(InPlace, BackupThatCannotBeMadeRefusesBeforeReplacing) {
       {"FILE.bak append-only", "F.INI", flag("+a"), false, "it is immutable or append-only (chattr)", true},
   };
   for (const Case& c : cases) {
-    if ((c.unix || c.asnobody) && emulated) continue;
+    if ((c.unix || c.asnobody) && wine) continue;
     if ((c.asnobody || c.err.find("chattr") != std::string::npos) && !root()) continue;
     Folder d;
     std::string f = d.put(c.name, old);
@@ -1063,7 +1063,7 @@ TEST(InPlace, JournalOfAStoppedRun) {
     std::replace(windows.begin(), windows.end(), '/', '\\');
     for (std::size_t at = 0, nl; (nl = p.err.find('\n', at)) != std::string::npos; at = nl + 1) {
       std::string line = p.err.substr(at, nl + 1 - at);
-      if (std::size_t w = line.find(windows); emulated && w != std::string::npos)
+      if (std::size_t w = line.find(windows); wine && w != std::string::npos)
         line.replace(w, windows.size(), d.path + "/");
       got.insert(line);
     }
@@ -1098,7 +1098,7 @@ void removeall(int at, const char* name) {
 }
 
 TEST(InPlace, RelativePathDeeperThanPathMax) {
-  if (emulated) GTEST_SKIP() << "Wine's paths are bounded by its own limits";
+  if (wine) GTEST_SKIP() << "Wine's paths are bounded by its own limits";
   Folder d;
   const std::string part(200, 'd');
   int here = open(".", O_RDONLY | O_DIRECTORY);

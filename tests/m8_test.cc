@@ -120,13 +120,13 @@ TEST(M8, InputFileIsLeftRead) {
     char buf[256];
     for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) rest.append(buf, std::size_t(n));
     close(fd);
-    if (getenv("TINTLIST_RUNNER") && *left) continue;  // read in pieces there
+    if (windowsprograms() && *left) continue;  // read in pieces there
     EXPECT_EQ(rest, left) << text;
   }
 }
 
 TEST(M8, InputCutShortWhileRead) {
-  if (getenv("TINTLIST_RUNNER")) GTEST_SKIP() << "files are read, not mapped, there";
+  if (windowsprograms()) GTEST_SKIP() << "files are read, not mapped, there";
   auto file = [](int lines) {
     std::string text = "[EXTENSIONS]\n\n";
     for (int i = 0; i < lines; i++) {

@@ -27,11 +27,13 @@ std::string exesuffix() {
 
 std::string exename(std::string_view name) { return std::string(name) + exesuffix(); }
 
-bool programscrlf() {
+bool windowsprograms() {
   std::string s = exesuffix();
   for (char& c : s) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return s == ".exe";
 }
+
+bool programscrlf() { return windowsprograms(); }
 
 std::string systemtext(std::string_view lf) {
   if (!programscrlf()) return std::string(lf);

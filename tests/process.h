@@ -28,6 +28,11 @@ std::string exename(std::string_view name);
 // messages) they write CR LF, as the DOS programs before them did.
 bool programscrlf();
 
+// Whether they are Windows programs, which run under Wine: what they do
+// with files, signals and descriptors is then Wine's. Programs built for
+// another processor, which run under qemu-user, do what they do here.
+bool windowsprograms();
+
 // Text written with LF line ends as such a program writes it where the
 // input fixes no line ends: with CR LF for programs built for Windows.
 std::string systemtext(std::string_view lf);

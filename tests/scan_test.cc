@@ -1,74 +1,155 @@
-// The scanner: the marks it finds sixteen bytes at a look are exactly
-// those of the definition a byte at a time, whatever the buffer and marks;
-// and the end of a line is its first line feed or Ctrl-Z.
+// The scanner: the marks it finds are exactly those of the definition a
+// byte at a time, whatever the buffer and marks, with each kind of vector
+// instructions this build has; and the end of a line is its first line
+// feed or Ctrl-Z.
 #include "core/scan.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// The positions of the marks, as the scanner finds them one after the other.
-template <bool Wide>
-std::vector<std::size_t> found(const Marks& m, const char* e) {
-  std::vector<std::size_t> at;
-  Scanner<Wide> s(m, e);
-  for (const char* p = m.start;; p++) {
-    p = s.next(p);
+const char* simdname(Simd s) {
+  switch (s) {
+    case Simd::None:
+      return "None";
+    case Simd::Sse2:
+      return "Sse2";
+    case Simd::Avx2:
+      return "Avx2";
+    case Simd::Neon:
+      return "Neon";
+  }
+  return "?";
+}
+
+// The marks the scanner finds from each place where it is asked, one after
+// the other: behind the mark before, or now and then some way further on,
+// as a pass asks behind a line it drops. Each place asked comes in front
+// of the mark found for it.
+template <MarkForm F>
+std::vector<std::pair<std::size_t, std::size_t>> found(const Marks& m, const char* e, Simd simd,
+                                                         std::mt19937& rng) {
+  std::vector<std::pair<std::size_t, std::size_t>> at;
+  Scanner<F> s(m, e, simd);
+  for (const char* q = m.start; q < e;) {
+    const char* p = s.next(q);
+    at.emplace_back(q - m.start, p - m.start);
     if (p == e) break;
-    at.push_back(std::size_t(p - m.start));
+    q = p + 1 + (rng() % 4 == 0 ? rng() % 100 : 0);
+    if (q > e) q = e;
   }
   return at;
 }
 
-// The positions of the marks by their definition.
-std::vector<std::size_t> defined(const Marks& m, const char* e) {
-  std::vector<std::size_t> at;
-  for (const char* q = m.start; q < e; q++)
-    if (ismark(m, q, e)) at.push_back(std::size_t(q - m.start));
+// The same by the definition.
+std::vector<std::pair<std::size_t, std::size_t>> defined(
+    const Marks& m, const char* e, const std::vector<std::pair<std::size_t, std::size_t>>& asked) {
+  std::vector<std::pair<std::size_t, std::size_t>> at;
+  for (auto [q, mark] : asked) {
+    const char* p = m.start + q;
+    while (p < e && !ismark(m, p, e)) p++;
+    at.emplace_back(q, p - m.start);
+  }
   return at;
 }
 
-TEST(Scan, FindsWhatTheDefinitionFinds) {
+// The forms of marks, numbered, and the finder compiled for each: the
+// number of first bytes; which of them may have a byte further on (none,
+// all, all but the first, the first alone); the bytes behind, the bare
+// line feeds, whether lines with a first byte are rare.
+constexpr std::size_t forms = 4 * 4 * 2 * 2 * 2;
+constexpr unsigned furthermasks(int firsts, std::size_t kind) {
+  unsigned all = (1u << firsts) - 1;
+  const unsigned masks[4] = {0, all, all & ~1u, 1};
+  return masks[kind];
+}
+constexpr MarkForm formnumbered(std::size_t n) {
+  int firsts = int(n & 3) + 1;
+  return {firsts, furthermasks(firsts, n >> 2 & 3), (n & 16) != 0, (n & 32) != 0, (n & 64) != 0};
+}
+using Finder = std::vector<std::pair<std::size_t, std::size_t>> (*)(const Marks&, const char*, Simd,
+                                                                      std::mt19937&);
+template <std::size_t... N>
+constexpr std::array<Finder, sizeof...(N)> finders(std::index_sequence<N...>) {
+  return {&found<formnumbered(N)>...};
+}
+constexpr auto finder = finders(std::make_index_sequence<forms>());
+
+class Scan : public testing::TestWithParam<Simd> {
+ protected:
+  void SetUp() override {
+    if (!hassimd(GetParam())) GTEST_SKIP() << "this processor has no " << simdname(GetParam());
+  }
+};
+
+TEST_P(Scan, FindsWhatTheDefinitionFinds) {
   // Few kinds of byte, so that line starts, marks, carriage returns and
-  // probes meet often; buffers of every length around one and two blocks.
-  const char alphabet[] = {'\n', '\n', '\r', '[', ';', 'A', 'a', 'x', 'S', 's', 'I', 'm', '\x1a', '\0', '\xff', '\xd3'};
+  // bytes further on meet often; buffers of every length around one and a
+  // few blocks, each exactly as long as its bytes, so that a look outside
+  // them is caught where the build checks memory.
+  const char alphabet[] = {'\n', '\n', '\r', '[', ';',    'A',  'a',    'x',
+                           'S',  's',  'I',  'm', '\x1a', '\0', '\xff', '\xd3'};
   std::mt19937 rng(18);
-  for (int round = 0; round < 4000; round++) {
-    std::size_t len = rng() % 200;
-    // The byte in front of the buffer is looked at by a block: it must be
-    // there, and not count.
-    std::string text(len + 1, '\n');
-    for (std::size_t i = 1; i <= len; i++) text[i] = alphabet[rng() % std::size(alphabet)];
-    const char* start = text.data() + 1;
+  for (int round = 0; round < 6000; round++) {
+    std::size_t len = rng() % (round % 4 == 0 ? 400 : 150);
+    auto text = std::make_unique<char[]>(len);
+    // Most carriage returns in front of line feeds, as where line ends are CR LF.
+    for (std::size_t i = 0; i < len; i++) {
+      text[i] = alphabet[rng() % std::size(alphabet)];
+      if (text[i] == '\r' && i + 1 < len && rng() % 2 == 0) text[++i] = '\n';
+    }
+    const char* start = text.get();
     const char* e = start + len;
     std::string firsts;
     for (std::size_t n = 1 + rng() % 4; firsts.size() < n;) firsts += alphabet[2 + rng() % 8];
     Marks m = linesbeginning(start, firsts, rng() % 2 == 0);
-    for (Probe& probe : m.probe) {
-      if (rng() % 2 == 0) continue;
-      probe.at = rng() % 8;
-      probe.fold = rng() % 2 == 0;
-      probe.byte = probe.fold ? "asmi"[rng() % 4] : alphabet[rng() % std::size(alphabet)];
+    for (ByteAt& b : m.further) {
+      if (rng() % 3 == 0) continue;
+      b.offset = rng() % 9;
+      b.anycase = rng() % 2 == 0;
+      b.byte = b.anycase ? "asmi"[rng() % 4] : alphabet[rng() % std::size(alphabet)];
     }
     if (rng() % 2 == 0) {
-      m.tail = true;
-      m.tailat = rng() % 12;
-      m.tails[0] = alphabet[rng() % std::size(alphabet)];
-      m.tails[1] = alphabet[rng() % std::size(alphabet)];
+      m.checkbehind = true;
+      m.behindat = rng() % 13;
+      m.behind[0] = alphabet[rng() % std::size(alphabet)];
+      m.behind[1] = alphabet[rng() % std::size(alphabet)];
     }
-    std::vector<std::size_t> want = defined(m, e);
-    EXPECT_EQ(found<false>(m, e), want) << "round " << round;
-    if constexpr (widescan) {
-      EXPECT_EQ(found<true>(m, e), want) << "round " << round;
+    // The form of the marks: the narrowest of those numbered that fits,
+    // now and then a wider one.
+    unsigned further = 0;
+    for (int i = 0; i < m.firstcount; i++)
+      if (m.further[i].offset != 0) further |= 1u << i;
+    std::size_t kind = further == 0 ? 0 : further == 1 ? 3 : further & 1 ? 1 : 2;
+    if (rng() % 4 == 0) kind = 1;
+    std::size_t form = std::size_t(m.firstcount - 1) | kind << 2 | m.checkbehind * 16u |
+                       m.barelf * 32u | (rng() % 2) * 64u;
+    ASSERT_TRUE(hasform(m, formnumbered(form)));
+    auto got = finder[form](m, e, GetParam(), rng);
+    EXPECT_EQ(got, defined(m, e, got)) << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Simd, Scan, testing::ValuesIn(builtsimd),
+                         [](const testing::TestParamInfo<Simd>& i) { return simdname(i.param); });
+
+TEST(ScanSimd, WidestIsTheProcessors) {
+  EXPECT_TRUE(hassimd(widestsimd));
+  for (Simd s : builtsimd) {
+    if (hassimd(s)) {
+      EXPECT_GE(int(widestsimd), int(s)) << simdname(s);
     }
   }
 }
 
-TEST(Scan, FirstLineEnd) {
+TEST(ScanEnd, FirstLineEnd) {
   // A line feed or a Ctrl-Z, whichever comes first, at every offset of
   // every length around the block size.
   for (std::size_t len : {0, 1, 15, 16, 17, 31, 32, 33, 40, 100}) {

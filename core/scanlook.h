@@ -1,0 +1,108 @@
+// The scanner's look at blocks of 64 bytes, written once over a set of
+// vector operations O (see scan.h). scan.h includes this file once for
+// each kind of vector instructions, inside its own namespace and compiled
+// for those instructions, so it has no include guard and includes nothing.
+
+// Where the lines of the vector at q that begin with first byte j have
+// its byte further on.
+template <class O>
+[[gnu::always_inline]] inline typename O::V hasfurther(const Look& l, const char* q, int j) {
+  return O::eq(O::either(O::load(q + l.marks.further[j].offset), O::row(l.rows[Look::Anycase + j])),
+               O::row(l.rows[Look::Further + j]));
+}
+
+// Where the lines of the vector `cur` at q that begin with first byte j
+// have what must follow it.
+template <MarkForm F, class O, int J>
+[[gnu::always_inline]] inline typename O::V okfurther(const Look& l, const char* q,
+                                                      typename O::V cur) {
+  typename O::V is = O::eq(cur, O::row(l.rows[Look::First + J]));
+  if constexpr (F.further >> J & 1) return O::both(is, hasfurther<O>(l, q, J));
+  return is;
+}
+
+// The same for every first byte.
+template <MarkForm F, class O, int... J>
+[[gnu::always_inline]] inline typename O::V okanyfurther(const Look& l, const char* q,
+                                                         typename O::V cur,
+                                                         std::integer_sequence<int, J...>) {
+  typename O::V ok = okfurther<F, O, 0>(l, q, cur);
+  ((ok = O::either(ok, okfurther<F, O, J + 1>(l, q, cur))), ...);
+  return ok;
+}
+
+// The marks of the 64 bytes at p, a bit for each, all of the block and
+// what lies further on in the window. Where lines that begin with a first
+// byte are rare, a block without one, and without a byte that ends a line
+// or input as a mark, is known to have none before any byte further on is
+// loaded.
+template <MarkForm F, class O>
+[[gnu::always_inline]] inline std::uint64_t lookblock(const Look& l, const char* p) {
+  using V = typename O::V;
+  constexpr int n = 64 / O::width;
+  const V lf = O::row(l.rows[Look::Lf]);
+  V lines[n];  // lines that begin with a first byte
+  V ends[n];   // bare line feeds, a Ctrl-Z
+  [[maybe_unused]] V any;
+  for (int i = 0; i < n; i++) {
+    const char* q = p + i * O::width;
+    V prev = O::load(q - 1), cur = O::load(q);
+    V first = O::eq(cur, O::row(l.rows[Look::First]));
+    for (int j = 1; j < F.firsts; j++)
+      first = O::either(first, O::eq(cur, O::row(l.rows[Look::First + j])));
+    lines[i] = O::both(O::eq(prev, lf), first);
+    ends[i] = O::eq(cur, O::row(l.rows[Look::Z]));
+    if constexpr (F.barelf)
+      ends[i] = O::either(ends[i],
+                          O::butnot(O::eq(cur, lf), O::eq(prev, O::row(l.rows[Look::Cr]))));
+    V found = O::either(lines[i], ends[i]);
+    any = i == 0 ? found : O::either(any, found);
+  }
+  if constexpr (F.rare) {
+    if (O::none(any)) return 0;
+  }
+  V marks[n];
+  for (int i = 0; i < n; i++) {
+    const char* q = p + i * O::width;
+    V has = lines[i];
+    if constexpr (F.further == 1 && F.firsts == 1) {
+      has = O::both(has, hasfurther<O>(l, q, 0));
+    } else if constexpr (F.further != 0) {
+      // Each line with the byte further on of the first byte it begins
+      // with, where that has one.
+      has = O::both(has, okanyfurther<F, O>(l, q, O::load(q),
+                                            std::make_integer_sequence<int, F.firsts - 1>()));
+    }
+    if constexpr (F.behind) {
+      V b = O::load(q + l.marks.behindat);
+      has = O::both(has, O::either(O::eq(b, O::row(l.rows[Look::Behind])),
+                                   O::eq(b, O::row(l.rows[Look::Behind + 1]))));
+    }
+    marks[i] = O::either(has, ends[i]);
+  }
+  return O::bits(marks);
+}
+
+// The first mark in [p, e), or e, where no mark is left of the block
+// looked at last in front of p: whole blocks while all that their look
+// reads is in the window, then a byte at a time. The first byte of all
+// has no byte in front of it to be loaded, and is looked at alone.
+template <MarkForm F, class O>
+const char* findmark(Look& l, const char* p) {
+  const char* const e = l.end;
+  if (p == l.marks.start && p < e) {
+    if (ismark(l.marks, p, e)) return p;
+    p++;
+  }
+  for (; e - p >= l.span; p += 64) {
+    if (std::uint64_t bits = lookblock<F, O>(l, p)) {
+      l.block = p;
+      l.blockend = p + 64;
+      l.bits = bits;
+      return p + __builtin_ctzll(bits);
+    }
+  }
+  for (; p < e; p++)
+    if (ismark(l.marks, p, e)) return p;
+  return e;
+}
