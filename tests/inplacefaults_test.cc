@@ -39,13 +39,15 @@ std::vector<std::string> inject(const std::string& calls, const std::string& err
   return strace({"-e", "inject=" + calls + ":error=" + error + ":when=" + when});
 }
 
+// Not under an emulator, whose own calls strace would count and fail.
 bool canstrace() {
-  static const bool can = runbehind(strace({}), "tintlist-m8", {"--version"}, 0).status == 0;
+  static const bool can = !std::getenv("TINTLIST_RUNNER") &&
+                          runbehind(strace({}), "tintlist-m8", {"--version"}, 0).status == 0;
   return can;
 }
 
 TEST(InPlaceFaults, EveryStepFailsCleanly) {
-  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";
   struct Case {
     const char* calls;
     const char* when;    // the first call that fails: the earlier ones are other files'
@@ -116,7 +118,7 @@ std::vector<std::string> namesending(const Folder& d, const std::string& end) {
 // backup, and the old text stays under its journal name, which the next
 // run makes FILE.bak.
 TEST(InPlaceFaults, BackupRenameFailsOrIsKilled) {
-  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";
   struct Case {
     const char* what;
     std::string inject;  // on the second rename
@@ -160,7 +162,7 @@ TEST(InPlaceFaults, BackupRenameFailsOrIsKilled) {
 // its first flush and the rename is caught, with -b too, whose second name
 // of FILE changes its change time in between.
 TEST(InPlaceFaults, ChangesDuringARunAreCaught) {
-  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";
   const bool acl = std::system("command -v setfacl >/dev/null") == 0;
   struct Case {
     const char* what;
@@ -224,7 +226,7 @@ std::string bigfile() {
 // A file cut short while it is read is that file's failure: the next one
 // is updated, and nothing of what is gone is written.
 TEST(InPlaceFaults, FileCutShortWhileReadFailsAlone) {
-  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";
 #ifdef TINTLIST_SANITIZED
   GTEST_SKIP() << "the sanitizers' own calls come first";
 #endif
@@ -269,7 +271,7 @@ TEST(InPlaceFaults, FileCutShortWhileReadFailsAlone) {
 // FILE and FILE.bak updated at once, each by a program of its own: each
 // right, and neither takes the other's temporary files for leftovers.
 TEST(InPlaceFaults, FileAndItsBackupUpdatedAtOnce) {
-  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";
   const std::string big = bigfile();
   auto merged = [](const std::string& text) {
     TempFile in(text);
@@ -306,7 +308,7 @@ TEST(InPlaceFaults, FileAndItsBackupUpdatedAtOnce) {
 // one, left by a run that was killed, is never the other's, and its own
 // next run removes it.
 TEST(InPlaceFaults, LongNamesKeepTheirJournalsApart) {
-  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";
   const std::string stem(235, 'N');
   Folder d;
   std::string a = d.put(stem + "A.INI", old), b = d.put(stem + "B.INI", old);
