@@ -75,6 +75,9 @@ int openlocked(const Job& j, const char* name) {
       if (!readstate(u, u.start)) return j.failed({});
       return exitok;
     }
+    // The name leads elsewhere now, or the attributes cannot be read: the
+    // open file tells which.
+    if (!readstate(u, now)) return j.failed({});
     closefile(u);
   }
   return j.fail({j.file, ": it was replaced again and again while it was opened"});
@@ -239,9 +242,12 @@ int replace(const Job& j, const Outcome& o) {
   // taking the lock between this look and the rename still loses its
   // write: no system call replaces a file only if it is unchanged.
   FileState now;
-  if (!namedstate(u, now) || !unchanged(now, u.start) || digest != u.start.attributes)
+  if (!namedstate(u, now) || !unchanged(now, u.start) || digest != u.start.attributes) {
+    // Attributes that cannot be read are no other program's change.
+    if (!readstate(u, now)) return j.failed({});
     return j.fail({j.file, " changed while it was being updated; "
                            "it was left as the other program wrote it"});
+  }
   if (!tempcommit(u, Role::New)) return j.infolder("cannot put the new file in place", u.file);
   int status = exitok;
   if (j.c.backup && !tempcommit(u, Role::Old)) {

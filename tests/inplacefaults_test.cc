@@ -69,9 +69,14 @@ TEST(InPlaceFaults, EveryStepFailsCleanly) {
       {"linkat,link", "1+", true, ": cannot make the backup file in folder "},
       {"rename,renameat,renameat2", "1+", false, ": cannot put the new file in place in folder "},
       {"rename,renameat,renameat2", "1+", true, ": cannot put the new file in place in folder "},
+      // The extended attributes cannot be read when FILE is opened, nor
+      // at the last look: said so, not taken for another program's change.
+      {"flistxattr", "1+", false, ": cannot read its extended attributes: Input/output error"},
+      {"flistxattr", "6+", false, ": cannot read its extended attributes: Input/output error"},
+      {"flistxattr", "6+", true, ": cannot read its extended attributes: Input/output error"},
   };
   for (const Case& c : cases) {
-    std::string what = std::string(c.calls) + (c.backup ? " with -b" : "");
+    std::string what = std::string(c.calls) + ":when=" + c.when + (c.backup ? " with -b" : "");
     Folder d;
     std::string f = d.put("F.INI", old);
     chmod(f.c_str(), 0640);
@@ -86,6 +91,7 @@ TEST(InPlaceFaults, EveryStepFailsCleanly) {
     Proc p = runbehind(inject(c.calls, "EIO", c.when), "tintlist-m8", args, 0);
     EXPECT_EQ(p.status, 2) << what << ": " << p.err;
     EXPECT_TRUE(p.err.starts_with("tintlist-m8: " + f + c.err)) << what << ": " << p.err;
+    EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << what << ": one line: " << p.err;
     EXPECT_EQ(readfile(f), old) << what;
     EXPECT_EQ(d.names(), before) << what;
     if (c.backup) {
