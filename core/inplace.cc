@@ -201,13 +201,18 @@ int keepold(const Job& j) {
     return j.fail({j.file, ": cannot make the backup file ", j.bak,
                    ": ",
                    "it is the file itself, under another name"});
+  // The new name changes the file's change time, and with it the trace of
+  // a change made meanwhile: whether the file is still as it was is known
+  // now, just before.
+  FileState before;
+  const bool same = readstate(u, before) && unchanged(before, u.start);
   int linked = templink(u);
   if (linked < 0) return j.infolder("cannot make the backup file", u.given);
   if (linked > 0) {
-    // The new name changed the file's change time: taken as the one read
-    // at the start only when all else is as it was then, so that a change
-    // made meanwhile is still seen.
-    if (FileState now; readstate(u, now)) {
+    // The change time after the new name is taken as the one read at the
+    // start only when the file was unchanged just before, and all else is
+    // as it was then, so that a change made meanwhile is still seen.
+    if (FileState now; same && readstate(u, now)) {
       FileState was = now;
       was.changed[0] = u.start.changed[0];
       was.changed[1] = u.start.changed[1];

@@ -178,6 +178,11 @@ TEST(InPlaceFaults, ChangesDuringARunAreCaught) {
       {"chown", "chown 65534 \"$F\"", "stat -c %u \"$F\""},
       {"setfacl", "setfacl -x u:nobody \"$F\" && chmod 600 \"$F\"", "getfacl -c \"$F\" 2>/dev/null"},
       {"setfattr", "setfattr -n user.note -v changed \"$F\"", "getfattr -d \"$F\" 2>/dev/null"},
+      // A change of the same size, its time of last write put back: the
+      // change time tells.
+      {"rewrite, time put back",
+       "t=$(stat -c %y \"$F\") && printf X | dd of=\"$F\" conv=notrunc status=none && touch -d \"$t\" \"$F\"",
+       "head -c 1 \"$F\""},
   };
   for (const Case& c : cases)
     for (bool backup : {false, true}) {
@@ -199,7 +204,7 @@ TEST(InPlaceFaults, ChangesDuringARunAreCaught) {
       EXPECT_EQ(p.status, 2) << what << ": " << p.err;
       EXPECT_EQ(p.err, "tintlist-m8: " + f + " changed while it was being updated; it was left as "
                        "the other program wrote it\n") << what;
-      EXPECT_EQ(after, old) << what;
+      EXPECT_EQ(after, std::string(c.what).starts_with("rewrite") ? "X" + old.substr(1) : old) << what;
       EXPECT_EQ(readfile(f + ".bak"), previous) << what;
       EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"})) << what;
       // What the change made stays: run again, the update keeps it.
