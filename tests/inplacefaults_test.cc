@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "folder.h"
+#include "lines.h"
 #include "process.h"
 
 namespace {
@@ -21,9 +25,10 @@ namespace {
 const std::string old = "[Editor]\nTabSize=8\n\n[EXTENSIONS]\nASM=AS10\nTXT=TEXT\n\n[Colors]\nText=0\n";
 const std::string previous = "an older backup\n";
 
-// strace in front of a run, with the options `options`.
-std::vector<std::string> strace(const std::vector<std::string>& options) {
-  std::vector<std::string> front = {"strace", "-f", "-o", "/dev/null"};
+// strace in front of a run, with the options `options`, its trace to `log`.
+std::vector<std::string> strace(const std::vector<std::string>& options,
+                                const std::string& log = "/dev/null") {
+  std::vector<std::string> front = {"strace", "-f", "-o", log};
   front.insert(front.end(), options.begin(), options.end());
   front.push_back("--");
 #ifdef TINTLIST_SANITIZED
@@ -39,6 +44,22 @@ std::vector<std::string> inject(const std::string& calls, const std::string& err
   return strace({"-e", "inject=" + calls + ":error=" + error + ":when=" + when});
 }
 
+// A colour file of some megabytes: several windows of the mapped input.
+std::string bigfile() {
+  std::string s = old;
+  for (int i = 0; i < 80000; i++) s += "[S" + std::to_string(i) + "]\nK=" + std::string(40, 'v') + "\n\n";
+  return s;
+}
+
+// Whether the calls of a run are the program's own: linked statically,
+// without the sanitizers, it makes no call before main() that the cases
+// count (such as a loader's mmap).
+#if defined(TINTLIST_SHARED_LIBC) || defined(TINTLIST_SANITIZED)
+constexpr bool ownlibc = false;
+#else
+constexpr bool ownlibc = true;
+#endif
+
 bool canstrace() {
   static const bool can = runbehind(strace({}), "tintlist-m8", {"--version"}, 0).status == 0;
   return can;
@@ -46,12 +67,19 @@ bool canstrace() {
 
 TEST(InPlaceFaults, EveryStepFailsCleanly) {
   if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  const std::string big = bigfile();
   struct Case {
     const char* calls;
     const char* when;    // the first call that fails: the earlier ones are other files'
     bool backup;
     const char* err;     // the start of the message behind "tintlist-m8: FILE"
+    const char* error = "EIO";
+    const char* also = nullptr;  // another injection: a system that cannot do something
+    const std::string* text = &old;
+    bool folderacl = false;      // the folder has a default access list
+    bool ownlibc = false;        // the calls injected are the program's alone: it is linked statically
   };
+  const std::string ctrlz = old + "\x1a";
   const Case cases[] = {
       {"flock", "1+", false, ": cannot lock it: Input/output error"},
       {"flock", "1+", true, ": cannot lock it: Input/output error"},
@@ -69,16 +97,48 @@ TEST(InPlaceFaults, EveryStepFailsCleanly) {
       {"linkat,link", "1+", true, ": cannot make the backup file in folder "},
       {"rename,renameat,renameat2", "1+", false, ": cannot put the new file in place in folder "},
       {"rename,renameat,renameat2", "1+", true, ": cannot put the new file in place in folder "},
-      // The extended attributes cannot be read when FILE is opened, nor
-      // at the last look: said so, not taken for another program's change.
+      // The equal part copied file to file, on a full disk.
+      {"copy_file_range", "1", false, ": cannot write the new file: No space left on device", "ENOSPC"},
+      // The old text copied, where no second name of FILE can be made.
+      {"copy_file_range", "2", true, ": cannot write the backup file: No space left on device",
+       "ENOSPC", "linkat:error=EXDEV"},
+      {"fchown", "2", true, ": cannot keep its owner and group", "EIO", "linkat:error=EXDEV"},
+      {"fchmod", "2", true, ": cannot keep its mode 0640", "EIO", "linkat:error=EXDEV"},
+      {"fsync", "2", true, ": cannot write the backup file: Input/output error", "EIO",
+       "linkat:error=EXDEV"},
+      // What follows a Ctrl-Z cannot be read: it may be text that would go.
+      // (A loader reads the libraries of a program linked dynamically so.)
+      {"pread64", "1+", false, ": Input/output error", "EIO", nullptr, &ctrlz, false, true},
+      {"pread64", "1+", true, ": Input/output error", "EIO", nullptr, &ctrlz, false, true},
+      // The extended attributes cannot be read: when FILE is opened, in the
+      // copy for the new file, of the new file, and at the last look.
       {"flistxattr", "1+", false, ": cannot read its extended attributes: Input/output error"},
+      {"flistxattr", "2", false, ": cannot read its extended attributes: Input/output error"},
+      {"flistxattr", "4", false, ": cannot read its extended attributes: Input/output error"},
+      {"flistxattr", "5", false, ": cannot read the extended attributes of the new file: Input/output error"},
       {"flistxattr", "6+", false, ": cannot read its extended attributes: Input/output error"},
       {"flistxattr", "6+", true, ": cannot read its extended attributes: Input/output error"},
+      {"fremovexattr", "1+", false,
+       ": cannot remove the extended attribute the new file took from its folder "
+       "system.posix_acl_access: Input/output error",
+       "EIO", nullptr, &old, true},
+      // The second window of FILE cannot be mapped.
+      {"mmap", "2", false, ": Cannot allocate memory", "ENOMEM", nullptr, &big, false, true},
   };
+  const bool acl = std::system("command -v setfacl >/dev/null") == 0;
   for (const Case& c : cases) {
-    std::string what = std::string(c.calls) + ":when=" + c.when + (c.backup ? " with -b" : "");
+    if ((c.folderacl && !acl) || (c.ownlibc && !ownlibc)) continue;
+    std::string what = std::string(c.calls) + ":when=" + c.when + (c.also ? std::string(", ") + c.also : "") +
+                       (c.backup ? " with -b" : "");
     Folder d;
-    std::string f = d.put("F.INI", old);
+    if (c.folderacl) {
+      ASSERT_EQ(std::system(("setfacl -d -m u:nobody:r " + d.path).c_str()), 0);
+    }
+    std::string f = d.put("F.INI", *c.text);
+    // FILE has no access list; its new file takes one from the folder.
+    if (c.folderacl) {
+      ASSERT_EQ(std::system(("setfacl -b " + f).c_str()), 0);
+    }
     chmod(f.c_str(), 0640);
     ASSERT_EQ(setxattr(f.c_str(), "user.note", "kept", 4, 0), 0) << "extended attributes";
     std::set<std::string> before = {"F.INI"};
@@ -88,14 +148,77 @@ TEST(InPlaceFaults, EveryStepFailsCleanly) {
     }
     std::vector<std::string> args = {"-i", f};
     if (c.backup) args.push_back("-b");
-    Proc p = runbehind(inject(c.calls, "EIO", c.when), "tintlist-m8", args, 0);
+    std::vector<std::string> front = inject(c.calls, c.error, c.when);
+    if (c.also) front.insert(front.end() - 1, {"-e", std::string("inject=") + c.also});
+    Proc p = runbehind(front, "tintlist-m8", args, 0);
     EXPECT_EQ(p.status, 2) << what << ": " << p.err;
     EXPECT_TRUE(p.err.starts_with("tintlist-m8: " + f + c.err)) << what << ": " << p.err;
-    EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << what << ": one line: " << p.err;
-    EXPECT_EQ(readfile(f), old) << what;
+    EXPECT_EQ(count(p.err, ""), 1) << what << ": " << p.err;
+    EXPECT_TRUE(readfile(f) == *c.text) << what;
     EXPECT_EQ(d.names(), before) << what;
     if (c.backup) {
       EXPECT_EQ(readfile(f + ".bak"), previous) << what;
+    }
+  }
+}
+
+// What a system cannot do is done another way: the old text copied where
+// no second name of FILE can be made, a copy through the program where the
+// system copies none, no attributes where a file system has none, names
+// from the time where it gives no randomness, and a file read where it
+// cannot be mapped. Each run updates FILE, and keeps its backup whole.
+TEST(InPlaceFaults, WhatTheSystemCannotDoIsDoneAnotherWay) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  struct Case {
+    std::vector<std::string> injections;
+    bool backup;
+    bool attributes = true;  // FILE and FILE.bak keep the mode and extended attribute
+    bool ownlibc = false;    // the calls counted are the program's alone
+  };
+  const Case cases[] = {
+      {{"linkat:error=EXDEV"}, true},
+      {{"linkat:error=EPERM"}, true},
+      {{"linkat:error=EMLINK"}, true},
+      {{"linkat:error=EOPNOTSUPP"}, true},
+      {{"linkat:error=EXDEV", "copy_file_range:error=ENOSYS"}, true},
+      {{"copy_file_range:error=EXDEV"}, false},
+      {{"copy_file_range:error=EINVAL"}, false},
+      {{"copy_file_range:error=EOPNOTSUPP"}, false},
+      {{"flistxattr:error=EOPNOTSUPP"}, true, false},
+      {{"getrandom:error=ENOSYS"}, true},
+      {{"mmap:error=ENODEV:when=1"}, true, true, true},
+  };
+  for (const Case& c : cases) {
+    if (c.ownlibc && !ownlibc) continue;
+    std::vector<std::string> options;
+    std::string what;
+    for (const std::string& i : c.injections) {
+      options.insert(options.end(), {"-e", "inject=" + i});
+      what += i + " ";
+    }
+    Folder d;
+    std::string f = d.put("F.INI", old);
+    chmod(f.c_str(), 0640);
+    ASSERT_EQ(setxattr(f.c_str(), "user.note", "kept", 4, 0), 0) << "extended attributes";
+    d.put("F.INI.bak", previous);
+    std::vector<std::string> args = {"-i", f};
+    if (c.backup) args.push_back("-b");
+    Proc p = runbehind(strace(options), "tintlist-m8", args, 0);
+    EXPECT_EQ(p.status, 0) << what << ": " << p.err;
+    EXPECT_EQ(p.err, "") << what;
+    TempFile was(old);
+    int fd = open(was.path.c_str(), O_RDONLY);
+    EXPECT_EQ(readfile(f), runbehind({}, "tintlist-m8", {}, fd).out) << what;
+    close(fd);
+    EXPECT_EQ(readfile(f + ".bak"), c.backup ? old : previous) << what;
+    EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"})) << what;
+    for (const std::string& name : {f, f + ".bak"}) {
+      if (!c.attributes || (name != f && !c.backup)) continue;
+      struct stat st;
+      ASSERT_EQ(stat(name.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0640u) << what << name;
+      char note[16] = {};
+      EXPECT_EQ(getxattr(name.c_str(), "user.note", note, sizeof note), 4) << what << name;
     }
   }
 }
@@ -223,13 +346,6 @@ TEST(InPlaceFaults, ChangesDuringARunAreCaught) {
       }
       EXPECT_EQ(now, before) << what;
     }
-}
-
-// A colour file of some megabytes: several windows of the mapped input.
-std::string bigfile() {
-  std::string s = old;
-  for (int i = 0; i < 80000; i++) s += "[S" + std::to_string(i) + "]\nK=" + std::string(40, 'v') + "\n\n";
-  return s;
 }
 
 // A file cut short while it is read is that file's failure: the next one
