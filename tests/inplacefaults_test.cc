@@ -391,6 +391,109 @@ TEST(InPlaceFaults, FileCutShortWhileReadFailsAlone) {
   const std::string wrote = readfile(out.path);
   EXPECT_EQ(wrote.find('\0'), std::string::npos) << wrote.size() << " bytes written";
   EXPECT_TRUE(all.starts_with(wrote)) << wrote.size() << " bytes written";
+  // A file of one window, cut within its last page once it is mapped: the
+  // bytes that went read as zeros, and only its size after the run tells.
+  // An update writes nothing of them, and --check says the same, not that
+  // a merge would change the file.
+  for (bool check : {false, true}) {
+    Folder e;
+    std::string h = e.put("H.INI", old);
+    std::vector<std::string> args = {"-i", h};
+    if (check) args.insert(args.begin(), "--check");
+    p = runbehind(strace({"-e", "inject=madvise:delay_exit=500000:when=1"}), "tintlist-m8", args, 0,
+                  kCapture, [&](int pid) {
+                    beside(pid, 0.25, "truncate -s " + std::to_string(old.size() - 10) + " \"$F\"", h);
+                  });
+    EXPECT_EQ(p.status, 2) << check << ": " << p.err;
+    EXPECT_EQ(p.err, "tintlist-m8: " + h + ": the file was cut short while it was read\n") << check;
+    EXPECT_EQ(readfile(h), old.substr(0, old.size() - 10)) << check;
+    EXPECT_EQ(e.names(), std::set<std::string>{"H.INI"}) << check;
+  }
+}
+
+// While the new text is written, it is its owner's alone, whatever FILE's
+// mode: no one else reads it, not even for a moment. Once it has replaced
+// FILE (and the old text has become FILE.bak), the folder is flushed, so
+// that the rename lasts.
+TEST(InPlaceFaults, NewTextPrivateWhileWrittenAndItsRenameFlushed) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  for (mode_t mode : {0600, 0644, 0666}) {
+    Folder d;
+    std::string f = d.put("F.INI", old);
+    ASSERT_EQ(chmod(f.c_str(), mode), 0);
+    TempFile log;
+    std::vector<std::string> front = {"sh", "-c", "umask 0 && exec \"$@\"", "sh"};
+    for (const std::string& o : strace({"-y", "-e", "trace=rename,renameat,renameat2,fsync,copy_file_range", "-e",
+                                        "inject=copy_file_range:delay_enter=200000:when=1"},
+                                       log.path))
+      front.push_back(o);
+    mode_t seen = 07777;
+    Proc p = runbehind(front, "tintlist-m8", {"-b", "-i", f}, 0, kCapture, [&](int) {
+      // The copy waits; the new file is there meanwhile.
+      for (int i = 0; i < 400 && seen == 07777; i++) {
+        for (const std::string& n : d.names())
+          if (struct stat st; n.ends_with(".new.tmp") && stat((d.path + "/" + n).c_str(), &st) == 0)
+            seen = st.st_mode & 07777;
+        usleep(1000);
+      }
+    });
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(seen, 0600u) << std::oct << mode;
+    struct stat st;
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    // Each rename, to FILE and to FILE.bak, is followed by a flush of the
+    // folder it was made in.
+    std::vector<std::string> calls;
+    std::istringstream trace(readfile(log.path));
+    for (std::string line; std::getline(trace, line);) calls.push_back(line);
+    for (const std::string to : {"\"F.INI\")", "\"F.INI.bak\")"}) {
+      auto at = std::find_if(calls.begin(), calls.end(), [&](const std::string& l) {
+        return l.find("rename") != std::string::npos && l.find(to) != std::string::npos;
+      });
+      ASSERT_NE(at, calls.end()) << to << ": " << readfile(log.path);
+      ASSERT_NE(at + 1, calls.end()) << to;
+      EXPECT_NE(at[1].find("fsync(" ), std::string::npos) << at[1];
+      EXPECT_NE(at[1].find("<" + d.path + ">"), std::string::npos) << at[1];
+    }
+  }
+}
+
+// The name given is found to be something else once it has been looked
+// at, before it is opened: a pipe is refused at once, never waited for,
+// and a link is followed to where it leads now.
+TEST(InPlaceFaults, NameReplacedWhileItIsOpened) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
+  struct Case {
+    const char* what;
+    std::string cmd;  // made while the run waits behind the look at the name
+    int status;
+    const char* err;  // behind "tintlist-m8: FILE: "
+  };
+  const Case cases[] = {
+      {"a pipe", "rm \"$F\" && mkfifo \"$F\"", 2, "not a regular file"},
+      {"a link", "mv \"$F\" \"$F.real\" && ln -s F.INI.real \"$F\"", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    Folder d;
+    std::string f = d.put("F.INI", old);
+    // (timeout ends a run that waits, with status 124.)
+    std::vector<std::string> front = {"timeout", "10"};
+    for (const std::string& o : strace({"-e", "inject=readlinkat:delay_exit=500000:when=1"})) front.push_back(o);
+    Proc p = runbehind(front, "tintlist-m8", {"-i", f}, 0, kCapture,
+                       [&](int pid) { beside(pid, 0.25, c.cmd, f); });
+    EXPECT_EQ(p.status, c.status) << c.what << ": " << p.err;
+    EXPECT_EQ(p.err, c.err ? "tintlist-m8: " + f + ": " + c.err + "\n" : "") << c.what;
+    if (c.status == 0) {
+      TempFile was(old);
+      int fd = open(was.path.c_str(), O_RDONLY);
+      EXPECT_EQ(readfile(f + ".real"), runbehind({}, "tintlist-m8", {}, fd).out) << c.what;
+      close(fd);
+      struct stat st;
+      ASSERT_EQ(lstat(f.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.what;
+    }
+  }
 }
 
 // FILE and FILE.bak updated at once, each by a program of its own: each
