@@ -3,12 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "folder.h"
+#include "helpers.h"
 #include "lines.h"
 #include "process.h"
 #include "programs.h"
@@ -97,20 +101,32 @@ TEST(InPlace, KeepsModeAndLinks) {
 }
 
 TEST(InPlace, SymbolicLinkIsFollowed) {
-  Folder d, other;
-  std::string target = other.put("REAL.INI", old);
-  std::string link = d.path + "/F.INI";
-  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-  Proc p = inplace("tintlist-m16", {"--in-place=" + link, "--backup"});
-  EXPECT_EQ(p.status, 0) << p.err;
-  struct stat st;
-  ASSERT_EQ(lstat(link.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
-  EXPECT_EQ(readfile(target), merged("tintlist-m16", old));
-  // The temporary file was beside the target; the backup is beside the link.
-  EXPECT_EQ(other.names(), std::set<std::string>{"REAL.INI"});
-  EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"}));
-  EXPECT_EQ(readfile(link + ".bak"), old);
+  for (bool relative : {false, true}) {
+    Folder d, other;
+    std::string target = other.put("REAL.INI", old);
+    // A run of the program stopped, its new text left beside the target.
+    // (Windows names the folder by its final path: see JournalOfAStoppedRun.)
+    if (!emulated) other.put("REAL.INI.tintlist-m16-a1B2c3.new.tmp", "new\n");
+    std::string link = d.path + "/F.INI";
+    const std::string base = other.path.substr(other.path.rfind('/') + 1);
+    ASSERT_EQ(symlink(relative ? ("../" + base + "/REAL.INI").c_str() : target.c_str(), link.c_str()), 0);
+    Proc p = inplace("tintlist-m16", {"--in-place=" + link, "--backup"});
+    EXPECT_EQ(p.status, 0) << p.err;
+    // The target's folder as the link leads there.
+    const std::string there = relative ? d.path + "/../" + base : other.path;
+    EXPECT_EQ(p.err, emulated ? "" : errline("tintlist-m16: " + link + ": removed " + there +
+                                             "/REAL.INI.tintlist-m16-a1B2c3.new.tmp, a temporary "
+                                             "file left by a run that was stopped"))
+        << relative;
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+    EXPECT_EQ(readfile(target), merged("tintlist-m16", old)) << relative;
+    // The temporary file was beside the target; the backup is beside the link.
+    EXPECT_EQ(other.names(), std::set<std::string>{"REAL.INI"}) << relative;
+    EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"})) << relative;
+    EXPECT_EQ(readfile(link + ".bak"), old) << relative;
+  }
 }
 
 TEST(InPlace, BackupKeepsTheOldContent) {
@@ -229,6 +245,43 @@ TEST(InPlace, NotAFileToUpdate) {
   EXPECT_EQ(p.status, 2);
   EXPECT_EQ(p.err, errline("tintlist-m8: /dev/stdin: it is a pipe, and only a regular file can be "
                            "updated in place (it is standard input: to merge that, leave out -i)"));
+  // What each name leads to, said at once: a pipe with no writer is never
+  // waited for. (timeout ends a run that waits, with status 124.)
+  Folder e;
+  const std::string fifo = e.path + "/P.INI", sock = e.path + "/S.INI";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un at = {};
+  at.sun_family = AF_UNIX;
+  std::snprintf(at.sun_path, sizeof at.sun_path, "%s", sock.c_str());
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(symlink("L.INI", (e.path + "/L.INI").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere/F.INI", (e.path + "/N.INI").c_str()), 0);
+  const std::string only = ", and only a regular file can be updated in place";
+  struct Case {
+    std::string name;
+    std::string err;  // behind "tintlist-m8: NAME: "
+  };
+  const Case cases[] = {
+      {fifo, "it is a pipe" + only},
+      {sock, "it is a socket" + only},
+      {"/dev/zero", "it is a character device (a terminal or the like)" + only},
+      {e.path + "/L.INI", "Too many levels of symbolic links"},
+      {e.path + "/N.INI", "No such file or directory"},
+      {e.path + "/missing.INI", "No such file or directory"},
+      {e.path, "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    p = runbehind({"timeout", "5"}, "tintlist-m8", {"-i", c.name}, 0);
+    EXPECT_EQ(p.status, 2) << c.name;
+    EXPECT_EQ(p.err, errline("tintlist-m8: " + c.name + ": " + c.err)) << c.name;
+  }
+  close(s);
+  // A name longer than any path: the message is cut, its reason stays.
+  p = inplace("tintlist-m8", {"-i", e.path + "/" + std::string(5000, 'x')});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_TRUE(p.err.ends_with("...: File name too long\n")) << p.err.substr(p.err.size() - 40);
+  EXPECT_EQ(e.names(), (std::set<std::string>{"L.INI", "N.INI", "P.INI", "S.INI"}));
 }
 
 // Several files, each on its own: one that fails has its message, the
@@ -548,6 +601,29 @@ TEST(InPlace, OwnersAndBitsKeptOrRefused) {
     }
     EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"})) << c.what;
   }
+}
+
+// A FILE directly in the root folder, as in a system of its own: a copy of
+// the program, run in a folder made the root (chroot).
+TEST(InPlace, FileInTheRootFolder) {
+  NEEDS_ROOT();
+#ifdef TINTLIST_SHARED_LIBC
+  GTEST_SKIP() << "the program needs its libraries, which the new root lacks";
+#endif
+  Folder d;
+  const std::string program = command("tintlist-m8").back();
+  ASSERT_EQ(std::system(("cp " + program + " " + d.path + "/tintlist-m8").c_str()), 0);
+  d.put("F.INI", old);
+  d.put("F.INI.tintlist-m8-a1B2c3.new.tmp", "new\n");
+  // The shell starts the copy; the command line behind it goes unused.
+  Proc p = runbehind({"sh", "-c", "exec chroot \"$1\" /tintlist-m8 -b -i /F.INI", "sh", d.path},
+                     "tintlist-m8", {}, 0);
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.err, "tintlist-m8: /F.INI: removed /F.INI.tintlist-m8-a1B2c3.new.tmp, a temporary "
+                   "file left by a run that was stopped\n");
+  EXPECT_EQ(readfile(d.path + "/F.INI"), merged("tintlist-m8", old));
+  EXPECT_EQ(readfile(d.path + "/F.INI.bak"), old);
+  EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak", "tintlist-m8"}));
 }
 
 // A sticky folder such as /tmp: another user's file there cannot be
@@ -941,6 +1017,7 @@ TEST(InPlace, BackupThatCannotBeMadeRefusesBeforeReplacing) {
     std::string err;  // behind "tintlist-m8: FILE: cannot make the backup file FILE.bak: "
     bool unix;        // only where the programs are Unix programs
   };
+  Folder elsewhere;
   auto folder = [](const std::string& f) { ASSERT_EQ(mkdir((f + ".bak").c_str(), 0755), 0); };
   auto older = [&](const std::string& f) {
     std::ofstream(f + ".bak", std::ios::binary) << previous;
@@ -974,17 +1051,28 @@ TEST(InPlace, BackupThatCannotBeMadeRefusesBeforeReplacing) {
        true, "it is another user's, in a folder where only its owner may replace it", true},
       {"FILE.bak immutable", "F.INI", flag("+i"), false, "it is immutable or append-only (chattr)", true},
       {"FILE.bak append-only", "F.INI", flag("+a"), false, "it is immutable or append-only (chattr)", true},
+      // Where names can be added, but none replaced: FILE.bak's folder,
+      // which a symbolic link FILE stands in, its target elsewhere.
+      {"the link's folder append-only", "F.INI",
+       [&](const std::string& f) {
+         older(f);
+         ASSERT_EQ(rename(f.c_str(), (elsewhere.path + "/F.INI").c_str()), 0);
+         ASSERT_EQ(symlink((elsewhere.path + "/F.INI").c_str(), f.c_str()), 0);
+         ASSERT_EQ(std::system(("chattr +a " + f.substr(0, f.rfind('/'))).c_str()), 0);
+       },
+       false, "its folder is immutable or append-only", true},
   };
   for (const Case& c : cases) {
     if ((c.unix || c.asnobody) && emulated) continue;
-    if ((c.asnobody || c.err.find("chattr") != std::string::npos) && !root()) continue;
+    // chattr needs root.
+    if ((c.asnobody || c.err.find("immutable") != std::string::npos) && !root()) continue;
     Folder d;
     std::string f = d.put(c.name, old);
     c.setup(f);
     const std::set<std::string> names = d.names();
     const std::string bak = readfile(f + ".bak");
     Proc p = runbehind(c.asnobody ? nobody : std::vector<std::string>{}, "tintlist-m8", {"-b", "-i", f}, 0);
-    std::system(("chattr -i -a " + f + ".bak 2>/dev/null").c_str());
+    std::system(("chattr -i -a " + f + ".bak " + d.path + " 2>/dev/null").c_str());
     EXPECT_EQ(p.status, 2) << c.what;
     const std::string said = "tintlist-m8: " + f + ": cannot make the backup file " + f + ".bak: " + c.err;
     if (c.err.empty())
