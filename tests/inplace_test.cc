@@ -548,6 +548,16 @@ TEST(InPlace, KeepsAccessListsAndAttributes) {
     EXPECT_EQ(getxattr(name.c_str(), "user.note", note, sizeof note), 4) << name;
     EXPECT_STREQ(note, "mine") << name;
   }
+  // A file without an access list keeps none: the one its new file took
+  // from the folder's default goes, with what it gave others.
+  std::string q = d.put("Q.INI", old);
+  ASSERT_EQ(std::system(("setfacl -b " + q + " && chmod 600 " + q).c_str()), 0);
+  const std::string none = shell("getfacl -c " + q);
+  ASSERT_EQ(none.find("user:nobody"), std::string::npos) << none;
+  p = inplace("tintlist-m8", {"-i", q});
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(shell("getfacl -c " + q), none);
+  EXPECT_EQ(getxattr(q.c_str(), "system.posix_acl_access", nullptr, 0), -1);
 }
 
 // What the tests need of an ordinary user: root, to become one.
@@ -559,22 +569,34 @@ TEST(InPlace, KeepsAccessListsAndAttributes) {
 
 TEST(InPlace, OwnersAndBitsKeptOrRefused) {
   NEEDS_ROOT();
+  const std::string owner = "cannot keep its owner and group ({U}:{G}): Operation not permitted (run "
+                            "the program as its owner, or update a copy of the file)";
   struct Case {
     const char* what;
     uid_t uid;
     gid_t gid;
     mode_t mode;
-    bool refused;
+    mode_t folder;       // the folder's mode...
+    gid_t foldergroup;   // ...and group
+    std::string err;     // behind "tintlist-m8: FILE: "; "": updated
   };
   const Case cases[] = {
-      {"setuid, the user's own", 65534, 65534, 04755, false},
-      {"setgid, the user's own", 65534, 65534, 02755, false},
-      {"another user's, read and written by all", 0, 0, 0666, true},
-      {"the user's, of a group the user is not in", 65534, 0, 0664, true},
+      {"setuid, the user's own", 65534, 65534, 04755, 0777, 0, ""},
+      {"setgid, the user's own", 65534, 65534, 02755, 0777, 0, ""},
+      {"another user's, read and written by all", 0, 0, 0666, 0777, 0, owner},
+      {"the user's, of a group the user is not in", 65534, 0, 0664, 0777, 0, owner},
+      // The system drops the set-group-ID bit that such a user gives, and
+      // says nothing: the new file would lose it.
+      {"the user's, setgid, of the folder's group, which the user is not in", 65534, 1234, 02664,
+       02777, 1234, "cannot keep its mode 2664: Operation not permitted"},
+      // The folder can be searched and written, not read: opened to find
+      // names in it only, and its journal not looked for.
+      {"the user's own, in a folder the user may not read", 65534, 65534, 0644, 0333, 0, ""},
   };
   for (const Case& c : cases) {
     Folder d;
-    ASSERT_EQ(chmod(d.path.c_str(), 0777), 0);
+    ASSERT_EQ(chown(d.path.c_str(), 0, c.foldergroup), 0);
+    ASSERT_EQ(chmod(d.path.c_str(), c.folder), 0);
     std::string f = d.put("F.INI", old);
     d.put("F.INI.bak", "an older backup\n");
     ASSERT_EQ(chown(f.c_str(), c.uid, c.gid), 0);
@@ -585,17 +607,16 @@ TEST(InPlace, OwnersAndBitsKeptOrRefused) {
     EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
     EXPECT_EQ(st.st_uid, c.uid) << c.what;
     EXPECT_EQ(st.st_gid, c.gid) << c.what;
-    if (c.refused) {
+    if (!c.err.empty()) {
+      std::string err = std::regex_replace(c.err, std::regex("\\{U\\}"), std::to_string(c.uid));
+      err = std::regex_replace(err, std::regex("\\{G\\}"), std::to_string(c.gid));
       EXPECT_EQ(p.status, 2) << c.what;
-      EXPECT_EQ(p.err, "tintlist-m8: " + f + ": cannot keep its owner and group (" +
-                           std::to_string(c.uid) + ":" + std::to_string(c.gid) +
-                           "): Operation not permitted (run the program as its owner, or update a "
-                           "copy of the file)\n")
-          << c.what;
+      EXPECT_EQ(p.err, "tintlist-m8: " + f + ": " + err + "\n") << c.what;
       EXPECT_EQ(readfile(f), old) << c.what;
       EXPECT_EQ(readfile(f + ".bak"), "an older backup\n") << c.what;
     } else {
       EXPECT_EQ(p.status, 0) << c.what << ": " << p.err;
+      EXPECT_EQ(p.err, "") << c.what;
       EXPECT_EQ(readfile(f), merged("tintlist-m8", old)) << c.what;
       EXPECT_EQ(readfile(f + ".bak"), old) << c.what;
     }
@@ -1002,6 +1023,15 @@ TEST(InPlace, LeftoversRemovedAndHardLinksWarned) {
   std::set<std::string> left = {"F.INI", "OTHER.INI"};
   for (const std::string& n : others) left.insert(n);
   EXPECT_EQ(d.names(), left);
+  // Three names: the other two counted.
+  Folder e;
+  std::string h = e.put("H.INI", old);
+  ASSERT_EQ(link(h.c_str(), (e.path + "/H2.INI").c_str()), 0);
+  ASSERT_EQ(link(h.c_str(), (e.path + "/H3.INI").c_str()), 0);
+  p = inplace("tintlist-m8", {"-i", h});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, "tintlist-m8: " + h + ": updated; its 2 other names (hard links) keep the old text\n");
+  EXPECT_EQ(readfile(e.path + "/H3.INI"), old);
 }
 
 // What can be known before FILE is replaced is known before: a FILE.bak
@@ -1101,38 +1131,51 @@ TEST(InPlace, JournalOfAStoppedRun) {
     const char* what;
     std::string file;                         // FILE
     std::vector<std::string> left;            // files left beside it, the old text in .old.tmp
+    std::vector<std::string> linked;          // left as second names of FILE itself
     std::vector<std::string> args;
     int status;
     std::vector<std::string> err;             // lines behind "tintlist-m8: FILE: "; {B} FILE.bak
-    std::string bak;                          // FILE.bak afterwards ("": none)
+    std::string bak;                          // FILE.bak afterwards ("": none; "folder": one)
     std::vector<std::string> stays;           // of `left`, what is still there
   };
   const std::string N = "F.INI.tintlist-m8-a1B2c3.new.tmp", O = "F.INI.tintlist-m8-a1B2c3.old.tmp";
   const std::string O2 = "F.INI.tintlist-m8-Zz9Yx8.old.tmp";
   const Case cases[] = {
-      {"new text alone", "F.INI", {N}, {}, 0,
+      {"new text alone", "F.INI", {N}, {}, {}, 0,
        {"removed " + N + ", a temporary file left by a run that was stopped"}, "", {}},
-      {"new and old text: the file not yet replaced", "F.INI", {N, O}, {}, 0,
+      {"new and old text: the file not yet replaced", "F.INI", {N, O}, {}, {}, 0,
        {"removed " + O + ", a temporary file left by a run that was stopped",
         "removed " + N + ", a temporary file left by a run that was stopped"}, "", {}},
-      {"old text alone: the file replaced", "F.INI", {O2}, {}, 0,
+      {"old text alone: the file replaced", "F.INI", {O2}, {}, {}, 0,
        {"a run that was stopped had updated it; its old text " + O2 + " became {B}"}, "old", {}},
-      {"old text alone, with -b", "F.INI", {O2}, {"-b"}, 0,
+      {"old text alone, with -b", "F.INI", {O2}, {}, {"-b"}, 0,
        {"a run that was stopped had updated it; its old text " + O2 + " became {B}"}, "this", {}},
-      {"--check", "F.INI", {N, O2}, {"--check"}, 1,
+      {"--check", "F.INI", {N, O2}, {}, {"--check"}, 1,
        {"found " + O2 + ", the old text of a run that was stopped after it had updated the file; "
         "an update makes it {B}",
         "found " + N + ", a temporary file left by a run that was stopped; an update removes it"},
        "", {N, O2}},
       {"FILE.bak's own journal", "F.INI",
-       {"F.INI.bak.tintlist-m8-a1B2c3.new.tmp", "F.INI.bak.tintlist-m8-a1B2c3.old.tmp"}, {}, 0, {}, "",
+       {"F.INI.bak.tintlist-m8-a1B2c3.new.tmp", "F.INI.bak.tintlist-m8-a1B2c3.old.tmp"}, {}, {}, 0, {}, "",
        {"F.INI.bak.tintlist-m8-a1B2c3.new.tmp", "F.INI.bak.tintlist-m8-a1B2c3.old.tmp"}},
+      // Its old text a second name of FILE: FILE was not replaced.
+      {"old text alone, a second name of FILE", "F.INI", {}, {O2}, {}, 0,
+       {"removed " + O2 + ", a temporary file left by a run that was stopped"}, "", {}},
+      {"old text alone, a folder in the way of FILE.bak", "F.INI", {O2}, {}, {}, 2,
+       {"cannot make " + O2 + ", the old text of a run that was stopped, {B}: Is a directory"},
+       "folder", {O2}},
   };
   for (const Case& c : cases) {
+    // The system's words, which Wine words its own way.
+    if (emulated && c.bak == "folder") continue;
     Folder d;
     std::string f = d.put(c.file, old);
     // The folder's order is the system's: the lines are compared as a set.
     for (const std::string& n : c.left) d.put(n, n.ends_with(".old.tmp") ? "the old text\n" : "new\n");
+    for (const std::string& n : c.linked) ASSERT_EQ(link(f.c_str(), (d.path + "/" + n).c_str()), 0);
+    if (c.bak == "folder") {
+      ASSERT_EQ(mkdir((f + ".bak").c_str(), 0755), 0);
+    }
     std::vector<std::string> args = c.args;
     args.push_back("-i");
     args.push_back(f);
@@ -1142,6 +1185,8 @@ TEST(InPlace, JournalOfAStoppedRun) {
     for (std::string line : c.err) {
       line = std::regex_replace(line, std::regex("\\{B\\}"), f + ".bak");
       for (const std::string& n : c.left)
+        if (std::size_t at = line.find(" " + n); at != std::string::npos) line.replace(at + 1, 0, d.path + "/");
+      for (const std::string& n : c.linked)
         if (std::size_t at = line.find(" " + n); at != std::string::npos) line.replace(at + 1, 0, d.path + "/");
       want.insert(errline("tintlist-m8: " + f + ": " + line));
     }
@@ -1166,7 +1211,7 @@ TEST(InPlace, JournalOfAStoppedRun) {
     if (c.bak == "this") {
       EXPECT_EQ(readfile(f + ".bak"), old) << c.what;
     }
-    EXPECT_EQ(readfile(f), c.status == 1 ? old : merged("tintlist-m8", old)) << c.what;
+    EXPECT_EQ(readfile(f), c.status == 0 ? merged("tintlist-m8", old) : old) << c.what;
   }
 }
 
