@@ -69,20 +69,29 @@ TEST(InPlace, MergesIntoTheFile) {
 }
 
 TEST(InPlace, UnchangedFileIsNotTouched) {
-  Folder d;
-  std::string f = d.put("F.INI", merged("tintlist-m8", old));
-  // A time in the past, so that any write would show.
-  timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(utimes(f.c_str(), past), 0);
-  struct stat before, after;
-  ASSERT_EQ(stat(f.c_str(), &before), 0);
-  Proc p = inplace("tintlist-m8", {"-b", "-i", f});
-  EXPECT_EQ(p.status, 0) << p.err;
-  EXPECT_EQ(p.err, "");
-  ASSERT_EQ(stat(f.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino) << "renamed over";
-  EXPECT_EQ(after.st_mtime, before.st_mtime);
-  EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"}) << "no backup when nothing changes";
+  // Small, and of several windows, whose output is compared in large pieces.
+  std::string big = old;
+  for (int i = 0; i < 60000; i++) big += "[S" + std::to_string(i) + "]\nK=" + std::string(40, 'v') + "\n\n";
+  for (const std::string& text : {old, big, dos(big)}) {
+    Folder d;
+    std::string f = d.put("F.INI", merged("tintlist-m8", text));
+    // A time in the past, so that any write would show.
+    timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimes(f.c_str(), past), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat(f.c_str(), &before), 0);
+    Proc p = inplace("tintlist-m8", {"-b", "-i", f});
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.err, "");
+    ASSERT_EQ(stat(f.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "renamed over, " << text.size() << " bytes";
+    EXPECT_EQ(after.st_mtime, before.st_mtime) << text.size() << " bytes";
+    EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"}) << "no backup when nothing changes";
+    // --check tells the same, and so does a change in the last byte.
+    EXPECT_EQ(inplace("tintlist-m8", {"--check", "-i", f}).status, 0) << text.size() << " bytes";
+    std::ofstream(f, std::ios::binary | std::ios::app) << "X";
+    EXPECT_EQ(inplace("tintlist-m8", {"--check", "-i", f}).status, 1) << text.size() << " bytes";
+  }
 }
 
 TEST(InPlace, KeepsModeAndLinks) {
@@ -392,12 +401,18 @@ TEST(InPlace, CheckAndVerbose) {
       {uptodate, {"--check", "-v"}, 0, "already up to date"},
       {changed, {"-v", "--check"}, 1, "would be updated " + counts},
       {"", {"--check"}, 1, ""},
+      // Nothing commented out, nothing removed: counted all the same.
+      {"[EXTENSIONS]\nTXT=TEXT\n", {"--check", "-v"}, 1,
+       "would be updated (0 entries commented out, 0 old sections removed, 2 sections added)"},
+      // A change in front of several windows of input passed on unchanged.
+      {"[EXTENSIONS]\nASM=AS10\n\n[Z]\n" + std::string(3 << 20, 'x') + "\n", {"--check"}, 1, ""},
   };
   for (const Stdin& c : stdins) {
     Proc p = runwith("tintlist-m8", c.in, c.args);
-    EXPECT_EQ(p.status, c.status) << c.in;
-    EXPECT_EQ(p.out, "") << c.in;
-    EXPECT_EQ(p.err, c.err.empty() ? "" : errline("tintlist-m8: standard input: " + c.err)) << c.in;
+    const std::string what = c.in.substr(0, 40);
+    EXPECT_EQ(p.status, c.status) << what;
+    EXPECT_EQ(p.out, "") << what;
+    EXPECT_EQ(p.err, c.err.empty() ? "" : errline("tintlist-m8: standard input: " + c.err)) << what;
   }
   // A filter says what it merged; a pipe cannot be compared with.
   Proc p = runwith("tintlist-m8", changed, {"-v"});
@@ -988,6 +1003,63 @@ TEST(InPlace, CtrlZWithTextBehindIt) {
   EXPECT_EQ(readfile(g), merged("tintlist-m8", tail));
   EXPECT_EQ(runwith("tintlist-m8", tail).err, "");
   EXPECT_EQ(d.names(), (std::set<std::string>{"T.INI", "Z.INI"}));
+  // A mark behind the first window: its offset is the file's.
+  const std::string big = bigfile();
+  std::string b = d.put("B.INI", big + "\x1a\x1a");
+  p = inplace("tintlist-m8", {"-i", b});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, "");
+  EXPECT_EQ(readfile(b), merged("tintlist-m8", big));
+  p = inplace("tintlist-m8", {"-i", d.put("B.INI", big + "\x1a\nmore\n")});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_EQ(p.err, errline("tintlist-m8: " + b + ": the Ctrl-Z at offset " + std::to_string(big.size()) +
+                           " ends its text, and more follows it; the file was left as it was"));
+  if (emulated) return;
+  // Standard input that begins inside its file: the offset is the input's,
+  // and what follows the mark is looked at in the file.
+  const std::vector<std::string> skipline = {"sh", "-c", "read -r x; exec \"$@\"", "sh"};
+  for (const std::string& rest : {stray, tail}) {
+    TempFile t("a line read by the shell\n" + rest);
+    int fd = open(t.path.c_str(), O_RDONLY);
+    p = runbehind(skipline, "tintlist-m8", {}, fd);
+    close(fd);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.out, merged("tintlist-m8", rest.substr(0, rest.find('\x1a'))));
+    EXPECT_EQ(p.err, rest == tail ? "" : errline("tintlist-m8: standard input: the Ctrl-Z at offset "
+                                                 "41 ended the input; what follows it was not read"));
+  }
+  // Through a pipe: further marks alone are no text; text behind a mark
+  // that ended a read is found in what has come since; a writer that holds
+  // the pipe open and sends nothing more is not waited for.
+  p = runpiped("tintlist-m8", {}, kFeed, [&](int fd) { (void)!write(fd, tail.data(), tail.size()); },
+               [](std::string_view) {});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, "");
+  const std::string first = "[EXTENSIONS]\n" + std::string(65536 - 14, 'p') + "\x1a";  // one read
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_GE(fcntl(fds[1], F_SETPIPE_SZ, 1 << 20), 1 << 17);
+  const std::string sent = first + "more\n";
+  ASSERT_EQ(write(fds[1], sent.data(), sent.size()), ssize_t(sent.size()));
+  close(fds[1]);
+  p = runfds("tintlist-m8", {}, fds[0]);
+  close(fds[0]);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, errline("tintlist-m8: standard input: the Ctrl-Z at offset 65535 ended the "
+                           "input; what follows it was not read"));
+  bool waited = false;
+  p = runpiped("tintlist-m8", {}, kFeed,
+               [&](int fd) {
+                 (void)!write(fd, tail.data(), tail.size());
+                 // Holds the pipe open until the program has ended (its end of
+                 // the pipe closed), or for five seconds.
+                 pollfd gone = {fd, 0, 0};
+                 waited = poll(&gone, 1, 5000) == 0;
+               },
+               [](std::string_view) {});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, "");
+  EXPECT_FALSE(waited) << "the program waited for the writer";
 }
 
 TEST(InPlace, LeftoversRemovedAndHardLinksWarned) {
