@@ -38,10 +38,12 @@ std::vector<std::string> strace(const std::vector<std::string>& options,
   return front;
 }
 
-// Makes the calls `calls` fail with `error` from their `when`-th on.
+// Makes the calls `calls` fail with `error` (or return as it says, such
+// as "retval=0") from their `when`-th on.
 std::vector<std::string> inject(const std::string& calls, const std::string& error,
                                 const std::string& when) {
-  return strace({"-e", "inject=" + calls + ":error=" + error + ":when=" + when});
+  const std::string how = error.find('=') == std::string::npos ? "error=" + error : error;
+  return strace({"-e", "inject=" + calls + ":" + how + ":when=" + when});
 }
 
 // A colour file of some megabytes: several windows of the mapped input.
@@ -97,8 +99,12 @@ TEST(InPlaceFaults, EveryStepFailsCleanly) {
       {"linkat,link", "1+", true, ": cannot make the backup file in folder "},
       {"rename,renameat,renameat2", "1+", false, ": cannot put the new file in place in folder "},
       {"rename,renameat,renameat2", "1+", true, ": cannot put the new file in place in folder "},
-      // The equal part copied file to file, on a full disk.
+      // The equal part copied file to file, on a full disk, from a file
+      // found shorter; through the program, on a full disk.
       {"copy_file_range", "1", false, ": cannot write the new file: No space left on device", "ENOSPC"},
+      {"copy_file_range", "1", false, ": the file was cut short while it was read", "retval=0"},
+      {"write", "1", false, ": cannot write the new file: No space left on device", "ENOSPC",
+       "copy_file_range:error=ENOSYS"},
       // The old text copied, where no second name of FILE can be made.
       {"copy_file_range", "2", true, ": cannot write the backup file: No space left on device",
        "ENOSPC", "linkat:error=EXDEV"},
@@ -114,6 +120,9 @@ TEST(InPlaceFaults, EveryStepFailsCleanly) {
       // copy for the new file, of the new file, and at the last look.
       {"flistxattr", "1+", false, ": cannot read its extended attributes: Input/output error"},
       {"flistxattr", "2", false, ": cannot read its extended attributes: Input/output error"},
+      {"flistxattr", "3", false, ": cannot read its extended attributes: Input/output error"},
+      {"fgetxattr", "2", false, ": cannot read its extended attributes: Input/output error"},
+      {"fgetxattr", "4", false, ": cannot keep its extended attribute user.note: Input/output error"},
       {"flistxattr", "4", false, ": cannot read its extended attributes: Input/output error"},
       {"flistxattr", "5", false, ": cannot read the extended attributes of the new file: Input/output error"},
       {"flistxattr", "6+", false, ": cannot read its extended attributes: Input/output error"},
@@ -391,23 +400,43 @@ TEST(InPlaceFaults, FileCutShortWhileReadFailsAlone) {
   const std::string wrote = readfile(out.path);
   EXPECT_EQ(wrote.find('\0'), std::string::npos) << wrote.size() << " bytes written";
   EXPECT_TRUE(all.starts_with(wrote)) << wrote.size() << " bytes written";
-  // A file of one window, cut within its last page once it is mapped: the
-  // bytes that went read as zeros, and only its size after the run tells.
-  // An update writes nothing of them, and --check says the same, not that
+  // Files cut short at other points of a run, updated or checked: each
+  // cut is found, by the size after the run or before a window is mapped,
+  // or by a page gone, and nothing of the bytes that went is taken for
+  // text: an update writes none of them, --check says the same, not that
   // a merge would change the file.
-  for (bool check : {false, true}) {
+  struct Cut {
+    const char* what;
+    const std::string* text;
+    std::string inject;  // the step that waits while the file is cut
+    std::size_t to;      // the size it is cut to
+    bool check;
+    bool ownlibc;        // the step is the program's alone
+  };
+  const Cut cuts[] = {
+      // Its one window, cut within its last page once mapped: the bytes that
+      // went read as zeros, and only its size after the run tells.
+      {"within its last page", &old, "madvise:delay_exit=500000:when=1", old.size() - 10, false, false},
+      {"within its last page", &old, "madvise:delay_exit=500000:when=1", old.size() - 10, true, false},
+      // Between its two windows: the size, asked again for the last one.
+      {"between two windows", &two, "munmap:delay_exit=500000:when=1", 1000, true, true},
+      // In its second window of several: pages gone, and the windows after.
+      {"in a window of several", &big, "madvise:delay_exit=500000:when=2", 1000, true, false},
+  };
+  for (const Cut& c : cuts) {
+    if (c.ownlibc && !ownlibc) continue;
+    const std::string what = std::string(c.what) + (c.check ? ", --check" : "");
     Folder e;
-    std::string h = e.put("H.INI", old);
+    std::string h = e.put("H.INI", *c.text);
     std::vector<std::string> args = {"-i", h};
-    if (check) args.insert(args.begin(), "--check");
-    p = runbehind(strace({"-e", "inject=madvise:delay_exit=500000:when=1"}), "tintlist-m8", args, 0,
-                  kCapture, [&](int pid) {
-                    beside(pid, 0.25, "truncate -s " + std::to_string(old.size() - 10) + " \"$F\"", h);
-                  });
-    EXPECT_EQ(p.status, 2) << check << ": " << p.err;
-    EXPECT_EQ(p.err, "tintlist-m8: " + h + ": the file was cut short while it was read\n") << check;
-    EXPECT_EQ(readfile(h), old.substr(0, old.size() - 10)) << check;
-    EXPECT_EQ(e.names(), std::set<std::string>{"H.INI"}) << check;
+    if (c.check) args.insert(args.begin(), "--check");
+    p = runbehind(strace({"-e", "inject=" + c.inject}), "tintlist-m8", args, 0, kCapture, [&](int pid) {
+      beside(pid, 0.25, "truncate -s " + std::to_string(c.to) + " \"$F\"", h);
+    });
+    EXPECT_EQ(p.status, 2) << what << ": " << p.err;
+    EXPECT_EQ(p.err, "tintlist-m8: " + h + ": the file was cut short while it was read\n") << what;
+    EXPECT_TRUE(readfile(h) == c.text->substr(0, c.to)) << what;
+    EXPECT_EQ(e.names(), std::set<std::string>{"H.INI"}) << what;
   }
 }
 
