@@ -1329,6 +1329,77 @@ TEST(InPlace, RelativePathDeeperThanPathMax) {
   EXPECT_EQ(bak, old);
 }
 
+// A link into another file system (/dev/shm, a tmpfs): the old text cannot
+// be a second name of FILE beside the link, and is copied there, keeping
+// FILE's mode; where that folder takes no new file, nothing changes.
+TEST(InPlace, BackupOfALinkIntoAnotherFileSystem) {
+  if (emulated) GTEST_SKIP() << "hard links and file systems are the Unix programs'";
+  char tmpl[] = "/dev/shm/tintlist-inplace-XXXXXX";
+  struct stat shm, here;
+  Folder links;
+  if (!mkdtemp(tmpl)) GTEST_SKIP() << "no /dev/shm";
+  const std::string other = tmpl;
+  const std::string target = other + "/REAL.INI", link = links.path + "/F.INI";
+  // Removed with what is left in it, however the test ends.
+  struct Gone {
+    const std::string& folder;
+    ~Gone() {
+      if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir))
+          if (e->d_name[0] != '.') unlink((folder + "/" + e->d_name).c_str());
+        closedir(dir);
+      }
+      rmdir(folder.c_str());
+    }
+  } gone{other};
+  if (stat(other.c_str(), &shm) != 0 || stat(links.path.c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+    GTEST_SKIP() << "/dev/shm is on the file system of /tmp";
+  struct Case {
+    const char* what;
+    bool asnobody;  // as an ordinary user, the link's folder read-only
+    std::string err;
+  };
+  const Case cases[] = {
+      {"copied", false, ""},
+      {"in a folder that takes no new file", true,
+       "tintlist-m8: " + link + ": cannot create the backup file in folder " + links.path +
+           ": Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.asnobody && !root()) continue;
+    std::ofstream(target, std::ios::binary | std::ios::trunc) << old;
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(chown(target.c_str(), c.asnobody ? 65534 : 0, c.asnobody ? 65534 : 0), 0);
+    ASSERT_EQ(chmod(other.c_str(), c.asnobody ? 0777 : 0755), 0);
+    unlink(link.c_str());
+    unlink((link + ".bak").c_str());
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(chmod(links.path.c_str(), c.asnobody ? 0555 : 0755), 0);
+    Proc p = runbehind(c.asnobody ? nobody : std::vector<std::string>{}, "tintlist-m8", {"-b", "-i", link}, 0);
+    chmod(links.path.c_str(), 0755);
+    EXPECT_EQ(p.status, c.err.empty() ? 0 : 2) << c.what << ": " << p.err;
+    EXPECT_EQ(p.err, c.err) << c.what;
+    EXPECT_EQ(readfile(target), c.err.empty() ? merged("tintlist-m8", old) : old) << c.what;
+    if (c.err.empty()) {
+      EXPECT_EQ(readfile(link + ".bak"), old) << c.what;
+      struct stat st;
+      ASSERT_EQ(lstat((link + ".bak").c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+      EXPECT_EQ(st.st_mode & 07777, 0640u) << c.what;
+      EXPECT_EQ(links.names(), (std::set<std::string>{"F.INI", "F.INI.bak"})) << c.what;
+    } else {
+      EXPECT_EQ(links.names(), std::set<std::string>{"F.INI"}) << c.what;
+    }
+    std::set<std::string> there;
+    if (DIR* dir = opendir(other.c_str())) {
+      while (dirent* e = readdir(dir))
+        if (e->d_name[0] != '.') there.insert(e->d_name);
+      closedir(dir);
+    }
+    EXPECT_EQ(there, std::set<std::string>{"REAL.INI"}) << c.what;
+  }
+}
+
 TEST(InPlace, MessageNamesTheFolderThatRefused) {
   NEEDS_ROOT();
   Folder links, targets;
