@@ -319,6 +319,8 @@ int update(const Job& j, Io& io) {
     case CompareFault::None:
       break;
   }
+  // Not reached as the comparing sink is: each of its failures has its
+  // fault, told above. Kept for the writer's own.
   if (o.fault == Fault::Write)
     return j.fail({j.file, ": cannot write the new file: ", std::strerror(o.error)});
   if (after.miss.line > 0) tellnearmiss(j.p.name, j.file, after.miss, infront);
