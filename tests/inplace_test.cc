@@ -678,6 +678,14 @@ TEST(InPlace, StickyFolderKeepsTheOlderBackup) {
   EXPECT_EQ(readfile(f), old);
   EXPECT_EQ(readfile(f + ".bak"), "an older backup\n");
   EXPECT_EQ(d.names(), (std::set<std::string>{"a.ini", "a.ini.bak"}));
+  // Root may replace another user's FILE.bak there, in another user's folder.
+  ASSERT_EQ(chown((f + ".bak").c_str(), 1234, 1234), 0);
+  ASSERT_EQ(chown(d.path.c_str(), 4321, 4321), 0);
+  p = runbehind({}, "tintlist-m8", {"-b", "-i", f}, 0);
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.err, "");
+  EXPECT_EQ(readfile(f), merged("tintlist-m8", old));
+  EXPECT_EQ(readfile(f + ".bak"), old);
 }
 
 // What an ordinary user cannot see it cannot keep: the trusted.* extended
@@ -775,14 +783,18 @@ TEST(InPlace, LockHeldByAnotherProgram) {
   if (emulated) GTEST_SKIP() << "Wine's locks are its own";
   struct Case {
     const char* what;
-    int lock;         // held by the test
+    int lock;         // held by the test...
+    int ms;           // ...at most so long
     std::vector<std::string> args;
     bool waits;
+    bool says;        // that it waits
   };
   const Case cases[] = {
-      {"an update, the lock held", LOCK_EX, {}, true},
-      {"--check, the lock held", LOCK_EX, {"--check"}, true},
-      {"--check, the lock shared", LOCK_SH, {"--check"}, false},
+      {"an update, the lock held", LOCK_EX, 1500, {}, true, true},
+      {"--check, the lock held", LOCK_EX, 1500, {"--check"}, true, true},
+      {"--check, the lock shared", LOCK_SH, 1500, {"--check"}, false, false},
+      // Less than a second: waited for without a word.
+      {"an update, the lock held a moment", LOCK_EX, 200, {}, true, false},
   };
   for (const Case& c : cases) {
     Folder d;
@@ -796,7 +808,7 @@ TEST(InPlace, LockHeldByAnotherProgram) {
     // should not still ends; whether it ended before is looked at meanwhile.
     bool endedbefore = false;
     Proc p = runbehind({}, "tintlist-m8", args, 0, kCapture, [&](int pid) {
-      for (int i = 0; i < 150 && !endedbefore; i++) {
+      for (int i = 0; i < c.ms / 10 && !endedbefore; i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         siginfo_t info = {};
         endedbefore = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
@@ -805,7 +817,7 @@ TEST(InPlace, LockHeldByAnotherProgram) {
     });
     close(fd);
     EXPECT_EQ(p.status, c.args.empty() ? 0 : 1) << c.what << ": " << p.err;
-    EXPECT_EQ(p.err, c.waits ? errline("tintlist-m8: waiting for another program that is updating " + f) : "")
+    EXPECT_EQ(p.err, c.says ? errline("tintlist-m8: waiting for another program that is updating " + f) : "")
         << c.what;
     EXPECT_EQ(endedbefore, !c.waits) << c.what;
     EXPECT_EQ(readfile(f), c.args.empty() ? merged("tintlist-m8", old) : old) << c.what;
@@ -1016,17 +1028,22 @@ TEST(InPlace, CtrlZWithTextBehindIt) {
                            " ends its text, and more follows it; the file was left as it was"));
   if (emulated) return;
   // Standard input that begins inside its file: the offset is the input's,
-  // and what follows the mark is looked at in the file.
+  // what follows the mark is looked at in the file, and the file is left
+  // read up to the mark, as by any filter, however far the run looked.
   const std::vector<std::string> skipline = {"sh", "-c", "read -r x; exec \"$@\"", "sh"};
-  for (const std::string& rest : {stray, tail}) {
-    TempFile t("a line read by the shell\n" + rest);
+  const std::string line = "a line read by the shell\n";
+  for (const std::string& rest : {stray, tail, big + "\x1a" + "after\n"}) {
+    TempFile t(line + rest);
     int fd = open(t.path.c_str(), O_RDONLY);
     p = runbehind(skipline, "tintlist-m8", {}, fd);
+    const std::size_t z = rest.find('\x1a');
+    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), off_t(line.size() + z)) << rest.size();
     close(fd);
     EXPECT_EQ(p.status, 0);
-    EXPECT_EQ(p.out, merged("tintlist-m8", rest.substr(0, rest.find('\x1a'))));
-    EXPECT_EQ(p.err, rest == tail ? "" : errline("tintlist-m8: standard input: the Ctrl-Z at offset "
-                                                 "41 ended the input; what follows it was not read"));
+    EXPECT_TRUE(p.out == merged("tintlist-m8", rest.substr(0, z))) << rest.size();
+    EXPECT_EQ(p.err, rest == tail ? "" : errline("tintlist-m8: standard input: the Ctrl-Z at offset " +
+                                                 std::to_string(z) + " ended the input; what follows "
+                                                 "it was not read")) << rest.size();
   }
   // Through a pipe: further marks alone are no text; text behind a mark
   // that ended a read is found in what has come since; a writer that holds

@@ -441,15 +441,17 @@ TEST(InPlaceFaults, FileCutShortWhileReadFailsAlone) {
 }
 
 // While the new text is written, it is its owner's alone, whatever FILE's
-// mode: no one else reads it, not even for a moment. Once it has replaced
-// FILE (and the old text has become FILE.bak), the folder is flushed, so
-// that the rename lasts.
+// mode: no one else reads it, not even for a moment. Each rename (a
+// stopped run's old text made FILE.bak, the new text put in place, the
+// old text made FILE.bak) is followed by a flush of its folder, so that it
+// lasts.
 TEST(InPlaceFaults, NewTextPrivateWhileWrittenAndItsRenameFlushed) {
   if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here";
   for (mode_t mode : {0600, 0644, 0666}) {
     Folder d;
     std::string f = d.put("F.INI", old);
     ASSERT_EQ(chmod(f.c_str(), mode), 0);
+    d.put("F.INI.tintlist-m8-Zz9Yx8.old.tmp", "the old text of a run that was stopped\n");
     TempFile log;
     std::vector<std::string> front = {"sh", "-c", "umask 0 && exec \"$@\"", "sh"};
     for (const std::string& o : strace({"-y", "-e", "trace=rename,renameat,renameat2,fsync,copy_file_range", "-e",
@@ -467,24 +469,25 @@ TEST(InPlaceFaults, NewTextPrivateWhileWrittenAndItsRenameFlushed) {
       }
     });
     EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.err, "tintlist-m8: " + f + ": a run that was stopped had updated it; its old text " +
+                         d.path + "/F.INI.tintlist-m8-Zz9Yx8.old.tmp became " + f + ".bak\n");
     EXPECT_EQ(seen, 0600u) << std::oct << mode;
     struct stat st;
     ASSERT_EQ(stat(f.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode);
-    // Each rename, to FILE and to FILE.bak, is followed by a flush of the
-    // folder it was made in.
-    std::vector<std::string> calls;
+    std::vector<std::string> renames, next;
     std::istringstream trace(readfile(log.path));
-    for (std::string line; std::getline(trace, line);) calls.push_back(line);
-    for (const std::string to : {"\"F.INI\")", "\"F.INI.bak\")"}) {
-      auto at = std::find_if(calls.begin(), calls.end(), [&](const std::string& l) {
-        return l.find("rename") != std::string::npos && l.find(to) != std::string::npos;
-      });
-      ASSERT_NE(at, calls.end()) << to << ": " << readfile(log.path);
-      ASSERT_NE(at + 1, calls.end()) << to;
-      EXPECT_NE(at[1].find("fsync(" ), std::string::npos) << at[1];
-      EXPECT_NE(at[1].find("<" + d.path + ">"), std::string::npos) << at[1];
+    for (std::string line, before; std::getline(trace, line); before = line) {
+      if (before.find("rename") != std::string::npos) next.push_back(line);
+      if (line.find("rename") != std::string::npos) renames.push_back(line);
     }
+    ASSERT_EQ(renames.size(), 3u) << readfile(log.path);
+    ASSERT_EQ(next.size(), 3u) << readfile(log.path);
+    EXPECT_NE(renames[0].find("\"F.INI.bak\")"), std::string::npos) << renames[0];
+    EXPECT_NE(renames[1].find("\"F.INI\")"), std::string::npos) << renames[1];
+    EXPECT_NE(renames[2].find("\"F.INI.bak\")"), std::string::npos) << renames[2];
+    for (const std::string& l : next) EXPECT_TRUE(l.find("fsync(") != std::string::npos &&
+                                                  l.find("<" + d.path + ">") != std::string::npos) << l;
   }
 }
 

@@ -61,6 +61,10 @@ TEST(Message, TheReasonStaysWhenTheLineIsTooLong) {
   EXPECT_LE(got.size(), msgsize);
   EXPECT_TRUE(got.starts_with("prog: ppp")) << got.substr(0, 20);
   EXPECT_TRUE(got.ends_with("p...No space left on device\n")) << got.substr(got.size() - 60);
+  // A reason longer than half the line is cut to half of it: the name in
+  // front stays whole.
+  got = formed({"F.INI", ": ", std::string(2000, 'r')});
+  EXPECT_EQ(got, "prog: F.INI: " + std::string((msgsize - 1) / 2, 'r') + "\n");
 }
 
 }  // namespace
