@@ -1255,8 +1255,9 @@ TEST(InPlace, JournalOfAStoppedRun) {
        "folder", {O2}},
   };
   for (const Case& c : cases) {
-    // The system's words, which Wine words its own way.
-    if (emulated && c.bak == "folder") continue;
+    // The system's words, which Wine words its own way; and under Wine a
+    // name of FILE removed stays counted while FILE is open.
+    if (emulated && (c.bak == "folder" || !c.linked.empty())) continue;
     Folder d;
     std::string f = d.put(c.file, old);
     // The folder's order is the system's: the lines are compared as a set.
