@@ -37,6 +37,15 @@ TEST(Entry, Verdicts) {
       {" ASM=AS74", Entry::Keep},     {"AS", Entry::Keep},
       {"[Z]", Entry::Header},         {"[", Entry::Header},
       {"", Entry::Empty},
+      // The rules at their edges: the ";" of ";For", the "=" of an entry,
+      // and the name ended by a byte that cannot stand in a name.
+      {"For AS74", Entry::Keep},      {"ASM:AS74", Entry::Comment},
+      {"ASM=AS740", Entry::Comment},  {"ASM=AS749", Entry::Comment},
+      {"ASM=AS74a", Entry::Comment},  {"ASM=AS74z", Entry::Comment},
+      {"ASM=AS74A", Entry::Comment},  {";For AS74Z", Entry::Keep},
+      {"ASM=AS74/", Entry::Drop},     {"ASM=AS74:", Entry::Drop},
+      {"ASM=AS74@", Entry::Drop},     {"ASM=AS74[", Entry::Drop},
+      {"ASM=AS74`", Entry::Drop},     {";For AS74{", Entry::Drop},
   };
   for (const Case& c : cases) EXPECT_EQ(entryverdict(c.line, "AS74"), c.verdict) << c.line;
 }
