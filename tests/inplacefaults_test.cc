@@ -359,6 +359,47 @@ TEST(InPlaceFaults, ChangesDuringARunAreCaught) {
     }
 }
 
+// Another program that writes the file while a run reads it or writes the
+// new text, without the lock: the run is refused, and the other program's
+// text stays. The run is held at each point with a delay, so that the edit
+// is made there and nowhere else.
+TEST(InPlaceFaults, OtherWritersAreNotLost) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";
+  const std::string before = bigfile();
+  struct Point {
+    const char* what;
+    const char* inject;
+    bool own;  // counts calls that only the program's own code makes
+  };
+  const Point points[] = {
+      {"while the file is read", "inject=madvise:delay_exit=1000000:when=2", true},
+      {"while the new text is flushed", "inject=fsync:delay_enter=1000000:when=1", false},
+  };
+  for (const Point& at : points) {
+    if (at.own && !ownlibc) continue;
+    for (bool rewrite : {false, true}) {
+      const std::string what = std::string(rewrite ? "a rewrite " : "an append ") + at.what;
+      Folder d;
+      std::string f = d.put("F.INI", before);
+      const std::string cmd = rewrite ? "printf '[EXTENSIONS]\\nREWRITTEN=1\\n' > \"$F\""
+                                      : "printf ';APPENDED\\n' >> \"$F\"";
+      Proc p = runbehind(strace({"-e", at.inject}), "tintlist-m8", {"-i", f}, 0, kCapture,
+                         [&](int pid) { beside(pid, 0.5, cmd, f); });
+      const std::string now = readfile(f);
+      // Compared as a whole: a diff of two large texts takes minutes.
+      EXPECT_TRUE(now == (rewrite ? "[EXTENSIONS]\nREWRITTEN=1\n" : before + ";APPENDED\n"))
+          << what << ": the other program's edit is lost (" << now.size() << " bytes)";
+      EXPECT_EQ(p.status, 2) << what << ": " << p.err;
+      const std::string head = "tintlist-m8: " + f;
+      EXPECT_TRUE(p.err == head + " changed while it was being updated; it was left as the other program "
+                                  "wrote it\n" ||
+                  (rewrite && p.err == head + ": the file was cut short while it was read\n"))
+          << what << ": " << p.err;
+      EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"}) << what;
+    }
+  }
+}
+
 // A file cut short while it is read is that file's failure: the next one
 // is updated, and nothing of what is gone is written.
 TEST(InPlaceFaults, FileCutShortWhileReadFailsAlone) {
