@@ -330,6 +330,11 @@ bool samefile(int a, int b) {
   return (file || pipe) && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+void pipewindow(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) widenpipe(fd, mapsize);
+}
+
 void errout(std::string_view s) {
   // A pipe whose reader is gone fails the write, and its signal, held
   // meanwhile, is taken back: the message is dropped, the run goes on.
@@ -372,6 +377,8 @@ Source fdsource(FdIn& f, int fd) {
       sigaction(SIGBUS, &sa, nullptr);
     }
     mapped = &f;
+  } else if (!src.terminal) {
+    pipewindow(fd);
   }
   return src;
 }

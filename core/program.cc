@@ -48,6 +48,7 @@ int filter(const ProcessorProfile& p, const Command& c, Io& io) {
                       "write the result to another file"});
     return exitfault;
   }
+  if (!c.check) pipewindow(out);
   FdIn fin;
   Source src = fdsource(fin, in);
   ioinit(io, src, c.check ? comparesink(cmp) : Sink{fdwrite, &out, fdwritev});

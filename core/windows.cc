@@ -326,6 +326,9 @@ bool samefile(int a, int b) {
          x.created.QuadPart == y.created.QuadPart && x.written.QuadPart == y.written.QuadPart;
 }
 
+// A pipe's size is set by the program that makes it.
+void pipewindow(int) {}
+
 // Writes `s` on standard error as it stands.
 static void errbytes(std::string_view s) {
   while (!s.empty()) {
