@@ -17,13 +17,19 @@ static void copyline(Io& io, std::uint64_t& newlines) {
   linecopy(io);
 }
 
-bool copyto(Io& io, const Sought& s) {
+bool copyto(Io& io, const Sought& s, const Sought& old, InFront& seen) {
   if (io.in.src.terminal || s.pattern.empty()) return false;
   std::uint64_t newlines = 0;
   for (;;) {
-    if (newlines == 0) linepass(io, s);
+    if (newlines == 0) linepass(io, s, old, seen);
     if (!linenext(io)) break;
-    if (sought(linehead(io), s, linefirst(io.in))) return true;
+    std::string_view head = linehead(io);
+    const bool first = linefirst(io.in);
+    Near n = nearness(head, s, old, first);
+    if (n == Near::Sought) return true;
+    seen.lines++;
+    // Quoted as it is read: behind a byte-order mark.
+    if (wanted(seen, n)) note(seen, n, first ? behindmark(head) : head, seen.lines);
     copyline(io, newlines);
   }
   return false;

@@ -273,7 +273,7 @@ int update(const Job& j, Io& io) {
   src.terminal = false;
   ioinit(io, src, comparesink(cmp));
   Outcome o = run(j.p, j.c.assembler, io);
-  AfterRun after = afterrun(io, fin, o, j.c.assembler.suffix);
+  AfterRun after = afterrun(io, fin, o);
   if (o.fault == Fault::CutShort) return j.fail({j.file, ": ", cutshort});
   if (o.fault == Fault::Read) return j.fail({j.file, ": ", std::strerror(o.error)});
   char at[24];
@@ -287,8 +287,8 @@ int update(const Job& j, Io& io) {
       return j.fail({j.file, ": no [EXTENSIONS] line in front of the Ctrl-Z at offset ",
                      decimal(at, after.ctrlz),
                      ", which ends its text, and more follows it; the file was left as it was"});
-    if (after.miss.line == 0) return j.fail({j.file, ": ", why});
-    tellnearmiss(j.p.name, j.file, after.miss, "is ", why);
+    if (o.infront.meant.line == 0) return j.fail({j.file, ": ", why});
+    tellline(j.p.name, j.file, o.infront.meant, "is ", why);
     return exitfault;
   }
   // The old end-of-file mark ends what is read; whatever follows it would
@@ -310,7 +310,7 @@ int update(const Job& j, Io& io) {
   }
   if (o.fault == Fault::Write)
     return j.fail({j.file, ": cannot write the new file: ", std::strerror(o.error)});
-  if (after.miss.line > 0) tellnearmiss(j.p.name, j.file, after.miss, infront);
+  tellinfront(j.p.name, j.file, o.infront);
   // The same text again: the file stays as it is, untouched.
   if (!cmp.differs || j.c.check) {
     if (j.c.verbose)

@@ -38,14 +38,23 @@ inline bool matches(std::string_view line, std::string_view pattern, Match type)
   return begins(rest, "]") || begins(rest, "CONFIG]");
 }
 
-// Whether the line `head` is the one the copier looks for. On the first
-// line of the input (`first`) a byte-order mark (EF BB BF) is not part of
-// what the line begins with.
+// The byte-order mark that Windows editors often write at the start of a
+// text file.
+inline constexpr std::string_view byteordermark = "\xEF\xBB\xBF";
+
+// The first line of the input without the byte-order mark in front of it,
+// if any: it is not part of what the line begins with.
+inline std::string_view behindmark(std::string_view head) {
+  return begins(head, byteordermark) ? head.substr(byteordermark.size()) : head;
+}
+
+// Whether the line `head` is the one the copier looks for; `first` when it
+// is the first line of the input.
 inline bool sought(std::string_view head, const Sought& s, bool first) {
   // No pattern begins like a byte-order mark: a line with one is looked at
   // again behind it.
   if (matches(head, s.pattern, s.type)) return true;
-  return first && begins(head, "\xEF\xBB\xBF") && matches(head.substr(3), s.pattern, s.type);
+  return first && begins(head, byteordermark) && matches(behindmark(head), s.pattern, s.type);
 }
 
 // Where the byte further on is that the scanner checks in a line that

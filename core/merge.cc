@@ -23,14 +23,20 @@ Outcome run(const ProcessorProfile& p, const Assembler& a, Io& io) {
   static_assert(2 + maxsuffix <= sizeof namebuf);
   std::string_view name = join(namebuf, "AS", a.suffix.substr(0, maxsuffix));
 
+  // This assembler's old sections: their headers begin with "[" and the
+  // name.
+  char patternbuf[32];
+  static_assert(3 + maxsuffix <= sizeof patternbuf);
+  const Sought old = {join(patternbuf, "[", name), Match::Section};
+
   Outcome o;
-  o.merged = copyto(io, {"[EXTENSIONS]", Match::Prefix});
+  o.merged = copyto(io, {"[EXTENSIONS]", Match::Prefix}, old, o.infront);
   if (o.merged)
     o.commented = entries(io, a, name);
   else
     instructions(io.out, a);
   colours(io.out, name);
-  if (o.merged) o.removed = removeold(io, name);
+  if (o.merged) o.removed = copywithout(io, old);
   keywords(io.out, p, a, name);
   o.readline = io.in.anyline;
   if (!ioflush(io)) o.status = exitfault;
@@ -105,11 +111,4 @@ void colours(Writer& w, std::string_view name) {
   putline(w, "CMTEND2=\"endif\"");
   putline(w, "CASE=0");
   puteol(w);
-}
-
-std::uint64_t removeold(Io& io, std::string_view name) {
-  char patternbuf[32];
-  static_assert(3 + maxsuffix <= sizeof patternbuf);
-  const Sought old = {join(patternbuf, "[", name), Match::Section};
-  return copywithout(io, old);
 }

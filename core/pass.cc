@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "core/entry.h"
+#include "core/nearmiss.h"
 #include "core/profile.h"
 #include "core/scan.h"
 
@@ -56,6 +57,8 @@ enum class Verdict {
   Drop,     // it goes: the empty lines in front of it wait for the next line kept
   Section,  // it and its section go, to the next header, with the empty lines in front
   Stop,     // the pass ends in front of it
+  Note,     // it goes on as it stands, and is noted with its number (a pass that counts lines)
+  Head,     // its first bytes do not tell: its head does (a pass that counts lines)
 };
 
 // Whether a pass may run: the output's line ends are settled, nothing has
@@ -73,17 +76,21 @@ static_assert(viewsize >= 8 + maxsuffix + 8, "a view holds every pattern and ent
 // The pass of linepass, entrypass and sectionpass: whole lines as `decide`
 // says, up to the first it stops at (or that is not all in the window, or
 // is an empty line that ends in a bare line feed where line ends are CR
-// LF), without the empty lines in front of it. The `newlines` empty lines
-// pending from before are written in front of the first line it writes.
-// With `dropping` set, it starts in a section that goes; it is left set
-// when the pass ends in one.
+// LF), without the empty lines in front of it. `decide` is given a view
+// of the line, or its whole head (its second argument then true). The
+// `newlines` empty lines pending from before are written in front of the
+// first line it writes. With `dropping` set, it starts in a section that
+// goes; it is left set when the pass ends in one.
 // `acted` counts the lines it commented out and the sections it began to
 // drop.
 // Marks `m`, of form M, are looked for, and in a section that goes
-// `indrop`, of form D.
-template <MarkForm M, MarkForm D, class Decide>
+// `indrop`, of form D. Where M counts line feeds, `lines` gets those in
+// front of where the pass ends, and `note` is called with the head of
+// each line noted and the line feeds in front of it.
+template <MarkForm M, MarkForm D, class Decide, class Note>
 void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, bool& dropping,
-          std::uint64_t& acted, Decide decide) {
+          std::uint64_t& acted, Decide decide, [[maybe_unused]] std::uint64_t& lines,
+          [[maybe_unused]] Note note) {
   const char* const start = unread(io.in);
   const char* const e = windowend(io.in);
   const std::size_t eolsize = io.in.crlf ? 2 : 1;
@@ -91,13 +98,14 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
   Scanner<D> inside(indrop, e);
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
+  const char* at;            // the mark it stops at, or e: no line feed between
   auto keep = [&](const char* to) {
     puteols(io.out, newlines);
     newlines = 0;
     putinput(io.out, {from, std::size_t(to - from)});
   };
   for (const char* p = start;; p++) {
-    p = dropping ? inside.next(p) : outside.next(p);
+    p = at = dropping ? inside.next(p) : outside.next(p);
     if (p == e) {
       stop = lastline(from, e);
       break;
@@ -124,16 +132,26 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
     if (dropping && !isheader({p, 1})) continue;
     // Decided from the first bytes where the window holds enough of them,
     // else from the head; the line's end is looked for only where the
-    // verdict writes or drops that line alone.
+    // verdict writes, drops or notes that line alone, or where the first
+    // bytes do not tell.
     std::string_view head;
     const char* lf = nullptr;
     Verdict v;
     if (std::size_t(e - p) >= viewsize)
-      v = decide(std::string_view(p, viewsize));
+      v = decide(std::string_view(p, viewsize), false);
     else
-      v = (lf = headat(io, p, e, &head)) ? decide(head) : Verdict::Stop;
+      v = (lf = headat(io, p, e, &head)) ? decide(head, true) : Verdict::Stop;
     if ((v == Verdict::Comment || v == Verdict::Drop) && !lf && !(lf = headat(io, p, e, &head)))
       v = Verdict::Stop;
+    if constexpr (M.lines) {
+      if ((v == Verdict::Note || v == Verdict::Head) && !lf && !(lf = headat(io, p, e, &head)))
+        v = Verdict::Stop;
+      if (v == Verdict::Head) v = decide(head, true);
+      if (v == Verdict::Note) {
+        note(head, outside.linesbefore(p));
+        continue;
+      }
+    }
     if (dropping) {
       // Another section that goes goes on with it.
       if (v == Verdict::Section) {
@@ -169,10 +187,14 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
       acted++;
     }
   }
+  // The line feeds in front of `at`, less those of the empty lines in
+  // front of the line stopped at, which the caller reads.
+  [[maybe_unused]] const char* const stopped = stop;
   if (!dropping) {
     stop = beforeempty(io, from, stop);
     if (stop > from) keep(stop);
   }
+  if constexpr (M.lines) lines += outside.linesbefore(at) - std::uint64_t(stopped - stop) / eolsize;
   readpast(io.in, stop);
 }
 
@@ -218,23 +240,53 @@ constexpr MarkForm entryform(bool barelf) {
   return {int(std::size(entryfirsts)), further, false, barelf, false};
 }
 
+// The marks of linepass, which notes the lines in front of the one sought:
+// every header, or those with a byte further on, and with `blanks` the
+// lines that begin with a space or a tab; the line feeds counted.
+constexpr MarkForm notingform(bool blanks, bool everyheader, bool barelf) {
+  return {blanks ? 3 : 1, everyheader ? 0u : 1u, false, barelf, true, true};
+}
+
 // Every header, in a section that goes.
 constexpr MarkForm headerform = {1, 0, false, false, true};
 
 }  // namespace
 
-void linepass(Io& io, const Sought& s) {
+void linepass(Io& io, const Sought& s, const Sought& old, InFront& seen) {
   if (!passable(io) || s.pattern.empty() || linefirst(io.in)) return;
-  Marks m = soughtmarks(unread(io.in), s, io.in.crlf);
   std::uint64_t none = 0, acted = 0;
   bool dropping = false;
-  auto decide = [&](std::string_view head) {
-    return sought(head, s, false) ? Verdict::Stop : Verdict::Pass;
+  // The lines counted, and marked as well as those that may be the one
+  // sought: while a line behind blanks is yet to be noted, those that
+  // begin with a blank; while an old section is, every header; while a
+  // header in other letter case is, those with the pattern's byte further
+  // on in any letter case.
+  const bool blanks = wanted(seen, Near::Blanks);
+  const bool everyheader = !old.pattern.empty() && wanted(seen, Near::Old);
+  const char firsts[3] = {headerbyte, ' ', '\t'};
+  Marks m = linesbeginning(unread(io.in), {firsts, blanks ? 3u : 1u}, io.in.crlf);
+  if (!everyheader) {
+    std::size_t at = furtherat(s.pattern);
+    bool anycase = wanted(seen, Near::OtherCase);
+    m.further[0] = {at, anycase ? caseless(s.pattern[at]) : s.pattern[at], anycase};
+  }
+  auto decide = [&](std::string_view text, bool whole) {
+    // Blanks up to the end of the first bytes: what follows them tells.
+    if (!whole && blanksinfront(text) + s.pattern.size() > text.size()) return Verdict::Head;
+    Near n = nearness(text, s, old, false);
+    if (n == Near::Sought) return Verdict::Stop;
+    return wanted(seen, n) ? Verdict::Note : Verdict::Pass;
   };
-  withflag(s.type == Match::Section, [&](auto section) {
-    withflag(io.in.crlf, [&](auto barelf) {
-      constexpr MarkForm form = soughtform(decltype(section)::value, decltype(barelf)::value);
-      pass<form, form>(io, m, m, none, dropping, acted, decide);
+  auto noted = [&](std::string_view head, std::uint64_t before) {
+    note(seen, nearness(head, s, old, false), head, seen.lines + before + 1);
+  };
+  withflag(blanks, [&](auto withblanks) {
+    withflag(everyheader, [&](auto all) {
+      withflag(io.in.crlf, [&](auto barelf) {
+        constexpr MarkForm form = notingform(decltype(withblanks)::value, decltype(all)::value,
+                                             decltype(barelf)::value);
+        pass<form, form>(io, m, m, none, dropping, acted, decide, seen.lines, noted);
+      });
     });
   });
 }
@@ -246,7 +298,7 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines,
   for (std::size_t i = 0; i < std::size(entryfirsts); i++)
     m.further[i] = entryfurther(entryfirsts[i], assembler);
   bool dropping = false;
-  auto decide = [&](std::string_view head) {
+  auto decide = [&](std::string_view head, bool) {
     switch (entryverdict(head, assembler)) {
       case Entry::Keep:
         return Verdict::Pass;
@@ -258,9 +310,11 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines,
         return Verdict::Stop;
     }
   };
+  std::uint64_t nolines = 0;
+  auto nonote = [](std::string_view, std::uint64_t) {};
   withflag(io.in.crlf, [&](auto barelf) {
     constexpr MarkForm form = entryform(decltype(barelf)::value);
-    pass<form, form>(io, m, m, newlines, dropping, commented, decide);
+    pass<form, form>(io, m, m, newlines, dropping, commented, decide, nolines, nonote);
   });
 }
 
@@ -271,13 +325,15 @@ void sectionpass(Io& io, const Sought& old, std::uint64_t& newlines, bool& dropp
   // ends it; there bare line feeds go with the rest.
   const Marks m = soughtmarks(unread(io.in), old, io.in.crlf);
   const Marks indrop = linesbeginning(unread(io.in), {&headerbyte, 1});
-  auto decide = [&](std::string_view head) {
+  auto decide = [&](std::string_view head, bool) {
     return sought(head, old, false) ? Verdict::Section : Verdict::Pass;
   };
+  std::uint64_t nolines = 0;
+  auto nonote = [](std::string_view, std::uint64_t) {};
   withflag(old.type == Match::Section, [&](auto section) {
     withflag(io.in.crlf, [&](auto barelf) {
       constexpr MarkForm form = soughtform(decltype(section)::value, decltype(barelf)::value);
-      pass<form, headerform>(io, m, indrop, newlines, dropping, removed, decide);
+      pass<form, headerform>(io, m, indrop, newlines, dropping, removed, decide, nolines, nonote);
     });
   });
 }

@@ -9,6 +9,7 @@
 
 #include "core/line.h"
 #include "core/match.h"
+#include "core/nearmiss.h"
 
 // The fast way through plain text, with no line in hand: writes, as
 // copyto would, the whole lines in the window up to the first line that
@@ -16,8 +17,10 @@
 // at the end of what is in the window, and an empty line with a bare line
 // feed where line ends are CR LF: the caller reads those one by one. Does
 // nothing before the output's line ends are settled, nor on the first
-// line of the input.
-void linepass(Io& io, const Sought& sought);
+// line of the input. Counts in `seen` the lines it passes, and notes
+// those that copyto notes (nearmiss.h), for `sought` and `old` sections
+// that are headers.
+void linepass(Io& io, const Sought& sought, const Sought& old, InFront& seen);
 
 // The fast way through the entries of the "[EXTENSIONS]" section, with no
 // line in hand: handles, as entries() does, the whole lines in the window

@@ -59,7 +59,6 @@ struct FdIn {
   const char* last;
   std::size_t lastn;
   std::uint64_t total;
-  std::uint64_t resume;  // fdagain: where the first reading left it
   volatile int cut;      // a page of the mapped file was found gone
 };
 Source fdsource(FdIn& f, int fd);
@@ -70,12 +69,6 @@ Source fdsource(FdIn& f, int fd);
 // page of it was found gone: it was cut short while it was read, wherever
 // the cut is.
 bool fdrelease(FdIn& f, bool mapped, std::uint64_t looked);
-// After the run and fdrelease: takes a regular file back to where its input
-// began, so that it can be read once more; false for anything else (a
-// pipe, a terminal), which cannot. After that reading, fdresume leaves it
-// where the first one left it.
-bool fdagain(FdIn& f);
-void fdresume(const FdIn& f);
 // A sink whose context is a pointer to an int descriptor; it writes
 // pieces at once (fdwritev) where the system can, and fdwritev is null
 // where it cannot.

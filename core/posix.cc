@@ -356,7 +356,7 @@ void errout(std::string_view s) {
 }
 
 Source fdsource(FdIn& f, int fd) {
-  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0};
+  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0};
   Source src{sourceread, nullptr, &f, terminal(fd)};
   if (!src.terminal && mappable(f)) {
     src.map = fdmap;
@@ -390,17 +390,6 @@ bool fdrelease(FdIn& f, bool mapped_, std::uint64_t looked) {
   struct stat st;
   return !f.cut && !(fstat(f.fd, &st) == 0 && std::uint64_t(st.st_size) < f.first);
 }
-
-bool fdagain(FdIn& f) {
-  struct stat st;
-  off_t at;
-  if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || (at = lseek(f.fd, 0, SEEK_CUR)) < 0)
-    return false;
-  f.resume = std::uint64_t(at);
-  return lseek(f.fd, off_t(f.start), SEEK_SET) >= 0;
-}
-
-void fdresume(const FdIn& f) { lseek(f.fd, off_t(f.resume), SEEK_SET); }
 
 long fdwrite(void* ctx, const char* buf, std::size_t n) {
   if (inputcut()) {

@@ -117,12 +117,15 @@ inline bool ismark(const Marks& m, const char* q, const char* e) {
 // first byte are rare. Where they are, a block without one is passed
 // before any byte further on is loaded; where most blocks have one, that
 // test would cost more than it saves, as it would go either way at random.
+// With `lines`, the look also counts the line feeds it passes, for the
+// number of the line a mark is in (Scanner::linesbefore).
 struct MarkForm {
   int firsts;
   unsigned further;  // bit i: first byte i may have a byte further on
   bool behind;
   bool barelf;
   bool rare;
+  bool lines = false;
 };
 
 // Whether marks `m` have form `f` (a first byte that may have a byte
@@ -178,6 +181,12 @@ struct Look {
   const char* block;    // the block looked at last...
   const char* blockend;
   std::uint64_t bits;   // ...and its marks left, a bit for each byte
+  // With MarkForm::lines: the line feeds in [marks.start, counted), and
+  // those of the block looked at last, a bit for each byte that follows
+  // one (bit i: a line feed at block - 1 + i).
+  std::uint64_t lines;
+  const char* counted;
+  std::uint64_t afterlf;
   alignas(32) unsigned char rows[Rows][32];
 };
 
@@ -272,14 +281,14 @@ namespace scanwide {
 }  // namespace scanwide
 #endif
 
-// ...and once more, on x86-64, compiled for AVX2, for the processors that
-// have it.
+// ...and once more, on x86-64, compiled for AVX2 (with the POPCNT that
+// every processor with AVX2 has), for the processors that have it.
 #if defined(TINTLIST_SCAN_X86)
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,popcnt")
 #endif
 struct Avx2 {
   using V = __m256i;
@@ -321,6 +330,8 @@ class Scanner {
     l.end = e;
     l.block = l.blockend = m.start;
     l.bits = 0;
+    l.lines = l.afterlf = 0;
+    l.counted = m.start;
     row(Look::Lf, '\n');
     row(Look::Z, endmark);
     if constexpr (F.barelf) row(Look::Cr, '\r');
@@ -369,6 +380,19 @@ class Scanner {
       p = look_.blockend;
     }
     return find_(look_, p);
+  }
+
+  // With F.lines: the line feeds in [m.start, q), where q is what next()
+  // returned last. The look counted those of the blocks it looked at; the
+  // few bytes it looked at one by one, near the window's end, are counted
+  // here.
+  std::uint64_t linesbefore(const char* q) {
+    static_assert(F.lines, "a look that counts the line feeds");
+    Look& l = look_;
+    if (q < l.counted)  // in the block looked at last, whose line feeds are counted
+      return l.lines - std::uint64_t(__builtin_popcountll(l.afterlf >> (q - l.block + 1)));
+    for (; l.counted < q; l.counted++) l.lines += *l.counted == '\n';
+    return l.lines;
   }
 
  private:

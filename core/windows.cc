@@ -355,7 +355,7 @@ void errout(std::string_view s) {
 }
 
 Source fdsource(FdIn& f, int fd) {
-  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0};
+  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0};
   if (GetFileType(oshandle(fd)) == FILE_TYPE_DISK) {
     long long at = _lseeki64(fd, 0, SEEK_CUR);
     f.start = at > 0 ? std::uint64_t(at) : 0;
@@ -364,16 +364,6 @@ Source fdsource(FdIn& f, int fd) {
 }
 
 bool fdrelease(FdIn&, bool, std::uint64_t) { return true; }
-
-bool fdagain(FdIn& f) {
-  long long at;
-  if (GetFileType(oshandle(f.fd)) != FILE_TYPE_DISK || (at = _lseeki64(f.fd, 0, SEEK_CUR)) < 0)
-    return false;
-  f.resume = std::uint64_t(at);
-  return _lseeki64(f.fd, static_cast<long long>(f.start), SEEK_SET) >= 0;
-}
-
-void fdresume(const FdIn& f) { _lseeki64(f.fd, static_cast<long long>(f.resume), SEEK_SET); }
 
 long fdwrite(void* ctx, const char* buf, std::size_t n) {
   return _write(*static_cast<int*>(ctx), buf, unsigned(n > 1u << 30 ? 1u << 30 : n));

@@ -20,7 +20,8 @@ Copied copy(std::string_view input, std::string_view pattern, Match type = Match
   InMemory m(input, {.chunk = chunk, .terminal = terminal});
   Io& io = *m.io;
   Copied c;
-  if (copyto(io, {pattern, type})) {
+  InFront seen;
+  if (copyto(io, {pattern, type}, {}, seen)) {
     c.found = std::string(linehead(io));
     linedrop(io);
   }
@@ -107,15 +108,16 @@ TEST(Copyto, HeldLineComesFirst) {
   InMemory m("b\n[AS74]\nc\n");
   Io& io = *m.io;
   const Sought old = {"[AS74", Match::Section};
+  InFront seen;
   ASSERT_TRUE(linenext(io));  // "b" held: written, not found
   linehold(io);
-  ASSERT_TRUE(copyto(io, old));
+  ASSERT_TRUE(copyto(io, old, {}, seen));
   EXPECT_EQ(linehead(io), "[AS74]");
   // Held and sought: found again without reading.
   linehold(io);
-  ASSERT_TRUE(copyto(io, old));
+  ASSERT_TRUE(copyto(io, old, {}, seen));
   linedrop(io);
-  EXPECT_FALSE(copyto(io, old));
+  EXPECT_FALSE(copyto(io, old, {}, seen));
   ioflush(io);
   EXPECT_EQ(m.text, "b\nc\n");
 }
