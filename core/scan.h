@@ -97,7 +97,7 @@ inline bool hasbyte(const char* q, std::size_t at, const char* e, char want, boo
 
 // The definition of a mark, a byte at a time: whether q, in [m.start, e),
 // is one.
-inline bool ismark(const Marks& m, const char* q, const char* e) {
+[[gnu::always_inline]] inline bool ismark(const Marks& m, const char* q, const char* e) {
   if (*q == endmark) return true;
   bool linestart = q == m.start || q[-1] == '\n';
   if (linestart && (!m.checkbehind || hasbyte(q, m.behindat, e, m.behind[0]) ||
