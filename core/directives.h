@@ -7,8 +7,8 @@
 #include <array>
 #include <cstddef>
 
-#include "profile.h"
-#include "tables.h"
+#include "core/profile.h"
+#include "core/tables.h"
 
 inline constexpr oper commondirectives[] = {
     {"*"},      {"*="},      {"="},       {"blkb"},

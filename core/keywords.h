@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-#include "core/cmdline.h"
 #include "core/profile.h"
 #include "core/write.h"
 

@@ -5,7 +5,6 @@
 
 #include <string_view>
 
-#include "core/cmdline.h"
 #include "core/line.h"
 #include "core/nearmiss.h"
 #include "core/profile.h"

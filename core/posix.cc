@@ -19,7 +19,6 @@
 #include <cstring>
 
 #include "core/filesystem.h"
-#include "core/message.h"
 #include "core/platform.h"
 #include "core/unix.h"
 

@@ -53,6 +53,15 @@ struct ProcessorProfile {
   std::string_view varword = {};                    // what the argument names, as in "PIC variant"
 };
 
+// The assembler a run serves, as the command line picks it from the
+// profile (or one of its variants) before anything is read.
+struct Assembler {
+  std::string_view processor;  // processor text of the comment lines
+  std::string_view suffix;     // assembler suffix
+  std::uint8_t mask;           // the variant's bit; 0: every instruction row
+  std::span<const regdef> registers;
+};
+
 // Longest assembler suffix the core's fixed name buffers take.
 inline constexpr std::size_t maxsuffix = 24;
 

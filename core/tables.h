@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "profile.h"
+#include "core/profile.h"
 
 constexpr std::string_view name(const oper& r) { return r.mnemonic; }
 constexpr std::string_view name(const regdef& r) { return r.name; }
