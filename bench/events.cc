@@ -133,10 +133,10 @@ void EventCounter::take() {
       }
       for (int a = 0; a < nassemblers; a++) {
         switch (entryverdict(c, eventassembler(a))) {
-          case Entry::Comment:
+          case Verdict::Comment:
             event(a, Event::commented, &plainkinds);
             break;
-          case Entry::Keep:
+          case Verdict::Keep:
             if (entryfirst(c))
               event(a, Event::firstbytes, &plainkinds);
             else if (bare && plainline(c))

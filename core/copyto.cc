@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/decided.h"
 #include "core/pass.h"
 
 // Copies the line in hand, with the empty lines pending in front of it;
@@ -46,11 +47,7 @@ std::uint64_t copywithout(Io& io, const Sought& old) {
     std::string_view head = linehead(io);
     if (isheader(head)) {
       dropping = sought(head, old, linefirst(io.in));
-      // The empty lines in front of it go with it.
-      if (dropping) {
-        newlines = 0;
-        removed++;
-      }
+      if (dropping) dropsection(newlines, removed);
     }
     if (dropping)
       linedrop(io);

@@ -70,14 +70,9 @@ void linecopyslow(Io& io) {
   Reader& r = io.in;
   if (!io.out.settled && r.whole) {
     std::size_t stop = r.eol ? r.next - 1 : r.next;
-    settlelineends(io, (stop > r.beg && r.buf[stop - 1] == '\r') || (!r.eol && systemcrlf));
+    settlelineends(io, endsincr({r.buf + r.beg, stop - r.beg}) || (!r.eol && systemcrlf));
   }
-  if (r.whole && r.eol && r.next - r.beg - r.head == (io.out.crlf ? 2u : 1u)) {
-    // Its line end is the one to write: the line goes on as it stands.
-    putinput(io.out, {r.buf + r.beg, r.next - r.beg});
-    linepast(r);
-    return;
-  }
+  if (copyasitstands(io)) return;
   putinput(io.out, linehead(io));
   if (r.whole)
     linepast(r);

@@ -78,14 +78,19 @@ inline bool linenext(Io& io) {
   return linenextslow(io);
 }
 
-inline void linecopy(Io& io) {
+// Writes the line in hand as it stands, when its line end is the one to
+// write (of the output's line ends, whether settled or not); returns
+// whether it did.
+inline bool copyasitstands(Io& io) {
   const Reader& r = io.in;
-  if (io.out.settled && r.whole && r.eol && r.next - r.beg - r.head == (io.out.crlf ? 2u : 1u)) {
-    // Its line end is the one to write: the line goes on as it stands.
-    putinput(io.out, {r.buf + r.beg, r.next - r.beg});
-    linepast(io.in);
-    return;
-  }
+  if (!(r.whole && r.eol && r.next - r.beg - r.head == (io.out.crlf ? 2u : 1u))) return false;
+  putinput(io.out, {r.buf + r.beg, r.next - r.beg});
+  linepast(io.in);
+  return true;
+}
+
+inline void linecopy(Io& io) {
+  if (io.out.settled && copyasitstands(io)) return;
   linecopyslow(io);
 }
 

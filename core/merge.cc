@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/copyto.h"
+#include "core/decided.h"
 #include "core/entry.h"
 #include "core/keywords.h"
 #include "core/pass.h"
@@ -72,23 +73,19 @@ std::uint64_t entries(Io& io, const Assembler& a, std::string_view name) {
     // lines that end what it had, which are read one by one.
     if (!empty) entrypass(io, name, newlines, commented);
     if (!linenext(io)) break;
-    Entry verdict = entryverdict(linehead(io), name);
-    empty = verdict == Entry::Empty;
-    if (verdict == Entry::Header) {
+    Verdict verdict = entryverdict(linehead(io), name);
+    empty = verdict == Verdict::Empty;
+    if (verdict == Verdict::Header) {
       linehold(io);
       break;
     }
-    if (verdict == Entry::Empty || verdict == Entry::Drop) {
-      newlines += verdict == Entry::Empty;
+    if (verdict == Verdict::Empty || verdict == Verdict::Drop) {
+      newlines += verdict == Verdict::Empty;
       linedrop(io);
       continue;
     }
-    puteols(io.out, newlines);
-    newlines = 0;
-    if (verdict == Entry::Comment) {
-      put(io.out, ";");
-      commented++;
-    }
+    putwaiting(io.out, newlines);
+    putentry(io.out, verdict, commented);
     linecopy(io);
   }
   puteol(io.out);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/decided.h"
 #include "core/entry.h"
 #include "core/nearmiss.h"
 #include "core/profile.h"
@@ -25,7 +26,8 @@ const char* lastline(const char* from, const char* e) {
   return e;
 }
 
-// Back in front of the empty lines that stand before `stop`.
+// Back in front of the empty lines that stand before `stop`: lines that
+// are their line end alone, LF or, where line ends are CR LF, CR LF.
 const char* beforeempty(const Io& io, const char* from, const char* stop) {
   std::size_t n = io.in.crlf ? 2 : 1;
   while (std::size_t(stop - from) >= n && stop[-1] == '\n' && (n == 1 || stop[-2] == '\r') &&
@@ -37,7 +39,7 @@ const char* beforeempty(const Io& io, const char* from, const char* stop) {
 // A line feed where line ends are CR LF that has no carriage return in
 // front of it.
 bool barelf(const Io& io, const char* start, const char* p) {
-  return *p == '\n' && io.in.crlf && (p == start || p[-1] != '\r');
+  return *p == '\n' && io.in.crlf && !endsincr({start, std::size_t(p - start)});
 }
 
 // The head of the line that starts at p, when its line feed is in the
@@ -45,21 +47,10 @@ bool barelf(const Io& io, const char* start, const char* p) {
 const char* headat(const Io& io, const char* p, const char* e, std::string_view* head) {
   const char* lf = findend(p, e);
   if (!lf || *lf != '\n') return nullptr;
-  std::size_t cr = io.in.crlf && lf > p && lf[-1] == '\r';
+  std::size_t cr = io.in.crlf && endsincr({p, std::size_t(lf - p)});
   *head = {p, std::size_t(lf - p) - cr};
   return lf;
 }
-
-// What a pass does with a marked line.
-enum class Verdict {
-  Pass,     // it goes on as it stands
-  Comment,  // it goes on behind a ";"
-  Drop,     // it goes: the empty lines in front of it wait for the next line kept
-  Section,  // it and its section go, to the next header, with the empty lines in front
-  Stop,     // the pass ends in front of it
-  Note,     // it goes on as it stands, and is noted with its number (a pass that counts lines)
-  Head,     // its first bytes do not tell: its head does (a pass that counts lines)
-};
 
 // Whether a pass may run: the output's line ends are settled, nothing has
 // failed, and no line is in hand.
@@ -100,8 +91,7 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
   const char* stop;          // the line the pass stops at
   const char* at;            // the mark it stops at, or e: no line feed between
   auto keep = [&](const char* to) {
-    puteols(io.out, newlines);
-    newlines = 0;
+    putwaiting(io.out, newlines);
     putinput(io.out, {from, std::size_t(to - from)});
   };
   for (const char* p = start;; p++) {
@@ -155,21 +145,21 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
     if (dropping) {
       // Another section that goes goes on with it.
       if (v == Verdict::Section) {
-        acted++;
+        dropsection(newlines, acted);
         continue;
       }
       dropping = false;
       from = p;
     }
-    if (v == Verdict::Pass) continue;
+    if (v == Verdict::Keep) continue;
     if (v == Verdict::Stop) {
       stop = p;
       break;
     }
     if (v == Verdict::Comment) {
+      // The run in front of it first: the line goes on in the next.
       keep(p);
-      put(io.out, ";");
-      acted++;
+      putentry(io.out, v, acted);
       from = p;
       continue;
     }
@@ -182,9 +172,8 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
       from = lf + 1;
       p = lf;  // the look goes on behind it
     } else {
-      newlines = 0;
+      dropsection(newlines, acted);
       dropping = true;
-      acted++;
     }
   }
   // The line feeds in front of `at`, less those of the empty lines in
@@ -275,7 +264,7 @@ void linepass(Io& io, const Sought& s, const Sought& old, InFront& seen) {
     if (!whole && blanksinfront(text) + s.pattern.size() > text.size()) return Verdict::Head;
     Near n = nearness(text, s, old, false);
     if (n == Near::Sought) return Verdict::Stop;
-    return wanted(seen, n) ? Verdict::Note : Verdict::Pass;
+    return wanted(seen, n) ? Verdict::Note : Verdict::Keep;
   };
   auto noted = [&](std::string_view head, std::uint64_t before) {
     note(seen, nearness(head, s, old, false), head, seen.lines + before + 1);
@@ -299,16 +288,9 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines,
     m.further[i] = entryfurther(entryfirsts[i], assembler);
   bool dropping = false;
   auto decide = [&](std::string_view head, bool) {
-    switch (entryverdict(head, assembler)) {
-      case Entry::Keep:
-        return Verdict::Pass;
-      case Entry::Comment:
-        return Verdict::Comment;
-      case Entry::Drop:
-        return Verdict::Drop;
-      default:
-        return Verdict::Stop;
-    }
+    // An empty line and a header are the caller's.
+    Verdict v = entryverdict(head, assembler);
+    return v == Verdict::Empty || v == Verdict::Header ? Verdict::Stop : v;
   };
   std::uint64_t nolines = 0;
   auto nonote = [](std::string_view, std::uint64_t) {};
@@ -326,7 +308,7 @@ void sectionpass(Io& io, const Sought& old, std::uint64_t& newlines, bool& dropp
   const Marks m = soughtmarks(unread(io.in), old, io.in.crlf);
   const Marks indrop = linesbeginning(unread(io.in), {&headerbyte, 1});
   auto decide = [&](std::string_view head, bool) {
-    return sought(head, old, false) ? Verdict::Section : Verdict::Pass;
+    return sought(head, old, false) ? Verdict::Section : Verdict::Keep;
   };
   std::uint64_t nolines = 0;
   auto nonote = [](std::string_view, std::uint64_t) {};

@@ -92,7 +92,7 @@ static std::size_t findlf(Reader& r) {
 // that line, there is none to go by, and the system's serve unless a
 // carriage return ends it.
 static bool crat(Reader& r, std::size_t from, std::size_t stop) {
-  bool cr = stop > from && r.buf[stop - 1] == '\r';
+  bool cr = endsincr({r.buf + from, stop - from});
   if (!r.eolseen) {
     r.eolseen = true;
     r.crlf = cr || (stop == r.end && systemcrlf);
@@ -115,7 +115,7 @@ bool linefindslow(Reader& r) {
 }
 
 void linelong(Reader& r) {
-  r.head = r.end - r.beg - (r.buf[r.end - 1] == '\r');
+  r.head = r.end - r.beg - endsincr({r.buf + r.beg, r.end - r.beg});
   r.whole = r.eol = false;
   r.anyline = true;
 }
@@ -130,7 +130,7 @@ bool restpiece(Reader& r, std::string_view* piece, bool* cr) {
     return true;
   }
   std::size_t n = r.end - r.beg;
-  if (n > 0 && r.buf[r.end - 1] == '\r') n--;
+  if (endsincr({r.buf + r.beg, r.end - r.beg})) n--;
   *piece = {r.buf + r.beg, n};
   *cr = false;
   r.beg += n;
@@ -143,7 +143,7 @@ void readeol(Reader& r, bool crlf) {
   r.crlf = crlf;
   if (r.whole) {
     std::size_t stop = r.eol ? r.next - 1 : r.next;
-    bool cr = stop > r.beg && r.buf[stop - 1] == '\r';
+    bool cr = endsincr({r.buf + r.beg, stop - r.beg});
     r.head = stop - r.beg - (cr && crlf);
   }
 }

@@ -155,7 +155,7 @@ inline bool linefind(Reader& r) {
     const char* p = findend(r.buf + r.scan, r.buf + r.end);
     if (p && *p == '\n') {
       std::size_t lf = std::size_t(p - r.buf);
-      bool cr = lf > r.beg && r.buf[lf - 1] == '\r';
+      bool cr = endsincr({r.buf + r.beg, lf - r.beg});
       r.scan = lf;
       r.head = lf - r.beg - (cr && r.crlf);
       r.whole = r.eol = true;

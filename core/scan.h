@@ -31,6 +31,11 @@
 // behind it is input.
 inline constexpr char endmark = '\x1a';
 
+// Whether `text`, the bytes of a line in front of its line feed (or in
+// front of where a piece of it ends), ends in a carriage return. In front
+// of a line feed, where line ends are CR LF, it belongs to the line end.
+inline bool endsincr(std::string_view text) { return !text.empty() && text.back() == '\r'; }
+
 // The first line feed or Ctrl-Z in [p, e), or null: where a line ends.
 // Most lines are short: the first sixteen bytes are looked at apart.
 inline const char* findend(const char* p, const char* e) {
@@ -107,7 +112,7 @@ inline bool hasbyte(const char* q, std::size_t at, const char* e, char want, boo
           (m.further[i].offset == 0 ||
            hasbyte(q, m.further[i].offset, e, m.further[i].byte, m.further[i].anycase)))
         return true;
-  return m.barelf && *q == '\n' && (q == m.start || q[-1] != '\r');
+  return m.barelf && *q == '\n' && !endsincr({m.start, std::size_t(q - m.start)});
 }
 
 // The form of a pass's marks, fixed when the pass is compiled, so that the
@@ -219,7 +224,7 @@ const char* findmarkbytes(Look& l, const char* p) {
   for (; p < e; p++) {
     if (*p == endmark) return p;
     if (*p != '\n') continue;
-    if (F.barelf && (p == m.start || p[-1] != '\r')) return p;
+    if (F.barelf && !endsincr({m.start, std::size_t(p - m.start)})) return p;
     if (p + 1 < e && linemarked<F>(m, p + 1, e)) return p + 1;
   }
   return e;

@@ -25,18 +25,18 @@ const char* const rulelines[] = {
 TEST(Entry, Verdicts) {
   struct Case {
     const char* line;
-    Entry verdict;
+    Verdict verdict;
   };
   const Case cases[] = {
-      {"ASM=AS74", Entry::Drop},      {"asi=AS74", Entry::Drop},
-      {";aSi=AS74 ; old", Entry::Drop}, {";For AS74 (x)", Entry::Drop},
-      {"ASM=AS74\r", Entry::Drop},    {"ASM=AS745", Entry::Comment},
-      {"ASM=as74", Entry::Comment},   {"asm", Entry::Comment},
-      {";ASM=AS10", Entry::Keep},     {";;ASM=AS74", Entry::Keep},
-      {";for AS74", Entry::Keep},     {"INCL=AS74", Entry::Keep},
-      {" ASM=AS74", Entry::Keep},     {"AS", Entry::Keep},
-      {"[Z]", Entry::Header},         {"[", Entry::Header},
-      {"", Entry::Empty},
+      {"ASM=AS74", Verdict::Drop},      {"asi=AS74", Verdict::Drop},
+      {";aSi=AS74 ; old", Verdict::Drop}, {";For AS74 (x)", Verdict::Drop},
+      {"ASM=AS74\r", Verdict::Drop},    {"ASM=AS745", Verdict::Comment},
+      {"ASM=as74", Verdict::Comment},   {"asm", Verdict::Comment},
+      {";ASM=AS10", Verdict::Keep},     {";;ASM=AS74", Verdict::Keep},
+      {";for AS74", Verdict::Keep},     {"INCL=AS74", Verdict::Keep},
+      {" ASM=AS74", Verdict::Keep},     {"AS", Verdict::Keep},
+      {"[Z]", Verdict::Header},         {"[", Verdict::Header},
+      {"", Verdict::Empty},
   };
   for (const Case& c : cases) EXPECT_EQ(entryverdict(c.line, "AS74"), c.verdict) << c.line;
 }
@@ -70,8 +70,8 @@ TEST(Entry, MarksCoverEveryRule) {
       char c = char(b);
       for (const std::string& l : rules) {
         for (std::string line : {std::string(1, c) + l, l.empty() ? std::string(1, c) : c + l.substr(1)}) {
-          Entry v = entryverdict(line, name);
-          if (v != Entry::Keep && v != Entry::Empty) {
+          Verdict v = entryverdict(line, name);
+          if (v != Verdict::Keep && v != Verdict::Empty) {
             EXPECT_TRUE(marked(line)) << shown(line) << " is not kept, unmarked";
           }
         }
@@ -81,7 +81,7 @@ TEST(Entry, MarksCoverEveryRule) {
     for (char f : entryfirsts) {
       bool any = false;
       for (const std::string& l : rules)
-        if (!l.empty() && l[0] == f && entryverdict(l, name) != Entry::Keep) any = true;
+        if (!l.empty() && l[0] == f && entryverdict(l, name) != Verdict::Keep) any = true;
       EXPECT_TRUE(any) << f;
     }
   }
