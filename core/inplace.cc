@@ -75,6 +75,9 @@ int openlocked(const Job& j, const char* name) {
       if (!readstate(u, u.start)) return j.failed({});
       return exitok;
     }
+    // The name leads elsewhere now, or the attributes cannot be read: the
+    // open file tells which.
+    if (!readstate(u, now)) return j.failed({});
     closefile(u);
   }
   return j.fail({j.file, ": it was replaced again and again while it was opened"});
@@ -198,13 +201,18 @@ int keepold(const Job& j) {
     return j.fail({j.file, ": cannot make the backup file ", j.bak,
                    ": ",
                    "it is the file itself, under another name"});
+  // The new name changes the file's change time, and with it the trace of
+  // a change made meanwhile: whether the file is still as it was is known
+  // now, just before.
+  FileState before;
+  const bool same = readstate(u, before) && unchanged(before, u.start);
   int linked = templink(u);
   if (linked < 0) return j.infolder("cannot make the backup file", u.given);
   if (linked > 0) {
-    // The new name changed the file's change time: taken as the one read
-    // at the start only when all else is as it was then, so that a change
-    // made meanwhile is still seen.
-    if (FileState now; readstate(u, now)) {
+    // The change time after the new name is taken as the one read at the
+    // start only when the file was unchanged just before, and all else is
+    // as it was then, so that a change made meanwhile is still seen.
+    if (FileState now; same && readstate(u, now)) {
       FileState was = now;
       was.changed[0] = u.start.changed[0];
       was.changed[1] = u.start.changed[1];
@@ -239,9 +247,12 @@ int replace(const Job& j, const Outcome& o) {
   // taking the lock between this look and the rename still loses its
   // write: no system call replaces a file only if it is unchanged.
   FileState now;
-  if (!namedstate(u, now) || !unchanged(now, u.start) || digest != u.start.attributes)
+  if (!namedstate(u, now) || !unchanged(now, u.start) || digest != u.start.attributes) {
+    // Attributes that cannot be read are no other program's change.
+    if (!readstate(u, now)) return j.failed({});
     return j.fail({j.file, " changed while it was being updated; "
                            "it was left as the other program wrote it"});
+  }
   if (!tempcommit(u, Role::New)) return j.infolder("cannot put the new file in place", u.file);
   int status = exitok;
   if (j.c.backup && !tempcommit(u, Role::Old)) {
@@ -308,6 +319,8 @@ int update(const Job& j, Io& io) {
     case CompareFault::None:
       break;
   }
+  // Not reached as the comparing sink is: each of its failures has its
+  // fault, told above. Kept for the writer's own.
   if (o.fault == Fault::Write)
     return j.fail({j.file, ": cannot write the new file: ", std::strerror(o.error)});
   tellinfront(j.p.name, j.file, o.infront);

@@ -405,6 +405,7 @@ static long writepieces(void* ctx, const Piece* pieces, int n) {
   }
 #ifdef IOV_MAX
   // Fewer where the system takes fewer at once: the rest goes next time.
+  // (Linux takes maxpieces.)
   if (n > IOV_MAX) n = IOV_MAX;
 #endif
   iovec v[maxpieces];
@@ -499,7 +500,7 @@ const char* whatisit(const char* name, bool& isinput) {
          : S_ISSOCK(st.st_mode) ? "a socket"
          : S_ISCHR(st.st_mode)  ? "a character device (a terminal or the like)"
          : S_ISBLK(st.st_mode)  ? "a block device"
-                                : "not a regular file";
+                                : "not a regular file";  // no other kind on Linux
 }
 
 int openfile(Updated& u, const char* name) {
@@ -617,6 +618,8 @@ bool journalremove(const Updated& u, Role role, const char* name) {
 bool journalbackup(const Updated& u, Role role, const char* name) {
   char bak[nameroom + 4];
   bakname(u, bak);
+  // Not for an old text of these programs': a run with -b on a name too
+  // long for FILE.bak is refused before it makes one (backupplace).
   if (std::strlen(bak) > NAME_MAX) {
     setwhy(ENAMETOOLONG);
     return false;

@@ -37,6 +37,15 @@ TEST(Entry, Verdicts) {
       {" ASM=AS74", Verdict::Keep},     {"AS", Verdict::Keep},
       {"[Z]", Verdict::Header},         {"[", Verdict::Header},
       {"", Verdict::Empty},
+      // The rules at their edges: the ";" of ";For", the "=" of an entry,
+      // and the name ended by a byte that cannot stand in a name.
+      {"For AS74", Verdict::Keep},      {"ASM:AS74", Verdict::Comment},
+      {"ASM=AS740", Verdict::Comment},  {"ASM=AS749", Verdict::Comment},
+      {"ASM=AS74a", Verdict::Comment},  {"ASM=AS74z", Verdict::Comment},
+      {"ASM=AS74A", Verdict::Comment},  {";For AS74Z", Verdict::Keep},
+      {"ASM=AS74/", Verdict::Drop},     {"ASM=AS74:", Verdict::Drop},
+      {"ASM=AS74@", Verdict::Drop},     {"ASM=AS74[", Verdict::Drop},
+      {"ASM=AS74`", Verdict::Drop},     {";For AS74{", Verdict::Drop},
   };
   for (const Case& c : cases) EXPECT_EQ(entryverdict(c.line, "AS74"), c.verdict) << c.line;
 }

@@ -17,6 +17,11 @@ std::string passthrough(std::string_view input, std::size_t chunk, bool mapped =
   InMemory m(input, {.chunk = chunk, .mapped = mapped});
   while (linenext(*m.io)) linecopy(*m.io);
   EXPECT_TRUE(ioflush(*m.io));
+  // The Ctrl-Z that ended the input, by its offset in the input, in
+  // whichever window or read it was found.
+  std::size_t z = input.find('\x1a');
+  EXPECT_EQ(m.io->in.ctrlz, z == std::string_view::npos ? noctrlz : std::uint64_t(z))
+      << "chunk " << chunk << (mapped ? ", mapped" : "");
   return m.text;
 }
 
