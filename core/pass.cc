@@ -230,10 +230,11 @@ constexpr MarkForm entryform(bool barelf) {
 }
 
 // The marks of linepass, which notes the lines in front of the one sought:
-// every header, or those with a byte further on, and with `blanks` the
-// lines that begin with a space or a tab; the line feeds counted.
-constexpr MarkForm notingform(bool blanks, bool everyheader, bool barelf) {
-  return {blanks ? 3 : 1, everyheader ? 0u : 1u, false, barelf, true, true};
+// the headers with the pattern's byte further on, with `old` also those
+// with the old sections' byte further on, and with `blanks` the lines that
+// begin with a space or a tab; the line feeds counted.
+constexpr MarkForm notingform(bool blanks, bool old, bool barelf) {
+  return {1 + int(old) + (blanks ? 2 : 0), old ? 3u : 1u, false, barelf, true, true};
 }
 
 // Every header, in a section that goes.
@@ -246,19 +247,24 @@ void linepass(Io& io, const Sought& s, const Sought& old, InFront& seen) {
   std::uint64_t none = 0, acted = 0;
   bool dropping = false;
   // The lines counted, and marked as well as those that may be the one
-  // sought: while a line behind blanks is yet to be noted, those that
-  // begin with a blank; while an old section is, every header; while a
-  // header in other letter case is, those with the pattern's byte further
-  // on in any letter case.
+  // sought: while a header in other letter case is yet to be noted, those
+  // with the pattern's byte further on in any letter case; while an old
+  // section is, the headers with its byte further on; while a line behind
+  // blanks is, those that begin with a blank.
   const bool blanks = wanted(seen, Near::Blanks);
-  const bool everyheader = !old.pattern.empty() && wanted(seen, Near::Old);
-  const char firsts[3] = {headerbyte, ' ', '\t'};
-  Marks m = linesbeginning(unread(io.in), {firsts, blanks ? 3u : 1u}, io.in.crlf);
-  if (!everyheader) {
-    std::size_t at = furtherat(s.pattern);
-    bool anycase = wanted(seen, Near::OtherCase);
-    m.further[0] = {at, anycase ? caseless(s.pattern[at]) : s.pattern[at], anycase};
+  const bool oldtoo = !old.pattern.empty() && wanted(seen, Near::Old);
+  char firsts[4] = {headerbyte, headerbyte, ' ', '\t'};
+  std::size_t nfirsts = 1;
+  if (oldtoo) nfirsts++;
+  if (blanks) {
+    firsts[nfirsts++] = ' ';
+    firsts[nfirsts++] = '\t';
   }
+  Marks m = linesbeginning(unread(io.in), {firsts, nfirsts}, io.in.crlf);
+  std::size_t at = furtherat(s.pattern);
+  bool anycase = wanted(seen, Near::OtherCase);
+  m.further[0] = {at, anycase ? caseless(s.pattern[at]) : s.pattern[at], anycase};
+  if (oldtoo) m.further[1] = {furtherat(old.pattern), old.pattern[furtherat(old.pattern)], false};
   auto decide = [&](std::string_view text, bool whole) {
     // Blanks up to the end of the first bytes: what follows them tells.
     if (!whole && blanksinfront(text) + s.pattern.size() > text.size()) return Verdict::Head;
@@ -270,9 +276,9 @@ void linepass(Io& io, const Sought& s, const Sought& old, InFront& seen) {
     note(seen, nearness(head, s, old, false), head, seen.lines + before + 1);
   };
   withflag(blanks, [&](auto withblanks) {
-    withflag(everyheader, [&](auto all) {
+    withflag(oldtoo, [&](auto withold) {
       withflag(io.in.crlf, [&](auto barelf) {
-        constexpr MarkForm form = notingform(decltype(withblanks)::value, decltype(all)::value,
+        constexpr MarkForm form = notingform(decltype(withblanks)::value, decltype(withold)::value,
                                              decltype(barelf)::value);
         pass<form, form>(io, m, m, none, dropping, acted, decide, seen.lines, noted);
       });
