@@ -126,7 +126,7 @@ void EventCounter::take() {
         // made plain, and an old section it begins goes.
         part_ = Part::after;
         for (int a = 0; a < nassemblers; a++) {
-          dropping_[a] = sought(c, {patterns_[a], Match::Section}, false);
+          dropping_[a] = sought(c, {patterns_[a], Follows::SectionEnd}, false);
           if (dropping_[a]) counts_[a].n[int(Event::dropped)]++;
         }
         break;
@@ -150,7 +150,7 @@ void EventCounter::take() {
     case Part::after:
       for (int a = 0; a < nassemblers; a++) {
         if (isheader(c)) {
-          if (sought(c, {patterns_[a], Match::Section}, false)) {
+          if (sought(c, {patterns_[a], Follows::SectionEnd}, false)) {
             dropping_[a] = true;
             event(a, Event::dropped, &plainkinds);
           } else if (dropping_[a]) {

@@ -14,12 +14,12 @@
 // `seen` counts the lines copied and notes the near misses of `s` and the
 // headers of sections `old` among them (nearmiss.h); `s` and `old` are
 // headers.
-bool copyto(Io& io, const Sought& s, const Sought& old, InFront& seen);
+bool copyto(Io& io, const HeaderPattern& s, const HeaderPattern& old, InFront& seen);
 
 // Copies the rest of the input as copyto does, a line held first, without
 // the sections whose header is the one sought: each from its header to the
 // next header or the end of input, with the empty lines in front of it.
 // Returns how many sections it left out.
-std::uint64_t copywithout(Io& io, const Sought& old);
+std::uint64_t copywithout(Io& io, const HeaderPattern& old);
 
 #endif

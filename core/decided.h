@@ -10,12 +10,12 @@
 #include "core/entry.h"
 #include "core/write.h"
 
-// In front of a line that stays, behind lines that went: the `newlines`
+// In front of a line that stays, behind lines that went: the `emptypending`
 // empty lines waiting. (A line dropped writes nothing: the empty lines in
 // front of it wait for the next line that stays.)
-inline void putwaiting(Writer& w, std::uint64_t& newlines) {
-  puteols(w, newlines);
-  newlines = 0;
+inline void putwaiting(Writer& w, std::uint64_t& emptypending) {
+  puteols(w, emptypending);
+  emptypending = 0;
 }
 
 // In front of a line of "[EXTENSIONS]" of verdict `v` that stays (Keep,
@@ -30,8 +30,8 @@ inline void putentry(Writer& w, Verdict v, std::uint64_t& commented) {
 
 // A section that goes begins at its header: the empty lines waiting in
 // front of it go with it, and it is counted in `removed`.
-inline void dropsection(std::uint64_t& newlines, std::uint64_t& removed) {
-  newlines = 0;
+inline void dropsection(std::uint64_t& emptypending, std::uint64_t& removed) {
+  emptypending = 0;
   removed++;
 }
 

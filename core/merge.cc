@@ -28,10 +28,10 @@ Outcome run(const ProcessorProfile& p, const Assembler& a, Io& io) {
   // name.
   char patternbuf[32];
   static_assert(3 + maxsuffix <= sizeof patternbuf);
-  const Sought old = {join(patternbuf, "[", name), Match::Section};
+  const HeaderPattern old = {join(patternbuf, "[", name), Follows::SectionEnd};
 
   Outcome o;
-  o.merged = copyto(io, {"[EXTENSIONS]", Match::Prefix}, old, o.infront);
+  o.merged = copyto(io, {"[EXTENSIONS]", Follows::Anything}, old, o.infront);
   if (o.merged)
     o.commented = entries(io, a, name);
   else
@@ -39,7 +39,7 @@ Outcome run(const ProcessorProfile& p, const Assembler& a, Io& io) {
   colours(io.out, name);
   if (o.merged) o.removed = copywithout(io, old);
   keywords(io.out, p, a, name);
-  o.readline = io.in.anyline;
+  o.hadline = io.in.anyline;
   if (!ioflush(io)) o.status = exitfault;
   o.fault = iofault(io);
   o.error = ioerror(io);
@@ -66,12 +66,12 @@ std::uint64_t entries(Io& io, const Assembler& a, std::string_view name) {
   putline(io.out, "ASI=", name);
   // Empty lines are written in front of the next line that stays; those at
   // the section's end become one.
-  std::uint64_t newlines = 0, commented = 0;
+  std::uint64_t emptypending = 0, commented = 0;
   bool empty = false;  // the line before was empty
   for (;;) {
     // Not behind an empty line: the pass stopped in front of the empty
     // lines that end what it had, which are read one by one.
-    if (!empty) entrypass(io, name, newlines, commented);
+    if (!empty) entrypass(io, name, emptypending, commented);
     if (!linenext(io)) break;
     Verdict verdict = entryverdict(linehead(io), name);
     empty = verdict == Verdict::Empty;
@@ -80,11 +80,11 @@ std::uint64_t entries(Io& io, const Assembler& a, std::string_view name) {
       break;
     }
     if (verdict == Verdict::Empty || verdict == Verdict::Drop) {
-      newlines += verdict == Verdict::Empty;
+      emptypending += verdict == Verdict::Empty;
       linedrop(io);
       continue;
     }
-    putwaiting(io.out, newlines);
+    putwaiting(io.out, emptypending);
     putentry(io.out, verdict, commented);
     linecopy(io);
   }

@@ -20,7 +20,7 @@ struct Outcome {
   Fault fault = Fault::None;  // the first failure
   int error = 0;              // its errno
   bool merged = false;        // the input held an "[EXTENSIONS]" line: a merge
-  bool readline = false;      // a line of input was read
+  bool hadline = false;       // a line of input was read
   // A merge: the entries of other assemblers commented out, and the old
   // sections of this one removed.
   std::uint64_t commented = 0;

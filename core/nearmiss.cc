@@ -14,10 +14,10 @@ void add(Quote& q, std::string_view s) {
 }
 
 // Whether `line` begins with `s`'s line in any letter case.
-bool anycase(std::string_view line, const Sought& s) {
+bool anycase(std::string_view line, const HeaderPattern& s) {
   std::size_t n = s.pattern.size();
   if (line.size() < n || !sameletters(line.substr(0, n), s.pattern)) return false;
-  if (s.type == Match::Prefix) return true;
+  if (s.follows == Follows::Anything) return true;
   std::string_view rest = line.substr(n);
   return (rest.size() >= 1 && rest[0] == ']') ||
          (rest.size() >= 7 && sameletters(rest.substr(0, 7), "CONFIG]"));
@@ -47,10 +47,10 @@ std::size_t blanksinfront(std::string_view head) {
   return n;
 }
 
-Near nearness(std::string_view head, const Sought& s, const Sought& old, bool first) {
+Near nearness(std::string_view head, const HeaderPattern& s, const HeaderPattern& old, bool first) {
   if (sought(head, s, first)) return Near::Sought;
   if (first) head = behindmark(head);
-  if (!old.pattern.empty() && matches(head, old.pattern, old.type)) return Near::Old;
+  if (!old.pattern.empty() && matches(head, old.pattern, old.follows)) return Near::Old;
   if (anycase(head, s)) return Near::OtherCase;
   std::size_t blanks = blanksinfront(head);
   if (blanks > 0 && anycase(head.substr(blanks), s)) return Near::Blanks;

@@ -42,7 +42,7 @@ enum class Near {
 // What line `head` is, for the line sought `s` and the sections `old` (none
 // when its pattern is empty). On the first line of the input (`first`) a
 // byte-order mark is not part of what the line begins with.
-Near nearness(std::string_view head, const Sought& s, const Sought& old, bool first);
+Near nearness(std::string_view head, const HeaderPattern& s, const HeaderPattern& old, bool first);
 
 // How many blanks (spaces, tabs) `head` begins with.
 std::size_t blanksinfront(std::string_view head);

@@ -54,7 +54,7 @@ const char* headat(const Io& io, const char* p, const char* e, std::string_view*
 
 // Whether a pass may run: the output's line ends are settled, nothing has
 // failed, and no line is in hand.
-bool passable(const Io& io) { return io.out.settled && !iofailed(io) && !io.in.held; }
+bool passable(const Io& io) { return io.out.eolsettled && !iofailed(io) && !io.in.handagain; }
 
 // How many bytes of a line the decisions look at, at the most: the view
 // of a line that `decide` gets is this long, or its whole head where the
@@ -69,45 +69,45 @@ static_assert(viewsize >= 8 + maxsuffix + 8, "a view holds every pattern and ent
 // is an empty line that ends in a bare line feed where line ends are CR
 // LF), without the empty lines in front of it. `decide` is given a view
 // of the line, or its whole head (its second argument then true). The
-// `newlines` empty lines pending from before are written in front of the
-// first line it writes. With `dropping` set, it starts in a section that
+// `emptypending` empty lines pending from before are written in front of the
+// first line it writes. With `inoldsection` set, it starts in a section that
 // goes; it is left set when the pass ends in one.
-// `acted` counts the lines it commented out and the sections it began to
+// `altered` counts the lines it commented out and the sections it began to
 // drop.
 // Marks `m`, of form M, are looked for, and in a section that goes
-// `indrop`, of form D. Where M counts line feeds, `lines` gets those in
+// `marksinside`, of form D. Where M counts line feeds, `lines` gets those in
 // front of where the pass ends, and `note` is called with the head of
 // each line noted and the line feeds in front of it.
 template <MarkForm M, MarkForm D, class Decide, class Note>
-void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, bool& dropping,
-          std::uint64_t& acted, Decide decide, [[maybe_unused]] std::uint64_t& lines,
-          [[maybe_unused]] Note note) {
+void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& emptypending,
+          bool& inoldsection, std::uint64_t& altered, Decide decide,
+          [[maybe_unused]] std::uint64_t& lines, [[maybe_unused]] Note note) {
   const char* const start = unread(io.in);
   const char* const e = windowend(io.in);
   const std::size_t eolsize = io.in.crlf ? 2 : 1;
   Scanner<M> outside(m, e);
-  Scanner<D> inside(indrop, e);
+  Scanner<D> inside(marksinside, e);
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
   const char* at;            // the mark it stops at, or e: no line feed between
   auto keep = [&](const char* to) {
-    putwaiting(io.out, newlines);
+    putwaiting(io.out, emptypending);
     putinput(io.out, {from, std::size_t(to - from)});
   };
   for (const char* p = start;; p++) {
-    p = at = dropping ? inside.next(p) : outside.next(p);
+    p = at = inoldsection ? inside.next(p) : outside.next(p);
     if (p == e) {
       stop = lastline(from, e);
       break;
     }
-    if (*p == endmark) {
+    if (*p == ctrlzbyte) {
       // Input ends here; the line in front of it is the caller's.
       readcut(io.in, p);
       stop = lastline(from, p);
       break;
     }
     if (barelf(io, start, p)) {
-      if (dropping) continue;
+      if (inoldsection) continue;
       // Written with CR LF; an empty line is the caller's, who may drop it.
       if (p == start || p[-1] == '\n') {
         stop = p;
@@ -119,7 +119,7 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
       continue;
     }
     // Only a header ends a section that goes.
-    if (dropping && !isheader({p, 1})) continue;
+    if (inoldsection && !isheader({p, 1})) continue;
     // Decided from the first bytes where the window holds enough of them,
     // else from the head; the line's end is looked for only where the
     // verdict writes, drops or notes that line alone, or where the first
@@ -142,13 +142,13 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
         continue;
       }
     }
-    if (dropping) {
+    if (inoldsection) {
       // Another section that goes goes on with it.
       if (v == Verdict::Section) {
-        dropsection(newlines, acted);
+        dropsection(emptypending, altered);
         continue;
       }
-      dropping = false;
+      inoldsection = false;
       from = p;
     }
     if (v == Verdict::Keep) continue;
@@ -159,7 +159,7 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
     if (v == Verdict::Comment) {
       // The run in front of it first: the line goes on in the next.
       keep(p);
-      putentry(io.out, v, acted);
+      putentry(io.out, v, altered);
       from = p;
       continue;
     }
@@ -168,18 +168,18 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
     const char* before = beforeempty(io, from, p);
     if (before > from) keep(before);
     if (v == Verdict::Drop) {
-      newlines += std::uint64_t(p - before) / eolsize;
+      emptypending += std::uint64_t(p - before) / eolsize;
       from = lf + 1;
       p = lf;  // the look goes on behind it
     } else {
-      dropsection(newlines, acted);
-      dropping = true;
+      dropsection(emptypending, altered);
+      inoldsection = true;
     }
   }
   // The line feeds in front of `at`, less those of the empty lines in
   // front of the line stopped at, which the caller reads.
   [[maybe_unused]] const char* const stopped = stop;
-  if (!dropping) {
+  if (!inoldsection) {
     stop = beforeempty(io, from, stop);
     if (stop > from) keep(stop);
   }
@@ -200,11 +200,11 @@ void withflag(bool flag, F f) {
 // Marks of the lines that may be the one sought: they begin with the
 // pattern's first byte and have its byte further on, and a section's has
 // "]" or the "C" of "CONFIG]" behind the pattern.
-Marks soughtmarks(const char* start, const Sought& s, bool barelf) {
+Marks soughtmarks(const char* start, const HeaderPattern& s, bool barelf) {
   Marks m = linesbeginning(start, s.pattern.substr(0, 1), barelf);
   std::size_t at = furtherat(s.pattern);
   m.further[0] = {at, s.pattern[at], false};
-  if (s.type == Match::Section) {
+  if (s.follows == Follows::SectionEnd) {
     m.checkbehind = true;
     m.behindat = s.pattern.size();
     m.behind[0] = ']';
@@ -242,10 +242,10 @@ constexpr MarkForm headerform = {1, 0, false, false, true};
 
 }  // namespace
 
-void linepass(Io& io, const Sought& s, const Sought& old, InFront& seen) {
+void linepass(Io& io, const HeaderPattern& s, const HeaderPattern& old, InFront& seen) {
   if (!passable(io) || s.pattern.empty() || linefirst(io.in)) return;
-  std::uint64_t none = 0, acted = 0;
-  bool dropping = false;
+  std::uint64_t none = 0, altered = 0;
+  bool inoldsection = false;
   // The lines counted, and marked as well as those that may be the one
   // sought: while a header in other letter case is yet to be noted, those
   // with the pattern's byte further on in any letter case; while an old
@@ -280,19 +280,19 @@ void linepass(Io& io, const Sought& s, const Sought& old, InFront& seen) {
       withflag(io.in.crlf, [&](auto barelf) {
         constexpr MarkForm form = notingform(decltype(withblanks)::value, decltype(withold)::value,
                                              decltype(barelf)::value);
-        pass<form, form>(io, m, m, none, dropping, acted, decide, seen.lines, noted);
+        pass<form, form>(io, m, m, none, inoldsection, altered, decide, seen.lines, noted);
       });
     });
   });
 }
 
-void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines,
+void entrypass(Io& io, std::string_view assembler, std::uint64_t& emptypending,
                std::uint64_t& commented) {
   if (!passable(io)) return;
   Marks m = linesbeginning(unread(io.in), {entryfirsts, std::size(entryfirsts)}, io.in.crlf);
   for (std::size_t i = 0; i < std::size(entryfirsts); i++)
     m.further[i] = entryfurther(entryfirsts[i], assembler);
-  bool dropping = false;
+  bool inoldsection = false;
   auto decide = [&](std::string_view head, bool) {
     // An empty line and a header are the caller's.
     Verdict v = entryverdict(head, assembler);
@@ -302,26 +302,27 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines,
   auto nonote = [](std::string_view, std::uint64_t) {};
   withflag(io.in.crlf, [&](auto barelf) {
     constexpr MarkForm form = entryform(decltype(barelf)::value);
-    pass<form, form>(io, m, m, newlines, dropping, commented, decide, nolines, nonote);
+    pass<form, form>(io, m, m, emptypending, inoldsection, commented, decide, nolines, nonote);
   });
 }
 
-void sectionpass(Io& io, const Sought& old, std::uint64_t& newlines, bool& dropping,
+void sectionpass(Io& io, const HeaderPattern& old, std::uint64_t& emptypending, bool& inoldsection,
                  std::uint64_t& removed) {
   if (!passable(io)) return;
   // The headers sought, and in a section that goes every header, which
   // ends it; there bare line feeds go with the rest.
   const Marks m = soughtmarks(unread(io.in), old, io.in.crlf);
-  const Marks indrop = linesbeginning(unread(io.in), {&headerbyte, 1});
+  const Marks marksinside = linesbeginning(unread(io.in), {&headerbyte, 1});
   auto decide = [&](std::string_view head, bool) {
     return sought(head, old, false) ? Verdict::Section : Verdict::Keep;
   };
   std::uint64_t nolines = 0;
   auto nonote = [](std::string_view, std::uint64_t) {};
-  withflag(old.type == Match::Section, [&](auto section) {
+  withflag(old.follows == Follows::SectionEnd, [&](auto section) {
     withflag(io.in.crlf, [&](auto barelf) {
       constexpr MarkForm form = soughtform(decltype(section)::value, decltype(barelf)::value);
-      pass<form, headerform>(io, m, indrop, newlines, dropping, removed, decide, nolines, nonote);
+      pass<form, headerform>(io, m, marksinside, emptypending, inoldsection, removed, decide,
+                             nolines, nonote);
     });
   });
 }

@@ -46,7 +46,7 @@ std::size_t pagesize = 4096;
 // files first.
 constexpr int ending[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
-// The system's words for the last failure, which reason() gives: as errno
+// The system's words for the last failure, which failreason() gives: as errno
 // is, the one channel of the calls that is not handed to them.
 char why[512];
 void setwhy(const char* s) {
@@ -307,7 +307,7 @@ bool isfile(const char* name) {
   return stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool fileat(int fd, std::uint64_t& offset, std::uint64_t& size) {
+bool isregularfd(int fd, std::uint64_t& offset, std::uint64_t& size) {
   struct stat st;
   off_t at;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (at = lseek(fd, 0, SEEK_CUR)) < 0) return false;
@@ -486,7 +486,7 @@ bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n) {
   return true;
 }
 
-std::string_view reason() { return why; }
+std::string_view failreason() { return why; }
 
 // Files updated in place.
 
@@ -668,7 +668,7 @@ int templink(Updated& u) {
   return -1;
 }
 
-bool tempkeep(Updated& u, Role role, std::uint64_t& digest) {
+bool tempattributes(Updated& u, Role role, std::uint64_t& digest) {
   int fd = journal(u, role).fd;
   const FileState& s = u.start;
   char ids[64];

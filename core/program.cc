@@ -36,7 +36,7 @@ int filter(const ProcessorProfile& p, const Command& c, Io& io) {
   if (c.check) {
     // The output is compared with the input as it stands in the file.
     std::uint64_t at, size;
-    if (!fileat(in, at, size)) {
+    if (!isregularfd(in, at, size)) {
       complain(p.name, {"standard input: --check compares a merge with its input, which must be "
                         "a file: use < FILE or -i FILE"});
       return exitfault;
@@ -83,14 +83,14 @@ int filter(const ProcessorProfile& p, const Command& c, Io& io) {
     tellinfront(p.name, "standard input", o.infront);
   else if (o.infront.meant.line > 0)
     tellline(p.name, "standard input", o.infront.meant, "is ", why);
-  else if (o.readline)
+  else if (o.hadline)
     complain(p.name, {"standard input: ", why});
   if (c.verbose) {
-    Done done = !o.merged  ? (c.check ? Done::WouldWrite : Done::Instructions)
-                : !c.check ? Done::Merged
-                : cmp.differs ? Done::WouldUpdate
-                              : Done::UpToDate;
-    tellrun(p.name, "standard input", done, o);
+    RunResult done = !o.merged  ? (c.check ? RunResult::WouldWrite : RunResult::Instructions)
+                : !c.check ? RunResult::Merged
+                : cmp.differs ? RunResult::WouldUpdate
+                              : RunResult::UpToDate;
+    sayresult(p.name, "standard input", done, o);
   }
   if (c.check) return cmp.differs ? exitchange : exitok;
   return o.status;

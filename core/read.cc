@@ -9,9 +9,9 @@ void readinit(Reader& r, Source src) {
   r.offset = 0;
   r.beg = r.scan = r.end = 0;
   r.ended = false;
-  r.held = false;
-  r.head = 0;
-  r.whole = r.eol = false;
+  r.handagain = false;
+  r.headsize = 0;
+  r.headiswhole = r.eol = false;
   r.next = 0;
   r.anyline = false;
   r.crlf = r.eolseen = false;
@@ -80,7 +80,7 @@ bool readmore(Reader& r) {
 // Ctrl-Z found first ends the input there.
 static std::size_t findlf(Reader& r) {
   const char* p = findend(r.buf + r.scan, r.buf + r.end);
-  if (p && *p == endmark) readcut(r, p);
+  if (p && *p == ctrlzbyte) readcut(r, p);
   r.scan = p ? std::size_t(p - r.buf) : r.end;
   return r.scan;
 }
@@ -104,8 +104,8 @@ bool linefindslow(Reader& r) {
   if (r.fault != Fault::None) return false;
   std::size_t lf = findlf(r);
   if (lf < r.end || (r.ended && r.beg < r.end)) {
-    r.head = lf - r.beg - (crat(r, r.beg, lf) && r.crlf);
-    r.whole = true;
+    r.headsize = lf - r.beg - (crat(r, r.beg, lf) && r.crlf);
+    r.headiswhole = true;
     r.eol = lf < r.end;
     r.next = r.eol ? lf + 1 : lf;
     r.anyline = true;
@@ -115,8 +115,8 @@ bool linefindslow(Reader& r) {
 }
 
 void linelong(Reader& r) {
-  r.head = r.end - r.beg - endsincr({r.buf + r.beg, r.end - r.beg});
-  r.whole = r.eol = false;
+  r.headsize = r.end - r.beg - endsincr({r.buf + r.beg, r.end - r.beg});
+  r.headiswhole = r.eol = false;
   r.anyline = true;
 }
 
@@ -138,12 +138,12 @@ bool restpiece(Reader& r, std::string_view* piece, bool* cr) {
   return false;
 }
 
-void readeol(Reader& r, bool crlf) {
+void eolreadas(Reader& r, bool crlf) {
   r.eolseen = true;
   r.crlf = crlf;
-  if (r.whole) {
+  if (r.headiswhole) {
     std::size_t stop = r.eol ? r.next - 1 : r.next;
     bool cr = endsincr({r.buf + r.beg, stop - r.beg});
-    r.head = stop - r.beg - (cr && crlf);
+    r.headsize = stop - r.beg - (cr && crlf);
   }
 }

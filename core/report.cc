@@ -16,21 +16,21 @@ constexpr std::string_view infrontcase =
 
 }  // namespace
 
-void tellrun(std::string_view prog, std::string_view what, Done done, const Outcome& o) {
+void sayresult(std::string_view prog, std::string_view what, RunResult done, const Outcome& o) {
   switch (done) {
-    case Done::UpToDate:
+    case RunResult::UpToDate:
       return complain(prog, {what, ": already up to date"});
-    case Done::Instructions:
+    case RunResult::Instructions:
       return complain(prog, {what, ": no [EXTENSIONS] line: instructions written"});
-    case Done::WouldWrite:
+    case RunResult::WouldWrite:
       return complain(prog, {what, ": no [EXTENSIONS] line: a run would write instructions"});
-    case Done::Updated:
-    case Done::WouldUpdate:
-    case Done::Merged:
+    case RunResult::Updated:
+    case RunResult::WouldUpdate:
+    case RunResult::Merged:
       break;
   }
-  std::string_view verb = done == Done::Updated       ? "updated"
-                          : done == Done::WouldUpdate ? "would be updated"
+  std::string_view verb = done == RunResult::Updated       ? "updated"
+                          : done == RunResult::WouldUpdate ? "would be updated"
                                                       : "merged";
   char commented[24], removed[24];
   complain(prog, {what, ": ", verb, " (", decimal(commented, o.commented),
@@ -49,7 +49,7 @@ AfterRun afterrun(Io& io, FdIn& f, Outcome& o) {
   }
   if (o.fault == Fault::Read || o.fault == Fault::CutShort) return a;
   a.ctrlz = io.in.ctrlz;
-  if (o.fault == Fault::None || !o.merged) a.stray = strayafterctrlz(f, io.in);
+  if (o.fault == Fault::None || !o.merged) a.stray = lookbehindctrlz(f, io.in);
   return a;
 }
 

@@ -13,7 +13,7 @@
 #include "core/platform.h"
 
 // What happened to a file, or to standard input.
-enum class Done {
+enum class RunResult {
   Updated,       // -i: the file was replaced by the merge
   WouldUpdate,   // --check: a merge would change it
   UpToDate,      // already what a merge makes
@@ -25,12 +25,12 @@ enum class Done {
 // The line of -v on standard error, such as "A.INI: updated (2 entries
 // commented out, 1 old section removed, 2 sections added)"; `what` names
 // the file, or standard input.
-void tellrun(std::string_view prog, std::string_view what, Done done, const Outcome& o);
+void sayresult(std::string_view prog, std::string_view what, RunResult done, const Outcome& o);
 
 // What the steps after a run found.
 struct AfterRun {
-  bool cutshort = false;  // the input was cut short while it was read
-  int stray = 0;          // strayafterctrlz's answer; 0 when not asked
+  bool cutshort = false;    // the input was cut short while it was read
+  int stray = 0;            // lookbehindctrlz's answer; 0 when not asked
   std::uint64_t ctrlz = 0;  // the offset of the Ctrl-Z that ended the input
 };
 

@@ -29,7 +29,7 @@
 
 // The byte that ends input: the old end-of-file mark, Ctrl-Z. Nothing
 // behind it is input.
-inline constexpr char endmark = '\x1a';
+inline constexpr char ctrlzbyte = '\x1a';
 
 // Whether `text`, the bytes of a line in front of its line feed (or in
 // front of where a piece of it ends), ends in a carriage return. In front
@@ -40,14 +40,14 @@ inline bool endsincr(std::string_view text) { return !text.empty() && text.back(
 // Most lines are short: the first sixteen bytes are looked at apart.
 inline const char* findend(const char* p, const char* e) {
 #if defined(TINTLIST_SCAN_X86)
-  const __m128i nl = _mm_set1_epi8('\n'), z = _mm_set1_epi8(endmark);
+  const __m128i nl = _mm_set1_epi8('\n'), z = _mm_set1_epi8(ctrlzbyte);
   for (; e - p >= 16; p += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     if (int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, z))))
       return p + __builtin_ctz(unsigned(bits));
   }
 #elif defined(TINTLIST_SCAN_NEON)
-  const uint8x16_t nl = vdupq_n_u8('\n'), z = vdupq_n_u8(endmark);
+  const uint8x16_t nl = vdupq_n_u8('\n'), z = vdupq_n_u8(ctrlzbyte);
   for (; e - p >= 16; p += 16) {
     uint8x16_t v = vld1q_u8(reinterpret_cast<const std::uint8_t*>(p));
     uint8x16_t hit = vorrq_u8(vceqq_u8(v, nl), vceqq_u8(v, z));
@@ -58,7 +58,7 @@ inline const char* findend(const char* p, const char* e) {
   }
 #endif
   for (; p < e; p++)
-    if (*p == '\n' || *p == endmark) return p;
+    if (*p == '\n' || *p == ctrlzbyte) return p;
   return nullptr;
 }
 
@@ -103,7 +103,7 @@ inline bool hasbyte(const char* q, std::size_t at, const char* e, char want, boo
 // The definition of a mark, a byte at a time: whether q, in [m.start, e),
 // is one.
 [[gnu::always_inline]] inline bool ismark(const Marks& m, const char* q, const char* e) {
-  if (*q == endmark) return true;
+  if (*q == ctrlzbyte) return true;
   bool linestart = q == m.start || q[-1] == '\n';
   if (linestart && (!m.checkbehind || hasbyte(q, m.behindat, e, m.behind[0]) ||
                     hasbyte(q, m.behindat, e, m.behind[1])))
@@ -222,7 +222,7 @@ const char* findmarkbytes(Look& l, const char* p) {
   const char* const e = l.end;
   if (p < e && (p == m.start || p[-1] == '\n') && linemarked<F>(m, p, e)) return p;
   for (; p < e; p++) {
-    if (*p == endmark) return p;
+    if (*p == ctrlzbyte) return p;
     if (*p != '\n') continue;
     if (F.barelf && !endsincr({m.start, std::size_t(p - m.start)})) return p;
     if (p + 1 < e && linemarked<F>(m, p + 1, e)) return p + 1;
@@ -338,7 +338,7 @@ class Scanner {
     l.lines = l.afterlf = 0;
     l.counted = m.start;
     row(Look::Lf, '\n');
-    row(Look::Z, endmark);
+    row(Look::Z, ctrlzbyte);
     if constexpr (F.barelf) row(Look::Cr, '\r');
     std::size_t far = 0;
     for (int i = 0; i < F.firsts; i++) {

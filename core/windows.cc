@@ -22,7 +22,7 @@ namespace {
 
 HANDLE oshandle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
-// The system's words for the last failure, which reason() gives: as errno
+// The system's words for the last failure, which failreason() gives: as errno
 // is, the one channel of the calls that is not handed to them.
 char why[512];
 void setwhy(const char* s) {
@@ -294,7 +294,7 @@ bool isfile(const char* name) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool fileat(int fd, std::uint64_t& offset, std::uint64_t& size) {
+bool isregularfd(int fd, std::uint64_t& offset, std::uint64_t& size) {
   HANDLE h = oshandle(fd);
   LARGE_INTEGER n;
   long long at;
@@ -582,7 +582,7 @@ int templink(Updated& u) {
   return -1;
 }
 
-bool tempkeep(Updated& u, Role role, std::uint64_t& digest) {
+bool tempattributes(Updated& u, Role role, std::uint64_t& digest) {
   // ReplaceFileW gives the new file the old one's access list, attributes
   // and creation time; it does not replace a read-only file.
   digest = u.start.attributes;
@@ -694,4 +694,4 @@ bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n) {
   return true;
 }
 
-std::string_view reason() { return why; }
+std::string_view failreason() { return why; }

@@ -84,7 +84,8 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       TempFile f("[EXTENSIONS]\nA=1\n");
       auto fill = [&](std::string s) {
         for (std::size_t at; (at = s.find("{P}")) != std::string::npos;) s.replace(at, 3, prog.name);
-        for (std::size_t at; (at = s.find("{W}")) != std::string::npos;) s.replace(at, 3, prog.profile->varword);
+        for (std::size_t at; (at = s.find("{W}")) != std::string::npos;)
+          s.replace(at, 3, prog.profile->variantlabel);
         for (std::size_t at; (at = s.find("{F}")) != std::string::npos;) s.replace(at, 3, f.path);
         // The first argument that is not an option, where it is the one
         // too many: for a program with variants it is a variant and the

@@ -104,8 +104,9 @@ TEST(Entry, AViewOfTheFirstBytesGetsTheHeadsVerdict) {
   const char bytes[] = {'A', 'a', 'S', 's', 'M', 'm', 'I', 'i', '=', ';', 'F', 'o', 'r', ' ', '[',
                         ']', 'C', 'O', 'N', 'G', '7', '4', 'P', '_', 'x', '\r'};
   const char* const leads[] = {"", "ASM=", ";ASI=", ";For ", "[AS74", "[ASPIC7X", "asm=AS74", "[EXTENSIONS"};
-  const Sought sections[] = {{"[AS74", Match::Section}, {"[ASPIC7X", Match::Section},
-                             {"[EXTENSIONS]", Match::Prefix}};
+  const HeaderPattern sections[] = {{"[AS74", Follows::SectionEnd},
+                                    {"[ASPIC7X", Follows::SectionEnd},
+                                    {"[EXTENSIONS]", Follows::Anything}};
   constexpr std::size_t view = 64;
   std::mt19937 rng(64);
   for (int round = 0; round < 200000; round++) {
@@ -119,15 +120,17 @@ TEST(Entry, AViewOfTheFirstBytesGetsTheHeadsVerdict) {
       std::string_view v(text.data(), view);
       for (std::string_view name : {"AS74", "ASPIC7X"})
         EXPECT_EQ(entryverdict(v, name), entryverdict(head, name)) << shown(head) << shown(end);
-      for (const Sought& s : sections) EXPECT_EQ(sought(v, s, false), sought(head, s, false)) << shown(head);
+      for (const HeaderPattern& s : sections)
+        EXPECT_EQ(sought(v, s, false), sought(head, s, false)) << shown(head);
     }
   }
 }
 
 TEST(Entry, SoughtLines) {
-  const Sought ext = {"[EXTENSIONS]", Match::Prefix}, old = {"[AS74", Match::Section};
+  const HeaderPattern ext = {"[EXTENSIONS]", Follows::Anything};
+  const HeaderPattern old = {"[AS74", Follows::SectionEnd};
   struct Case {
-    const Sought* s;
+    const HeaderPattern* s;
     const char* line;
     bool first;
     bool found;

@@ -302,7 +302,7 @@ TEST(Manual, TheTextsOfMessagesAreTakenFromTheSources) {
     int f(const Command& c) {
       char q = '"';
       std::string_view verb = c.check ? "would be updated" : "updated";
-      tellline(p.name, "standard input", m, c.merged ? infront : "is ", Done::X);
+      tellline(p.name, "standard input", m, c.merged ? infront : "is ", RunResult::X);
       complain(p.name, {c.file, ": ", verb, " (", decimal(n, o.removed), o.removed == 1 ? " entry" : " entries"});
       /* "not this" */ putline(w, "nor this");
       setwhy("not a regular file", {}, errno);

@@ -13,8 +13,8 @@
 
 namespace {
 
-const Sought extensions = {"[EXTENSIONS]", Match::Prefix};
-const Sought old74 = {"[AS74", Match::Section};
+const HeaderPattern extensions = {"[EXTENSIONS]", Follows::Anything};
+const HeaderPattern old74 = {"[AS74", Follows::SectionEnd};
 
 TEST(NearMiss, WhatALineIs) {
   struct Case {
