@@ -32,12 +32,12 @@ struct Job {
   }
   // "FILE: what: the system's reason"
   int failed(std::string_view what) const {
-    if (what.empty()) return fail({file, ": ", reason()});
-    return fail({file, ": ", what, ": ", reason()});
+    if (what.empty()) return fail({file, ": ", failreason()});
+    return fail({file, ": ", what, ": ", failreason()});
   }
   // "FILE: what in folder F: the system's reason"
   int infolder(std::string_view what, const Place& at) const {
-    return fail({file, ": ", what, " in folder ", at.shown, ": ", reason()});
+    return fail({file, ": ", what, " in folder ", at.shown, ": ", failreason()});
   }
 };
 
@@ -135,7 +135,7 @@ int readjournal(const Job& j) {
                       " became ", j.bak});
     } else {
       status = j.fail({j.file, ": cannot make ", shown, ", the old text of a run that was stopped, ",
-                       j.bak, ": ", reason()});
+                       j.bak, ": ", failreason()});
     }
   }
   for (const std::string& name : news.all) {
@@ -194,7 +194,8 @@ int keepold(const Job& j) {
   Updated& u = j.u;
   // What can be known before the file is replaced is known now: a backup
   // that fails only after it would keep the old text in the journal alone.
-  if (!backupplace(u)) return j.fail({j.file, ": cannot make the backup file ", j.bak, ": ", reason()});
+  if (!backupplace(u))
+    return j.fail({j.file, ": cannot make the backup file ", j.bak, ": ", failreason()});
   char bak[nameroom + 4];
   std::snprintf(bak, sizeof bak, "%s.bak", u.given.name);
   if (FileState b; journalstate(u, Role::Old, bak, b) && samefile(b, u.start))
@@ -226,10 +227,10 @@ int keepold(const Job& j) {
   if (!tempopen(u, Role::Old)) return j.infolder("cannot create the backup file", u.given);
   if (!copyfrom(u.fd, 0, u.old.fd, u.start.size)) {
     return j.fail({j.file, ": cannot write the backup file: ",
-                   errno == EIO ? cutshort : reason()});
+                   errno == EIO ? cutshort : failreason()});
   }
   std::uint64_t digest;
-  if (!tempkeep(u, Role::Old, digest)) return j.failed({});
+  if (!tempattributes(u, Role::Old, digest)) return j.failed({});
   if (!tempflush(u, Role::Old)) return j.failed("cannot write the backup file");
   return exitok;
 }
@@ -239,7 +240,7 @@ int keepold(const Job& j) {
 int replace(const Job& j, const Outcome& o) {
   Updated& u = j.u;
   std::uint64_t digest;
-  if (!tempkeep(u, Role::New, digest)) return j.failed({});
+  if (!tempattributes(u, Role::New, digest)) return j.failed({});
   if (!tempflush(u, Role::New)) return j.failed("cannot write the new file");
   if (j.c.backup)
     if (int status = keepold(j); status != exitok) return status;
@@ -258,7 +259,7 @@ int replace(const Job& j, const Outcome& o) {
   if (j.c.backup && !tempcommit(u, Role::Old)) {
     std::string kept = shownpath(u.given, u.old.name);
     status = j.fail({j.file, ": updated, but its old text could not become ", j.bak,
-                     " and is kept as ", kept, ": ", reason()});
+                     " and is kept as ", kept, ": ", failreason()});
   }
   if (u.start.links == 2) {
     complain(j.p.name, {j.file, ": updated; its other name (a hard link) keeps the old text"});
@@ -267,7 +268,7 @@ int replace(const Job& j, const Outcome& o) {
     complain(j.p.name, {j.file, ": updated; its ", decimal(n, u.start.links - 1),
                         " other names (hard links) keep the old text"});
   }
-  if (j.c.verbose && status == exitok) tellrun(j.p.name, j.file, Done::Updated, o);
+  if (j.c.verbose && status == exitok) sayresult(j.p.name, j.file, RunResult::Updated, o);
   return status;
 }
 
@@ -284,7 +285,7 @@ int update(const Job& j, Io& io) {
   src.terminal = false;
   ioinit(io, src, comparesink(cmp));
   Outcome o = run(j.p, j.c.assembler, io);
-  AfterRun after = afterrun(io, fin, o, j.c.assembler.suffix);
+  AfterRun after = afterrun(io, fin, o);
   if (o.fault == Fault::CutShort) return j.fail({j.file, ": ", cutshort});
   if (o.fault == Fault::Read) return j.fail({j.file, ": ", std::strerror(o.error)});
   char at[24];
@@ -298,8 +299,8 @@ int update(const Job& j, Io& io) {
       return j.fail({j.file, ": no [EXTENSIONS] line in front of the Ctrl-Z at offset ",
                      decimal(at, after.ctrlz),
                      ", which ends its text, and more follows it; the file was left as it was"});
-    if (after.miss.line == 0) return j.fail({j.file, ": ", why});
-    tellnearmiss(j.p.name, j.file, after.miss, "is ", why);
+    if (o.infront.meant.line == 0) return j.fail({j.file, ": ", why});
+    tellline(j.p.name, j.file, o.infront.meant, "is ", why);
     return exitfault;
   }
   // The old end-of-file mark ends what is read; whatever follows it would
@@ -323,11 +324,11 @@ int update(const Job& j, Io& io) {
   // fault, told above. Kept for the writer's own.
   if (o.fault == Fault::Write)
     return j.fail({j.file, ": cannot write the new file: ", std::strerror(o.error)});
-  if (after.miss.line > 0) tellnearmiss(j.p.name, j.file, after.miss, infront);
+  tellinfront(j.p.name, j.file, o.infront);
   // The same text again: the file stays as it is, untouched.
   if (!cmp.differs || j.c.check) {
     if (j.c.verbose)
-      tellrun(j.p.name, j.file, !cmp.differs ? Done::UpToDate : Done::WouldUpdate, o);
+      sayresult(j.p.name, j.file, !cmp.differs ? RunResult::UpToDate : RunResult::WouldUpdate, o);
     return cmp.differs ? exitchange : exitok;
   }
   return replace(j, o);

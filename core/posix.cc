@@ -19,7 +19,6 @@
 #include <cstring>
 
 #include "core/filesystem.h"
-#include "core/message.h"
 #include "core/platform.h"
 #include "core/unix.h"
 
@@ -47,7 +46,7 @@ std::size_t pagesize = 4096;
 // files first.
 constexpr int ending[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
-// The system's words for the last failure, which reason() gives: as errno
+// The system's words for the last failure, which failreason() gives: as errno
 // is, the one channel of the calls that is not handed to them.
 char why[512];
 void setwhy(const char* s) {
@@ -308,7 +307,7 @@ bool isfile(const char* name) {
   return stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool fileat(int fd, std::uint64_t& offset, std::uint64_t& size) {
+bool isregularfd(int fd, std::uint64_t& offset, std::uint64_t& size) {
   struct stat st;
   off_t at;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (at = lseek(fd, 0, SEEK_CUR)) < 0) return false;
@@ -361,7 +360,7 @@ void errout(std::string_view s) {
 }
 
 Source fdsource(FdIn& f, int fd) {
-  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0};
+  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0};
   Source src{sourceread, nullptr, &f, terminal(fd)};
   if (!src.terminal && mappable(f)) {
     src.map = fdmap;
@@ -397,17 +396,6 @@ bool fdrelease(FdIn& f, bool mapped_, std::uint64_t looked) {
   struct stat st;
   return !f.cut && !(fstat(f.fd, &st) == 0 && std::uint64_t(st.st_size) < f.first);
 }
-
-bool fdagain(FdIn& f) {
-  struct stat st;
-  off_t at;
-  if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || (at = lseek(f.fd, 0, SEEK_CUR)) < 0)
-    return false;
-  f.resume = std::uint64_t(at);
-  return lseek(f.fd, off_t(f.start), SEEK_SET) >= 0;
-}
-
-void fdresume(const FdIn& f) { lseek(f.fd, off_t(f.resume), SEEK_SET); }
 
 long fdwrite(void* ctx, const char* buf, std::size_t n) {
   if (inputcut()) {
@@ -505,7 +493,7 @@ bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n) {
   return true;
 }
 
-std::string_view reason() { return why; }
+std::string_view failreason() { return why; }
 
 // Files updated in place.
 
@@ -687,7 +675,7 @@ int templink(Updated& u) {
   return -1;
 }
 
-bool tempkeep(Updated& u, Role role, std::uint64_t& digest) {
+bool tempattributes(Updated& u, Role role, std::uint64_t& digest) {
   int fd = journal(u, role).fd;
   const FileState& s = u.start;
   char ids[64];

@@ -36,7 +36,7 @@ int filter(const ProcessorProfile& p, const Command& c, Io& io) {
   if (c.check) {
     // The output is compared with the input as it stands in the file.
     std::uint64_t at, size;
-    if (!fileat(in, at, size)) {
+    if (!isregularfd(in, at, size)) {
       complain(p.name, {"standard input: --check compares a merge with its input, which must be "
                         "a file: use < FILE or -i FILE"});
       return exitfault;
@@ -53,7 +53,7 @@ int filter(const ProcessorProfile& p, const Command& c, Io& io) {
   Source src = fdsource(fin, in);
   ioinit(io, src, c.check ? comparesink(cmp) : Sink{fdwrite, &out, fdwritev});
   Outcome o = run(p, c.assembler, io);
-  AfterRun after = afterrun(io, fin, o, c.assembler.suffix);
+  AfterRun after = afterrun(io, fin, o);
   if (c.check && o.fault == Fault::None) compareend(cmp);
   if (c.check && cmp.fault == CompareFault::Read) {
     complain(p.name, {"standard input: ", std::strerror(cmp.error)});
@@ -72,24 +72,26 @@ int filter(const ProcessorProfile& p, const Command& c, Io& io) {
                       " ended the input; what follows it was not read"});
   }
   // Input was read, and nothing of it merged: most likely the user meant
-  // a merge. Empty input and a terminal ask for the instructions. In a
-  // merge, a section of this assembler in front of [EXTENSIONS] is told.
+  // a merge, and the line most likely meant is named. Empty input and a
+  // terminal ask for the instructions. In a merge, the lines in front of
+  // [EXTENSIONS] that an INI reader may read instead are told.
   const std::string_view why =
       c.check ? "no [EXTENSIONS] line (it must begin the line, in capitals): a run would write "
                 "instructions instead of a merge"
               : "no [EXTENSIONS] line (it must begin the line, in capitals): instructions written "
                 "instead of a merge";
-  if (after.miss.line > 0)
-    tellnearmiss(p.name, "standard input", after.miss, o.merged ? infront : "is ",
-                 o.merged ? "" : why);
-  else if (!o.merged && o.readline)
+  if (o.merged)
+    tellinfront(p.name, "standard input", o.infront);
+  else if (o.infront.meant.line > 0)
+    tellline(p.name, "standard input", o.infront.meant, "is ", why);
+  else if (o.hadline)
     complain(p.name, {"standard input: ", why});
   if (c.verbose) {
-    Done done = !o.merged  ? (c.check ? Done::WouldWrite : Done::Instructions)
-                : !c.check ? Done::Merged
-                : cmp.differs ? Done::WouldUpdate
-                              : Done::UpToDate;
-    tellrun(p.name, "standard input", done, o);
+    RunResult done = !o.merged  ? (c.check ? RunResult::WouldWrite : RunResult::Instructions)
+                : !c.check ? RunResult::Merged
+                : cmp.differs ? RunResult::WouldUpdate
+                              : RunResult::UpToDate;
+    sayresult(p.name, "standard input", done, o);
   }
   if (c.check) return cmp.differs ? exitchange : exitok;
   return o.status;

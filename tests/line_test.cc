@@ -102,7 +102,7 @@ TEST(Line, LongLineHeadIsItsBeginning) {
   InMemory m(line, {.chunk = 1000});
   Io* io = m.io.get();
   ASSERT_TRUE(linenext(*io));
-  EXPECT_FALSE(io->in.whole);
+  EXPECT_FALSE(io->in.headiswhole);
   EXPECT_GE(linehead(*io).size(), bufsize - 1);
   EXPECT_TRUE(linehead(*io).starts_with("[EXTxxx"));
   EXPECT_FALSE(lineempty(*io));

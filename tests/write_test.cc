@@ -34,7 +34,7 @@ TEST(Write, RunsAndTextInOrder) {
           want += "\r\n";
         }
         // As before a mapped input's window moves.
-        if (at / mapsize != (at - n) / mapsize) letgo(w);
+        if (at / mapsize != (at - n) / mapsize) releaseinput(w);
       }
       ASSERT_TRUE(writeflush(w));
       EXPECT_TRUE(samebytes(m.text, want)) << round << pieces;
@@ -73,7 +73,7 @@ TEST(Write, EdgesOfTheBufferAndOfThePieces) {
       {"CR LF line ends behind a buffer with one byte of room",
        [&](Writer& w) {
          const std::string fill(bufsize - 1, 'f');
-         settleeol(w, true);
+         eolsettle(w, true);
          put(w, fill);
          puteols(w, 3);
          return fill + "\r\n\r\n\r\n";
