@@ -73,9 +73,13 @@ static_assert(viewsize >= 8 + maxsuffix + 8, "a view holds every pattern and ent
 // front of where the pass ends, and `note` is called with the head of
 // each line noted and the line feeds in front of it.
 template <MarkForm M, MarkForm D, class Decide, class Note>
-void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& emptypending,
-          bool& inoldsection, std::uint64_t& altered, Decide decide,
+void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& emptypendingin,
+          bool& inoldsectionin, std::uint64_t& alteredin, Decide decide,
           [[maybe_unused]] std::uint64_t& lines, [[maybe_unused]] Note note) {
+  // The counts and the state as local values, which the stores of output
+  // bytes cannot change, given back at the end.
+  std::uint64_t emptypending = emptypendingin, altered = alteredin;
+  bool inoldsection = inoldsectionin;
   const char* const start = unread(io.in);
   const char* const e = windowend(io.in);
   const std::size_t eolsize = io.in.crlf ? 2 : 1;
@@ -203,6 +207,9 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
   }
   if constexpr (M.lines) lines += outside.linesbefore(at) - std::uint64_t(stopped - stop) / eolsize;
   readpast(io.in, stop);
+  emptypendingin = emptypending;
+  alteredin = altered;
+  inoldsectionin = inoldsection;
 }
 
 // Calls f with std::true_type or std::false_type, as `flag` is: for a
@@ -314,7 +321,8 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& emptypending,
   for (std::size_t i = 0; i < std::size(entryfirsts); i++)
     m.further[i] = entryfurther(entryfirsts[i], assembler);
   bool inoldsection = false;
-  auto decide = [&](std::string_view head, bool) {
+  // What it decides with, copied: no byte the pass writes can change it.
+  auto decide = [assembler](std::string_view head, bool) {
     // An empty line and a header are the caller's.
     Verdict v = entryverdict(head, assembler);
     return v == Verdict::Empty || v == Verdict::Header ? Verdict::Stop : v;
@@ -334,9 +342,10 @@ void sectionpass(Io& io, const HeaderPattern& old, std::uint64_t& emptypending, 
   // ends it; there bare line feeds go with the rest.
   const Marks m = soughtmarks(unread(io.in), old, io.in.crlf);
   const Marks marksinside = linesbeginning(unread(io.in), {&headerbyte, 1});
-  const PatternWord word = patternword(old.pattern);
-  auto decide = [&](std::string_view head, bool) {
-    return matchesword(head, old.pattern, old.follows, word) ? Verdict::Section : Verdict::Keep;
+  // What it decides with, copied: no byte the pass writes can change it.
+  auto decide = [pattern = old.pattern, follows = old.follows,
+                 word = patternword(old.pattern)](std::string_view head, bool) {
+    return matchesword(head, pattern, follows, word) ? Verdict::Section : Verdict::Keep;
   };
   std::uint64_t nolines = 0;
   auto nonote = [](std::string_view, std::uint64_t) {};
