@@ -15,8 +15,9 @@ namespace {
 // A file made of the kinds of line that the fast ways treat apart, in a
 // random order: entries that are kept, commented out or dropped, headers
 // of this assembler and others', empty lines, and lines that end in CR LF
-// or in a bare LF.
-std::string mixed(unsigned seed, bool crlf, std::size_t size) {
+// or in a bare LF. Without `headers`, none but the first: all of it is the
+// "[EXTENSIONS]" section, over many windows.
+std::string mixed(unsigned seed, bool crlf, std::size_t size, bool headers = true) {
   static const char* const kinds[] = {
       "C=CPP",     "ASM=AS77",     ";For AS77 (x)", ";For AS74 (x)", "asi=AS74", ";ASM=AS74",
       "A",         ";",            "a=1",           "[AS74]",        "[AS74CONFIG]",
@@ -26,7 +27,9 @@ std::string mixed(unsigned seed, bool crlf, std::size_t size) {
   std::mt19937 rng(seed);
   std::string s = crlf ? "[EXTENSIONS]\r\n" : "[EXTENSIONS]\n";
   while (s.size() < size) {
-    s += kinds[rng() % std::size(kinds)];
+    const char* kind = kinds[rng() % std::size(kinds)];
+    if (!headers && kind[0] == '[') continue;
+    s += kind;
     // Now and then the other line end.
     bool other = rng() % 8 == 0;
     s += crlf != other ? "\r\n" : "\n";
@@ -35,9 +38,9 @@ std::string mixed(unsigned seed, bool crlf, std::size_t size) {
 }
 
 TEST(Pass, FastWaysWriteWhatTheLineByLineWayWrites) {
-  for (unsigned seed = 1; seed <= 6; seed++) {
+  for (unsigned seed = 1; seed <= 8; seed++) {
     for (bool crlf : {false, true}) {
-      std::string in = mixed(seed, crlf, 3 * mapsize + 1234);
+      std::string in = mixed(seed, crlf, 3 * mapsize + 1234, seed <= 6);
       // Now and then input ends at a Ctrl-Z, anywhere in a window.
       if (seed % 2 == 0) in[in.size() / seed + seed * 7] = '\x1a';
       // Read a byte at a time, the fast ways see a line at most; looked at
