@@ -55,6 +55,27 @@ TEST(Pass, FastWaysWriteWhatTheLineByLineWayWrites) {
   }
 }
 
+// A line to comment out that the window ends in, or a Ctrl-Z, further on
+// than the view of its first bytes: the fast way leaves it to the caller,
+// which comments it out once.
+TEST(Pass, LinesToCommentOutThatTheWindowOrACtrlZCuts) {
+  for (bool crlf : {false, true}) {
+    const std::string eol = crlf ? "\r\n" : "\n";
+    std::string in = "[EXTENSIONS]" + eol;
+    // The first window ends 100 bytes into a line of 300.
+    while (in.size() < mapsize - 100) in += "C=CPP" + eol;
+    in.resize(mapsize - 100 - eol.size(), 'c');
+    in += eol + "ASM=AS77" + std::string(292, 'x') + eol;
+    while (in.size() < 2 * mapsize) in += "asi=AS10" + eol;
+    const std::string cut = in + "ASM=AS10 (cut short)\x1a" + std::string(200, 'z') + eol;
+    for (const std::string& text : {in, cut}) {
+      std::string slow = runmem(profilem8, text, {.chunk = 1}).out;
+      EXPECT_TRUE(samebytes(runmem(profilem8, text, {.mapped = true}).out, slow)) << crlf;
+      EXPECT_EQ(slow.find(";;"), std::string::npos);
+    }
+  }
+}
+
 TEST(Pass, WritesAreLargePiecesWhateverTheInput) {
   // Old sections to remove between every few lines: each removal ends a run
   // of passed-on input.
