@@ -414,7 +414,7 @@ static long writepieces(void* ctx, const Piece* pieces, int n) {
 }
 long (*const fdwritev)(void*, const Piece*, int) = writepieces;
 
-long fdread(int fd, char* buf, std::size_t n) {
+static long fdread(int fd, char* buf, std::size_t n) {
   for (;;) {
     ssize_t r = read(fd, buf, n);
     if (r >= 0) return long(r);

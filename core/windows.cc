@@ -372,7 +372,7 @@ long fdwrite(void* ctx, const char* buf, std::size_t n) {
 // Pieces are gathered into the buffer and written as one.
 long (*const fdwritev)(void*, const Piece*, int) = nullptr;
 
-long fdread(int fd, char* buf, std::size_t n) {
+static long fdread(int fd, char* buf, std::size_t n) {
   int r = _read(fd, buf, unsigned(n > 1u << 30 ? 1u << 30 : n));
   if (r < 0) setwhyerrno();
   return r;
