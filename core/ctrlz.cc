@@ -2,7 +2,7 @@
 
 namespace {
 
-char buf[1 << 16];
+char buf[bufsize];
 
 bool onlyctrlz(const char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; i++)

@@ -329,6 +329,21 @@ bool samefile(int a, int b) {
   return (file || pipe) && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+// Writes all of `s` on `fd`; false with errno set (EIO where nothing more
+// is taken) when it cannot.
+static bool writeall(int fd, std::string_view s) {
+  while (!s.empty()) {
+    ssize_t w = write(fd, s.data(), s.size());
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = EIO;
+      return false;
+    }
+    s.remove_prefix(std::size_t(w));
+  }
+  return true;
+}
+
 void errout(std::string_view s) {
   // A pipe whose reader is gone fails the write, and its signal, held
   // meanwhile, is taken back: the message is dropped, the run goes on.
@@ -337,16 +352,7 @@ void errout(std::string_view s) {
   sigaddset(&brokenpipe, SIGPIPE);
   sigprocmask(SIG_BLOCK, &brokenpipe, &old);
   bool before = sigpending(&waiting) == 0 && sigismember(&waiting, SIGPIPE);
-  bool broken = false;
-  while (!s.empty()) {
-    ssize_t w = write(2, s.data(), s.size());
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      broken = w < 0 && errno == EPIPE;
-      break;
-    }
-    s.remove_prefix(std::size_t(w));
-  }
+  bool broken = !writeall(2, s) && errno == EPIPE;
   int sig;
   if (broken && !before && !sigismember(&old, SIGPIPE) && sigpending(&waiting) == 0 &&
       sigismember(&waiting, SIGPIPE))
@@ -449,7 +455,7 @@ long readat(int fd, char* buf, std::size_t n, std::uint64_t off) {
 
 bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n) {
   bool bykernel = true;
-  char buf[1 << 16];
+  char buf[bufsize];
   while (n > 0) {
     long r = bykernel ? systemcopy(from, off, to, n) : -1;
     if (r < 0 && bykernel &&
@@ -460,15 +466,9 @@ bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n) {
     if (!bykernel) {
       r = readat(from, buf, std::size_t(std::min<std::uint64_t>(sizeof buf, n)), off);
       if (r < 0) return false;
-      for (long done = 0; done < r;) {
-        ssize_t w = write(to, buf + done, std::size_t(r - done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-          if (w == 0) errno = EIO;
-          setwhy(errno);
-          return false;
-        }
-        done += w;
+      if (!writeall(to, {buf, std::size_t(r)})) {
+        setwhy(errno);
+        return false;
       }
     }
     if (r < 0) {

@@ -326,13 +326,18 @@ bool samefile(int a, int b) {
          x.created.QuadPart == y.created.QuadPart && x.written.QuadPart == y.written.QuadPart;
 }
 
-// Writes `s` on standard error as it stands.
-static void errbytes(std::string_view s) {
+// Writes all of `s` on `fd` as it stands; false with errno set (EIO where
+// nothing more is taken) when it cannot.
+static bool writeall(int fd, std::string_view s) {
   while (!s.empty()) {
-    int w = _write(2, s.data(), unsigned(s.size()));
-    if (w <= 0) return;
+    int w = _write(fd, s.data(), unsigned(s.size() > 1u << 30 ? 1u << 30 : s.size()));
+    if (w <= 0) {
+      if (w == 0) errno = EIO;
+      return false;
+    }
     s.remove_prefix(std::size_t(w));
   }
+  return true;
 }
 
 void errout(std::string_view s) {
@@ -348,10 +353,10 @@ void errout(std::string_view s) {
   }
   // Elsewhere the UTF-8 bytes, each line feed behind a carriage return.
   for (std::size_t nl; (nl = s.find('\n')) != std::string_view::npos; s.remove_prefix(nl + 1)) {
-    errbytes(s.substr(0, nl > 0 && s[nl - 1] == '\r' ? nl - 1 : nl));
-    errbytes("\r\n");
+    writeall(2, s.substr(0, nl > 0 && s[nl - 1] == '\r' ? nl - 1 : nl));
+    writeall(2, "\r\n");
   }
-  errbytes(s);
+  writeall(2, s);
 }
 
 Source fdsource(FdIn& f, int fd) {
@@ -670,7 +675,7 @@ bool backupplace(const Updated& u) {
 }
 
 bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n) {
-  static char buf[1 << 16];
+  static char buf[bufsize];
   while (n > 0) {
     long r = readat(from, buf, std::size_t(n < sizeof buf ? n : sizeof buf), off);
     if (r < 0) return false;
@@ -679,14 +684,9 @@ bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n) {
       setwhyerrno();
       return false;
     }
-    for (long done = 0; done < r;) {
-      int w = _write(to, buf + done, unsigned(r - done));
-      if (w <= 0) {
-        if (w == 0) errno = EIO;
-        setwhyerrno();
-        return false;
-      }
-      done += w;
+    if (!writeall(to, {buf, std::size_t(r)})) {
+      setwhyerrno();
+      return false;
     }
     off += std::uint64_t(r);
     n -= std::uint64_t(r);
