@@ -4,6 +4,7 @@
 
 #include "core/filesystem.h"
 #include "core/platform.h"
+#include "core/texts.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -452,7 +453,7 @@ int openfile(Updated& u, const char* name) {
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    setwhy("not a regular file");
+    setwhy(msg::notregularfile);
     CloseHandle(h);
     return -1;
   }
@@ -592,7 +593,7 @@ bool tempattributes(Updated& u, Role role, std::uint64_t& digest) {
   // and creation time; it does not replace a read-only file.
   digest = u.start.attributes;
   if (role == Role::New && (u.start.mode & FILE_ATTRIBUTE_READONLY)) {
-    setwhy("it is read-only, and a read-only file is not replaced; clear that first");
+    setwhy(msg::readonlyclear);
     return false;
   }
   return true;
@@ -664,11 +665,11 @@ bool backupplace(const Updated& u) {
   DWORD attrs = GetFileAttributesW(path);
   if (attrs == INVALID_FILE_ATTRIBUTES) return true;
   if (attrs & FILE_ATTRIBUTE_DIRECTORY) {
-    setwhy("it is a folder");
+    setwhy(msg::isafolder);
     return false;
   }
   if (attrs & FILE_ATTRIBUTE_READONLY) {
-    setwhy("it is read-only, and a read-only file is not replaced");
+    setwhy(msg::readonly);
     return false;
   }
   return true;
