@@ -195,11 +195,9 @@ int keepold(const Job& j) {
   if (!backupplace(u))
     return j.fail({j.file, msg::cannotmakebackupfile, j.bak, ": ", failreason()});
   char bak[nameroom + 4];
-  std::snprintf(bak, sizeof bak, "%s.bak", u.given.name);
+  bakname(u, bak);
   if (FileState b; journalstate(u, Role::Old, bak, b) && samefile(b, u.start))
-    return j.fail({j.file, msg::cannotmakebackupfile, j.bak,
-                   ": ",
-                   msg::backupisfile});
+    return j.fail({j.file, msg::cannotmakebackupfile, j.bak, ": ", msg::backupisfile});
   // The new name changes the file's change time, and with it the trace of
   // a change made meanwhile: whether the file is still as it was is known
   // now, just before.
@@ -340,7 +338,7 @@ int inplace(const ProcessorProfile& p, const Command& c, const char* name, Io& i
   if (const char* what = whatisit(name, isinput))
     return j.fail({j.file, msg::itis, what, msg::onlyregularfile,
                    isinput ? msg::isstandardinput : ""});
-  std::snprintf(j.bak, sizeof j.bak, "%.4096s.bak", name);
+  std::snprintf(j.bak, sizeof j.bak, "%.4096s%s", name, baksuffix);
   closefile(u);
   int status = openlocked(j, name);
   if (status == exitok) status = readjournal(j);

@@ -294,11 +294,6 @@ bool handover(Updated& u, Role role, Make make) {
 // cannot flush a folder.
 void syncfolder(int dir) { fsync(dir); }
 
-// The name given with ".bak" behind it.
-void bakname(const Updated& u, char (&bak)[nameroom + 4]) {
-  std::snprintf(bak, sizeof bak, "%s.bak", u.given.name);
-}
-
 }  // namespace
 
 void systemargs(int&, char**&) {}

@@ -234,7 +234,7 @@ const Place& placeof(const Updated& u, Role role) { return role == Role::New ? u
 // The path of the name given with ".bak" behind it.
 bool bakpath(const Updated& u, wchar_t (&path)[widemax]) {
   char bak[nameroom + 4];
-  std::snprintf(bak, sizeof bak, "%s.bak", u.given.name);
+  bakname(u, bak);
   return pathin(u.given, bak, path);
 }
 
@@ -655,7 +655,7 @@ void tempdrop(Updated& u, Role role) {
 
 bool backupplace(const Updated& u) {
   char bak[nameroom + 4];
-  std::snprintf(bak, sizeof bak, "%s.bak", u.given.name);
+  bakname(u, bak);
   if (namelength(bak) > namemax) {
     setwhy(DWORD(ERROR_FILENAME_EXCED_RANGE));
     return false;
