@@ -1,11 +1,12 @@
 // Every text of the messages the programs write on standard error, each
-// said once: the messages are made of these, names and numbers, and the
-// ": " and quotes between them. The manual's DIAGNOSTICS names every one
-// (tests/manual_test.cc reads this file).
+// said once: the messages are made of these, names, numbers, the system's
+// reasons and the ": " and quotes between them. The manual's DIAGNOSTICS
+// names every one (tests/manual_test.cc reads this file).
 #ifndef TINTLIST_CORE_TEXTS_H
 #define TINTLIST_CORE_TEXTS_H
 
 namespace msg {
+
 // A wrong command line.
 inline constexpr char optionopen[] = "option '";
 inline constexpr char needsafile[] = "' needs a file name";
@@ -80,8 +81,8 @@ inline constexpr char cannotlock[] = "cannot lock it";
 inline constexpr char replacedagain[] = ": it was replaced again and again while it was opened";
 inline constexpr char foundleft[] = ": found ";
 inline constexpr char foundoldtext[] =
-    ", the old text of a run that was stopped after it had updated the file; an update makes "
-    "it ";
+    ", the old text of a run that was stopped after it had updated the file; "
+    "an update makes it ";
 inline constexpr char foundtemporary[] =
     ", a temporary file left by a run that was stopped; an update removes it";
 inline constexpr char removedleft[] = ": removed ";
