@@ -8,10 +8,17 @@
 #include <cstring>
 #include <string_view>
 
+// The header of the section that names the assembler of each file type.
+inline constexpr std::string_view extensionsheader = "[EXTENSIONS]";
+
+// What follows an assembler's name in the headers of its sections: in its
+// keyword section's, "]"; in its colour section's, "CONFIG]".
+inline constexpr std::string_view keywordsend = "]", coloursend = "CONFIG]";
+
 // What may follow the pattern in the line sought.
 enum class Follows {
   Anything,
-  SectionEnd,  // "]" or "CONFIG]", which end the name of a section of this assembler
+  SectionEnd,  // keywordsend or coloursend: a section of an assembler
 };
 
 // The line the copier looks for: one that begins with `pattern`, followed as `follows` says.
@@ -36,7 +43,7 @@ inline bool begins(std::string_view line, std::string_view text) {
 
 // Whether `rest`, what follows the pattern in a line, is what `follows` asks for.
 inline bool followsright(std::string_view rest, Follows follows) {
-  return follows == Follows::Anything || begins(rest, "]") || begins(rest, "CONFIG]");
+  return follows == Follows::Anything || begins(rest, keywordsend) || begins(rest, coloursend);
 }
 
 inline bool matches(std::string_view line, std::string_view pattern, Follows follows) {

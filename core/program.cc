@@ -14,10 +14,10 @@
 #include "core/message.h"
 #include "core/platform.h"
 #include "core/report.h"
+#include "core/texts.h"
 
 namespace {
 
-const char* const cutshort = "the file was cut short while it was read";
 
 // Writes the text `write` makes on descriptor `fd`, through `w`: the usage
 // text, the help, the version.
@@ -37,15 +37,13 @@ int filter(const ProcessorProfile& p, const Command& c, Io& io) {
     // The output is compared with the input as it stands in the file.
     std::uint64_t at, size;
     if (!isregularfd(in, at, size)) {
-      complain(p.name, {"standard input: --check compares a merge with its input, which must be "
-                        "a file: use < FILE or -i FILE"});
+      complain(p.name, {msg::checkneedsafile});
       return exitfault;
     }
     compareinit(cmp, in, size > at ? size - at : 0, &io.in, nullptr, nullptr);
     cmp.base = at;
   } else if (samefile(in, out)) {
-    complain(p.name, {"standard input and standard output are the same file; "
-                      "write the result to another file"});
+    complain(p.name, {msg::inputisoutput});
     return exitfault;
   }
   if (!c.check) pipewindow(out);
@@ -56,42 +54,37 @@ int filter(const ProcessorProfile& p, const Command& c, Io& io) {
   AfterRun after = afterrun(io, fin, o);
   if (c.check && o.fault == Fault::None) compareend(cmp);
   if (c.check && cmp.fault == CompareFault::Read) {
-    complain(p.name, {"standard input: ", std::strerror(cmp.error)});
+    complain(p.name, {msg::stdinprefix, std::strerror(cmp.error)});
     return exitfault;
   }
   if (o.fault != Fault::None) {
-    complain(p.name, {o.fault == Fault::Write ? "standard output: " : "standard input: ",
-                      o.fault == Fault::CutShort ? cutshort : std::strerror(o.error)});
+    complain(p.name, {o.fault == Fault::Write ? msg::stdoutprefix : msg::stdinprefix,
+                      o.fault == Fault::CutShort ? msg::cutshort : std::strerror(o.error)});
     return exitfault;
   }
   if (after.stray > 0) {
     // The output stands as the run made it: a filter cannot take back
     // what it wrote. The user is told what it left out.
     char at[24];
-    complain(p.name, {"standard input: the Ctrl-Z at offset ", decimal(at, after.ctrlz),
-                      " ended the input; what follows it was not read"});
+    complain(p.name, {msg::stdinctrlz, decimal(at, after.ctrlz), msg::endedtheinput});
   }
   // Input was read, and nothing of it merged: most likely the user meant
   // a merge, and the line most likely meant is named. Empty input and a
   // terminal ask for the instructions. In a merge, the lines in front of
   // [EXTENSIONS] that an INI reader may read instead are told.
-  const std::string_view why =
-      c.check ? "no [EXTENSIONS] line (it must begin the line, in capitals): a run would write "
-                "instructions instead of a merge"
-              : "no [EXTENSIONS] line (it must begin the line, in capitals): instructions written "
-                "instead of a merge";
+  const std::string_view why = c.check ? msg::noextensionswould : msg::noextensionswritten;
   if (o.merged)
-    tellinfront(p.name, "standard input", o.infront);
+    tellinfront(p.name, msg::stdinname, o.infront);
   else if (o.infront.meant.line > 0)
-    tellline(p.name, "standard input", o.infront.meant, "is ", why);
+    tellline(p.name, msg::stdinname, o.infront.meant, msg::thenis, why);
   else if (o.hadline)
-    complain(p.name, {"standard input: ", why});
+    complain(p.name, {msg::stdinprefix, why});
   if (c.verbose) {
     RunResult done = !o.merged  ? (c.check ? RunResult::WouldWrite : RunResult::Instructions)
                 : !c.check ? RunResult::Merged
                 : cmp.differs ? RunResult::WouldUpdate
                               : RunResult::UpToDate;
-    sayresult(p.name, "standard input", done, o);
+    sayresult(p.name, msg::stdinname, done, o);
   }
   if (c.check) return cmp.differs ? exitchange : exitok;
   return o.status;
@@ -116,7 +109,7 @@ int programmain(const ProcessorProfile& p, int argc, char** argv) {
     case Action::Help:
     case Action::Version:
       if (writeto(io.out, 1, p, c.action == Action::Help ? help : version)) return exitok;
-      complain(p.name, {"standard output: ", std::strerror(io.out.error)});
+      complain(p.name, {msg::stdoutprefix, std::strerror(io.out.error)});
       return exitfault;
     case Action::InPlace: {
       // Each file on its own: a failure leaves the others to be updated,
