@@ -19,26 +19,6 @@ namespace {
 const std::string input =
     "[Editor]\nTabSize=8\n\n[EXTENSIONS]\nASM=AS10\nTXT=TEXT\n\n[Colors]\nText=0\n";
 
-// strace in front of a run, with the options `options`.
-std::vector<std::string> strace(const std::vector<std::string>& options) {
-  std::vector<std::string> front = {"strace"};
-  front.insert(front.end(), options.begin(), options.end());
-  front.push_back("--");
-#ifdef TINTLIST_SANITIZED
-  // The leak checker gives up on a traced program and fails the run.
-  front.insert(front.begin(), {"env", "ASAN_OPTIONS=detect_leaks=0"});
-#endif
-  return front;
-}
-
-// Not under an emulator, whose own calls strace would see.
-bool canstrace() {
-  static const bool can = !std::getenv("TINTLIST_RUNNER") &&
-                          runbehind(strace({"-o", "/dev/null"}), "tintlist-m8", {"--version"}, 0)
-                                  .status == 0;
-  return can;
-}
-
 struct Piped {
   Proc run;
   std::string out;
@@ -89,7 +69,7 @@ TEST(Pipes, HoldAWindowOfInput) {
 TEST(Pipes, OnesThatHoldAWindowAreLeftAsTheyAre) {
   if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";
   TempFile log;
-  Piped p = piped(strace({"-o", log.path, "-e", "trace=fcntl"}), "tintlist-m8", int(mapsize));
+  Piped p = piped(strace({"-e", "trace=fcntl"}, log.path), "tintlist-m8", int(mapsize));
   ASSERT_EQ(p.run.status, 0) << p.run.err;
   EXPECT_EQ(p.insize, int(mapsize));
   EXPECT_EQ(p.outsize, int(mapsize));
@@ -102,8 +82,7 @@ TEST(Pipes, RefusedSizesChangeNothing) {
   const std::string expected = runwith("tintlist-m8", input).out;
   for (const char* error : {"EPERM", "EBUSY"}) {
     SCOPED_TRACE(error);
-    Piped p = piped(strace({"-o", "/dev/null", "-e",
-                            std::string("inject=fcntl:error=") + error + ":when=2+2"}),
+    Piped p = piped(strace({"-e", std::string("inject=fcntl:error=") + error + ":when=2+2"}),
                     "tintlist-m8");
     EXPECT_EQ(p.run.status, 0) << p.run.err;
     EXPECT_EQ(p.run.err, "");
