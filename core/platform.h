@@ -33,6 +33,11 @@ void stdbinary();
 bool terminal(int fd);
 // Whether descriptors `a` and `b` are one regular file, or one pipe.
 bool samefile(int a, int b);
+// Where descriptor `fd` is a pipe, lets it hold a window of input
+// (mapsize) where the system allows, so that the programs on its two
+// ends take turns less often, each with larger pieces; anything else is
+// left as it is. fdsource does so for its input.
+void pipewindow(int fd);
 // Writes `s`, message lines, on standard error, all of it if the system
 // lets it; on Windows, at a console, as the wide text of its UTF-8, and
 // otherwise as UTF-8 with CR LF line ends. What cannot be written (a pipe

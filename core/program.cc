@@ -46,6 +46,7 @@ int filter(const ProcessorProfile& p, const Command& c, Io& io) {
     complain(p.name, {msg::inputisoutput});
     return exitfault;
   }
+  if (!c.check) pipewindow(out);
   FdIn fin;
   Source src = fdsource(fin, in);
   ioinit(io, src, c.check ? comparesink(cmp) : Sink{fdwrite, &out, fdwritev});

@@ -327,6 +327,9 @@ bool samefile(int a, int b) {
          x.created.QuadPart == y.created.QuadPart && x.written.QuadPart == y.written.QuadPart;
 }
 
+// A pipe's size is set by the program that makes it.
+void pipewindow(int) {}
+
 // Writes all of `s` on `fd` as it stands; false with errno set (EIO where
 // nothing more is taken) when it cannot.
 static bool writeall(int fd, std::string_view s) {
