@@ -326,6 +326,19 @@ bool samefile(int a, int b) {
          x.created.QuadPart == y.created.QuadPart && x.written.QuadPart == y.written.QuadPart;
 }
 
+bool samefile(const char* name, int fd) {
+  static wchar_t wname[widemax];
+  if (!widen(name, wname, widemax)) return false;
+  HANDLE h = CreateFileW(wname, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  Identity x, y;
+  bool same = identify(h, x) && identify(oshandle(fd), y) && x.volume == y.volume &&
+              std::memcmp(x.id, y.id, sizeof x.id) == 0;
+  CloseHandle(h);
+  return same;
+}
+
 // Writes `s` on standard error as it stands.
 static void errbytes(std::string_view s) {
   while (!s.empty()) {
@@ -424,8 +437,12 @@ std::size_t namelength(std::string_view s) {
 
 const char* whatisit(const char*, bool&) { return nullptr; }
 
-int openfile(Updated& u, const char* name) {
+namespace {
+
+// openfile and openoutput: with `maybe`, a name that leads to no file.
+int opennamed(Updated& u, const char* name, bool maybe) {
   closefile(u);
+  u.missing = false;
   static wchar_t wname[widemax], full[widemax], final[widemax];
   if (!widen(name, wname, widemax)) return -1;
   // The \\?\ form, which no path length limits.
@@ -451,7 +468,14 @@ int openfile(Updated& u, const char* name) {
   HANDLE h = CreateFileW(full, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    setwhy(GetLastError());
+    DWORD e = GetLastError();
+    if (maybe && e == ERROR_FILE_NOT_FOUND) {
+      // The new file goes where the name says.
+      u.file = u.given;
+      u.missing = true;
+      return 1;
+    }
+    setwhy(e);
     return -1;
   }
   BY_HANDLE_FILE_INFORMATION info;
@@ -477,6 +501,12 @@ int openfile(Updated& u, const char* name) {
   }
   return 1;
 }
+
+}  // namespace
+
+int openfile(Updated& u, const char* name) { return opennamed(u, name, false); }
+
+int openoutput(Updated& u, const char* name) { return opennamed(u, name, true); }
 
 int lockfile(Updated& u, bool shared, int ms) {
   HANDLE h = oshandle(u.fd);
@@ -624,7 +654,10 @@ bool tempcommit(Updated& u, Role role) {
   // on some systems. Once the new text is in place, the old is kept
   // whatever follows.
   EnterCriticalSection(&lock);
-  BOOL ok = role == Role::New
+  // A file that was missing is moved in only while none has its name.
+  BOOL ok = role == Role::New && u.missing
+                ? MoveFileExW(p.path, dest, MOVEFILE_WRITE_THROUGH)
+            : role == Role::New
                 ? ReplaceFileW(dest, p.path, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                 : MoveFileExW(p.path, dest, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   DWORD e = GetLastError();
@@ -639,6 +672,7 @@ bool tempcommit(Updated& u, Role role) {
   LeaveCriticalSection(&lock);
   if (!ok) {
     setwhy(e);
+    errno = e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS ? EEXIST : EACCES;
     return false;
   }
   return true;
@@ -703,5 +737,26 @@ bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n) {
   }
   return true;
 }
+
+int scratchfile() {
+  static wchar_t dir[MAX_PATH + 1], name[MAX_PATH + 1];
+  if (GetTempPathW(DWORD(std::size(dir)), dir) == 0 || GetTempFileNameW(dir, L"tin", 0, name) == 0) {
+    errno = EACCES;
+    return -1;
+  }
+  // Removed by the system once it is closed, however the program ends.
+  HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DeleteFileW(name);
+    errno = EACCES;
+    return -1;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+  if (fd < 0) CloseHandle(h);
+  return fd;
+}
+
+void scratchclose(int fd) { _close(fd); }
 
 std::string_view reason() { return why; }
