@@ -88,6 +88,42 @@ void linecopyslow(Io& io) {
 
 void linedropslow(Io& io) { linerest(io, false); }
 
+void linecopyraw(Io& io, std::size_t skip) {
+  Reader& r = io.in;
+  if (!io.out.settled && r.whole) {
+    std::size_t stop = r.eol ? r.next - 1 : r.next;
+    settlelineends(io, (stop > r.beg && r.buf[stop - 1] == '\r') || (!r.eol && systemcrlf));
+  }
+  if (skip > r.head) skip = r.head;
+  if (r.whole) {
+    putinput(io.out, {r.buf + r.beg + skip, r.next - r.beg - skip});
+    linepast(r);
+    return;
+  }
+  // Longer than the buffer: its head, then the rest as it comes, each
+  // piece with its carriage return and the line feed that ends it.
+  putinput(io.out, linehead(io).substr(skip));
+  linepast(r);
+  for (;;) {
+    std::string_view piece;
+    bool cr;
+    bool ended = restpiece(r, &piece, &cr);
+    if (ended) {
+      settlelineends(io, cr || (!r.eol && systemcrlf));
+      followeol(io);
+    }
+    putinput(io.out, {piece.data(), piece.size() + (ended && r.eol)});
+    if (ended) return;
+    more(io);
+    if (iofailed(io)) return;
+  }
+}
+
+void linefill(Io& io) {
+  while (!iofailed(io) && !io.in.ended && more(io)) {
+  }
+}
+
 bool ioflush(Io& io) {
   writeflush(io.out);
   return !iofailed(io);

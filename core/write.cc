@@ -103,7 +103,7 @@ static void gather(Writer& w, const char* p, std::size_t n) {
 static void endrun(Writer& w) {
   if (w.runend == w.runbeg) return;
   std::size_t n = std::size_t(w.runend - w.runbeg);
-  if (w.sink.writev && n >= longrun) {
+  if (w.sink.writev && (n >= longrun || w.sink.inputapart)) {
     // Room for the part of lineout in front, the run, and the rest of
     // lineout when they go out.
     if (w.npieces + 3 > maxpieces) drain(w);

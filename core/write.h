@@ -54,6 +54,10 @@ struct Sink {
   long (*write)(void* ctx, const char* buf, std::size_t n);
   void* ctx;
   long (*writev)(void* ctx, const Piece* pieces, int n) = nullptr;
+  // With writev: every run of input, however short, goes out as a piece
+  // where it stands, so that the sink can tell input passed on from the
+  // rest by where its bytes are.
+  bool inputapart = false;
 };
 
 // Its buffer comes last, so that its other fields stand beside the
