@@ -32,8 +32,11 @@ struct Command {
   std::vector<const char*> files;  // InPlace: the files to update, in order
   bool backup = false;             // InPlace: keep each one's old content as FILE.bak
   // Write nothing: tell whether a merge would change. Wrong: whether
-  // --check stands on the command line, which makes its status 2.
+  // --check or --diff stands on the command line, which makes its status 2.
   bool check = false;
+  bool diff = false;               // as check, and the change shown as a unified diff
+  bool remove = false;             // take this assembler out of the file instead of merging it
+  const char* output = nullptr;    // the file the output goes to in place of standard output
   bool verbose = false;            // tell what was done to each file
   // Wrong: the parts of one message line, such as "unknown option '",
   // "--bogus", "'", and a hint where the mistake is plain.
@@ -45,10 +48,11 @@ struct Command {
 using FileExists = bool (*)(const char* name);
 
 // Reads the command line as getopt_long does. Options (-i FILE, -iFILE,
-// --in-place FILE, --in-place=FILE, -b, --backup, --check, -v, --verbose,
-// -h, --help, --version; short ones bundled, long ones shortened to a
-// unique beginning) may stand anywhere, and "--" ends them; --help and --version act as soon as they
-// are met. With variants, the first argument that is not an option names
+// --in-place FILE, --in-place=FILE, -b, --backup, --check, --diff,
+// --remove, -o FILE and its forms as -i's, -v, --verbose, -h, --help,
+// --version; short ones bundled, long ones shortened to a unique
+// beginning) may stand anywhere, and "--" ends them; --help and --version
+// act as soon as they are met. With variants, the first argument that is not an option names
 // the variant, compared over its whole length with a to z equal to A to Z,
 // and is shown as typed; without one the default variant serves. Each -i
 // names a file to update, and with -i every other argument does too, in
@@ -57,7 +61,10 @@ using FileExists = bool (*)(const char* name);
 // begins with "-" is wrong ("-i -- -x" and "--in-place=-x" name the file
 // "-x"), and so is one attached to -i ("-iX", "-biX") that `exists` (null:
 // none exists) finds no file of. With variants, a second one is wrong, and
-// with -i so is an argument behind the variant that names no file.
+// with -i so is an argument behind the variant that names no file. -o
+// names the file where standard output's bytes would go: wrong where
+// nothing goes there (with -i or --check, but for --diff's diffs), and
+// given twice.
 void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, Command& c,
                  FileExists exists = nullptr);
 

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "core/compare.h"
+#include "core/diff.h"
 #include "core/journal.h"
 #include "core/merge.h"
 #include "core/message.h"
+#include "core/removal.h"
 #include "core/report.h"
+#include "core/unmerge.h"
 
 namespace {
 
@@ -25,6 +28,7 @@ struct Job {
   std::string_view file;  // the name given
   Updated& u;
   char bak[4096 + 8];     // the name given with ".bak" behind it, as messages name it
+  Writer* shown = nullptr;  // where --diff shows the change
 
   int fail(std::initializer_list<std::string_view> parts) const {
     complain(p.name, parts);
@@ -56,13 +60,16 @@ std::string shownpath(const Place& at, std::string_view name) {
 // the file locked: a program that held the lock before may have renamed a
 // new file over it. --check shares the lock with other checks. Returns
 // exitok, or the status of the failure it reported.
-int openlocked(const Job& j, const char* name) {
+// With `missing`, a name with no file behind it is no failure: u.missing
+// is set, and nothing is locked.
+int openlocked(const Job& j, const char* name, bool missing = false) {
   Updated& u = j.u;
   bool told = false;
   for (int tries = 0; tries < 1000; tries++) {
-    int opened = openfile(u, name);
+    int opened = missing ? openoutput(u, name) : openfile(u, name);
     if (opened < 0) return j.failed({});
     if (opened == 0) continue;  // a link again, since it was followed
+    if (u.missing) return exitok;
     int locked = lockfile(u, j.c.check, 1000);
     if (locked == 0 && !told) {
       complain(j.p.name, {"waiting for another program that is updating ", j.file});
@@ -228,7 +235,7 @@ int keepold(const Job& j) {
 
 // The new text is written and the same as nothing: it replaces the file,
 // and with -b the old text becomes FILE.bak. Returns the exit status.
-int replace(const Job& j, const Outcome& o) {
+int replace(const Job& j) {
   Updated& u = j.u;
   std::uint64_t digest;
   if (!tempkeep(u, Role::New, digest)) return j.failed({});
@@ -256,8 +263,12 @@ int replace(const Job& j, const Outcome& o) {
     complain(j.p.name, {j.file, ": updated; its ", decimal(n, u.start.links - 1),
                         " other names (hard links) keep the old text"});
   }
-  if (j.c.verbose && status == exitok) tellrun(j.p.name, j.file, Done::Updated, o);
   return status;
+}
+
+// Reads the file again at an offset, for a removal's look ahead.
+long readagain(void* ctx, char* buf, std::size_t n, std::uint64_t off) {
+  return readat(*static_cast<const int*>(ctx), buf, n, off);
 }
 
 // The run on the open file, and what follows from it. Returns the exit
@@ -266,13 +277,17 @@ int update(const Job& j, Io& io) {
   Updated& u = j.u;
   Opener opener{u, j.p.name};
   Compare cmp;
+  Diff diff;
   // With --check the output is only compared: no new file is ever made.
   compareinit(cmp, u.fd, u.start.size, &io.in, j.c.check ? nullptr : opennew, &opener);
+  if (j.c.diff) diffinit(diff, u.fd, 0, u.start.size, &io.in, j.shown, j.file);
   FdIn fin;
   Source src = fdsource(fin, u.fd);
   src.terminal = false;
-  ioinit(io, src, comparesink(cmp));
-  Outcome o = run(j.p, j.c.assembler, io);
+  ioinit(io, src, j.c.diff ? diffsink(diff) : comparesink(cmp));
+  const Ahead ahead{readagain, &u.fd};
+  Removal removal;
+  Outcome o = j.c.remove ? unmerge(j.c.assembler, io, &ahead, removal) : run(j.p, j.c.assembler, io);
   AfterRun after = afterrun(io, fin, o, j.c.assembler.suffix);
   if (o.fault == Fault::CutShort) return j.fail({j.file, ": ", cutshort});
   if (o.fault == Fault::Read) return j.fail({j.file, ": ", std::strerror(o.error)});
@@ -297,7 +312,12 @@ int update(const Job& j, Io& io) {
     return j.fail({j.file, ": the Ctrl-Z at offset ", decimal(at, after.ctrlz),
                    " ends its text, and more follows it; the file was left as it was"});
   if (after.stray < 0) return j.failed({});
-  if (o.fault == Fault::None) compareend(cmp);
+  // A removal changes the file only where it takes something out.
+  const bool removes = !j.c.remove || removal.any();
+  if (o.fault == Fault::None && j.c.diff && !diffend(diff, removes))
+    return j.fail({j.file, diff.fault == DiffFault::Read ? ": " : ": cannot hold the diff in a temporary file: ",
+                   diff.fault == DiffFault::Read && diff.error == EIO ? cutshort : std::strerror(diff.error)});
+  if (o.fault == Fault::None && !j.c.diff) compareend(cmp);
   switch (cmp.fault) {
     case CompareFault::Open:
       return j.infolder("cannot create the new file", u.file);
@@ -310,20 +330,108 @@ int update(const Job& j, Io& io) {
   }
   if (o.fault == Fault::Write)
     return j.fail({j.file, ": cannot write the new file: ", std::strerror(o.error)});
-  if (after.miss.line > 0) tellnearmiss(j.p.name, j.file, after.miss, infront);
+  if (after.miss.line > 0 && !j.c.remove) tellnearmiss(j.p.name, j.file, after.miss, infront);
+  if (j.c.remove) tellunowned(j.p.name, j.file, removal);
+  auto tell = [&](Done done) {
+    if (!j.c.verbose) return;
+    if (j.c.remove)
+      tellremoval(j.p.name, j.file, done, removal);
+    else
+      tellrun(j.p.name, j.file, done, o);
+  };
   // The same text again: the file stays as it is, untouched.
-  if (!cmp.differs || j.c.check) {
-    if (j.c.verbose)
-      tellrun(j.p.name, j.file, !cmp.differs ? Done::UpToDate : Done::WouldUpdate, o);
-    return cmp.differs ? exitchange : exitok;
+  const bool differs = j.c.remove ? removes : j.c.diff ? diff.differs : cmp.differs;
+  if (!differs || j.c.check) {
+    tell(!differs ? Done::UpToDate : Done::WouldUpdate);
+    return differs ? exitchange : exitok;
   }
-  return replace(j, o);
+  int status = replace(j);
+  if (status == exitok) tell(Done::Updated);
+  return status;
+}
+
+// The steps of an update that -o's file takes: no backup, nothing told.
+const Command plain{};
+
+bool outputnew(void* ctx, Sink& to, int& tofd) {
+  Output& out = *static_cast<Output*>(ctx);
+  Opener opener{out.u, out.p->name};
+  return opennew(&opener, to, tofd);
 }
 
 }  // namespace
 
-int inplace(const ProcessorProfile& p, const Command& c, const char* name, Io& io, Updated& u) {
-  Job j{p, c, name, u, {}};
+int outputopen(const ProcessorProfile& p, const char* name, Output& out, Sink& to) {
+  out.p = &p;
+  out.name = name;
+  Updated& u = out.u;
+  Job j{p, plain, name, u, {}};
+  if (j.file.empty()) return j.fail({"'': the file name is empty"});
+  bool isinput = false;
+  if (const char* what = whatisit(name, isinput))
+    return j.fail({j.file, ": it is ", what, ", and -o writes only a regular file"});
+  closefile(u);
+  u.missing = false;
+  int status = openlocked(j, name, true);
+  if (status != exitok) return status;
+  if (u.missing) {
+    // A new file, made at once: there is nothing to compare with.
+    Opener opener{u, p.name};
+    int fd;
+    if (!opennew(&opener, to, fd)) return j.infolder("cannot create the new file", u.file);
+    return exitok;
+  }
+  if (samefile(0, u.fd))
+    return j.fail({j.file, ": it is standard input, which -o cannot write: name another file"});
+  if ((status = readjournal(j)) != exitok) return status;
+  if (!readstate(u, u.start)) return j.failed({});
+  // Left untouched when the output is its very text.
+  compareinit(out.cmp, u.fd, u.start.size, nullptr, outputnew, &out);
+  to = comparesink(out.cmp);
+  return exitok;
+}
+
+bool outputis(const Output& out, const char* file) {
+  return !out.u.missing && out.u.fd >= 0 && samefile(file, out.u.fd);
+}
+
+int outputclose(Output& out, bool keep) {
+  Updated& u = out.u;
+  Job j{*out.p, plain, out.name, u, {}};
+  int status = exitok;
+  if (!keep) {
+    // FILE stays as it was.
+  } else if (u.missing) {
+    if (!tempflush(u, Role::New))
+      status = j.failed("cannot write the new file");
+    else if (!tempcommit(u, Role::New))
+      status = errno == EEXIST ? j.fail({j.file, " was made by another program while the output was "
+                                                 "being written; it was left as the other program wrote it"})
+                               : j.infolder("cannot put the new file in place", u.file);
+  } else {
+    compareend(out.cmp);
+    switch (out.cmp.fault) {
+      case CompareFault::Open:
+        status = j.infolder("cannot create the new file", u.file);
+        break;
+      case CompareFault::Read:
+        status = j.fail({j.file, ": ", out.cmp.error == EIO ? cutshort : std::strerror(out.cmp.error)});
+        break;
+      case CompareFault::Write:
+        status = j.fail({j.file, ": cannot write the new file: ", std::strerror(out.cmp.error)});
+        break;
+      case CompareFault::None:
+        if (out.cmp.differs) status = replace(j);
+        break;
+    }
+  }
+  closefile(u);
+  return status;
+}
+
+int inplace(const ProcessorProfile& p, const Command& c, const char* name, Io& io, Updated& u,
+            Writer* shown) {
+  Job j{p, c, name, u, {}, shown};
   if (j.file.empty()) return j.fail({"'': the file name is empty"});
   bool isinput = false;
   if (const char* what = whatisit(name, isinput))
