@@ -35,6 +35,13 @@ std::string farapart() {
   return s;
 }
 
+// `n` lines, `head` and a number each.
+std::string many(const std::string& head, int n) {
+  std::string s;
+  for (int i = 0; i < n; i++) s.append(head).append(std::to_string(i)).append("\n");
+  return s;
+}
+
 // Runs `command` in the shell, in `folder`; its status.
 int shell(const std::string& folder, const std::string& command) {
   return std::system(("cd '" + folder + "' && " + command + " >/dev/null 2>&1").c_str());
@@ -72,6 +79,10 @@ std::vector<Case> cases() {
       {"a change at line 1", "\n\n[EXTENSIONS]\nC=CPP\n", {}},
       {"a change at the last line", "[EXTENSIONS]\n[Other]\nlast\n\n\n", {}},
       {"a removal", merged, {"--remove"}},
+      {"a removal of a file that ends in a Ctrl-Z", "[EXTENSIONS]\nASM=AS74\nlast\x1a", {"--remove"}},
+      // Past what memory holds: a long diff, and a hunk of many changes.
+      {"a long diff", "[EXTENSIONS]\n[AS74]\n" + many("K", 30000), {}},
+      {"a hunk of many changes", "[EXTENSIONS]\n" + many("ASM=AS", 30000), {}},
       {"a removal, CR LF, no line end at the end",
        crlf("[EXTENSIONS]\nC=CPP\nASM=AS74\n\n[AS74]\nA=REG\n\n[Other]\nX=1") + "\r\nlast", {"--remove"}},
   };
@@ -133,6 +144,10 @@ TEST(Diff, Statuses) {
   p = runwith(prog, merged, {"--diff", "--bogus"});
   EXPECT_EQ(p.status, 2);
   EXPECT_EQ(p.out, "");
+  // A side with no lines: the hunk names the line in front of them.
+  EXPECT_EQ(runwith(prog, "[AS74]\nA=REG\n", {"--remove", "--diff"}).out,
+            "--- -\n+++ -\n@@ -1,2 +0,0 @@\n-[AS74]\n-A=REG\n");
+  EXPECT_TRUE(runwith(prog, "", {"--diff"}).out.starts_with("--- -\n+++ -\n@@ -0,0 +1,"));
   // Several files: a diff for each that changes, the worst status.
   Folder d;
   std::string a = d.put("A.INI", merged), b = d.put("B.INI", sample()), c = d.put("C.INI", sample());

@@ -62,6 +62,15 @@ std::vector<Case> cases() {
       {"its sections in front of [EXTENSIONS]",
        "\xEF\xBB\xBF[AS74]\nA=REG\n\n[Editor]\nT=8\n\n[AS74CONFIG]\nASM=1\n[EXTENSIONS]\nC=CPP\n\n\nlast",
        "\xEF\xBB\xBF[Editor]\nT=8\n[EXTENSIONS]\nC=CPP\n\n\nlast", "removed (0 entries, 2 sections)"},
+      // The line ends are those of the first line, however long (longer
+      // than a window of the input too): a
+      // carriage return alone is data.
+      {"a first line longer than the window",
+       std::string(3 << 20, 'x') + "\nA=1\r\n[EXTENSIONS]\nASM=AS74\n\r\n[AS74]\nA=1\n",
+       std::string(3 << 20, 'x') + "\nA=1\r\n[EXTENSIONS]\n\r\n",
+       "ASM belongs to no assembler now: no entry commented out in [EXTENSIONS] names another "
+       "assembler\n"
+       "removed (1 entry, 1 section)"},
       {"nothing to remove", "[Editor]\n[as74]\n[EXTENSIONS]\nASM=AS77\n[AS745]\n\n",
        "[Editor]\n[as74]\n[EXTENSIONS]\nASM=AS77\n[AS745]\n\n", "nothing to remove"},
   };
@@ -120,6 +129,20 @@ TEST(Remove, NoExtensionsLine) {
   EXPECT_EQ(p.out, "[Other]\nX=1\n");
   EXPECT_EQ(p.err, errline(prog + ": standard input: no [EXTENSIONS] line (it must begin the line, "
                                   "in capitals): there are no entries to remove"));
+}
+
+// Input ends at a Ctrl-Z: a keyword section behind it is not the file's.
+TEST(Remove, NothingBehindACtrlZ) {
+  // Far enough ahead that the reader has not come to the mark yet.
+  std::string text = "[EXTENSIONS]\nASM=AS74\n;ASM=AS77\n[Notes]\n" + std::string(200000, 'x');
+  Proc p = runwith(prog, text + "\x1a\n[AS77]\n", {"--remove"});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.out, text.substr(0, 13) + text.substr(22));
+  EXPECT_EQ(p.err, errline(prog + ": standard input: the Ctrl-Z at offset " + std::to_string(text.size()) + " ended the input; "
+                                  "what follows it was not read") +
+                       errline(prog + ": standard input: ASM belongs to no assembler now: line 3, "
+                                      "';ASM=AS77': the file holds the keyword section of no "
+                                      "assembler that these entries commented out name"));
 }
 
 // What a merge took away, a removal gives back.
