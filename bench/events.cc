@@ -126,17 +126,17 @@ void EventCounter::take() {
         // made plain, and an old section it begins goes.
         part_ = Part::after;
         for (int a = 0; a < nassemblers; a++) {
-          dropping_[a] = sought(c, {patterns_[a], Match::Section}, false);
+          dropping_[a] = sought(c, {patterns_[a], Follows::SectionEnd}, false);
           if (dropping_[a]) counts_[a].n[int(Event::dropped)]++;
         }
         break;
       }
       for (int a = 0; a < nassemblers; a++) {
         switch (entryverdict(c, eventassembler(a))) {
-          case Entry::Comment:
+          case Verdict::Comment:
             event(a, Event::commented, &plainkinds);
             break;
-          case Entry::Keep:
+          case Verdict::Keep:
             if (entryfirst(c))
               event(a, Event::firstbytes, &plainkinds);
             else if (bare && plainline(c))
@@ -150,7 +150,7 @@ void EventCounter::take() {
     case Part::after:
       for (int a = 0; a < nassemblers; a++) {
         if (isheader(c)) {
-          if (sought(c, {patterns_[a], Match::Section}, false)) {
+          if (sought(c, {patterns_[a], Follows::SectionEnd}, false)) {
             dropping_[a] = true;
             event(a, Event::dropped, &plainkinds);
           } else if (dropping_[a]) {

@@ -229,7 +229,7 @@ static void readoptions(const ProcessorProfile& p, int argc, const char* const* 
   const std::string_view processor = operand ? std::string_view(operand) : defaultprocessor(p);
   const ProcessorVariant* v = p.variants.empty() ? nullptr : variant(p, processor);
   if (second && v) {
-    wrong(c, "a second ", p.varword, " '", second,
+    wrong(c, "a second ", p.variantlabel, " '", second,
           "': each run serves one; run the program once for each");
     if (inplace && isfile(second)) more(c, "; a file of that name is written ./", second);
     return;
@@ -237,8 +237,8 @@ static void readoptions(const ProcessorProfile& p, int argc, const char* const* 
   // Behind the variant, with -i: most likely a variant mistyped, and in
   // doubt nothing is updated.
   if (v && inplace && nofile)
-    return wrong(c, "unexpected argument '", nofile, "': no file of that name, and the ", p.varword,
-                 " is the first argument");
+    return wrong(c, "unexpected argument '", nofile, "': no file of that name, and the ",
+                 p.variantlabel, " is the first argument");
   // A file name that a hint may put behind "-i".
   auto tofile = [&](const char* arg) {
     if (isfile(arg)) more(c, ": to update it, use -i FILE; to read it, < FILE");
@@ -262,11 +262,11 @@ static void readoptions(const ProcessorProfile& p, int argc, const char* const* 
     return tofile(extra);
   }
   if (!p.variants.empty() && !v) {
-    wrong(c, "unknown ", p.varword, " '", processor, "'");
+    wrong(c, "unknown ", p.variantlabel, " '", processor, "'");
     return tofile(operand);
   }
-  c.assembler = v ? Assembler{processor, v->suffix, v->mask, v->registers}
-                  : Assembler{p.processor, p.suffix, p.mask, p.registers};
+  c.assembler = v ? Assembler{processor, v->suffix, v->variantbit, v->registers}
+                  : Assembler{p.processor, p.suffix, p.variantbit, p.registers};
   c.action = inplace ? Action::InPlace : Action::Filter;
 }
 
@@ -316,7 +316,7 @@ void help(Writer& w, const ProcessorProfile& p) {
   if (p.variants.empty()) {
     putline(w, "needs to highlight the source of assembler AS", p.suffix, " (", p.processor, "),");
   } else {
-    putline(w, "needs to highlight the source of the assembler of a ", p.varword, ",");
+    putline(w, "needs to highlight the source of the assembler of a ", p.variantlabel, ",");
   }
   putline(w, "and merges them into such a file, or takes them out of it again.");
   puteol(w);
@@ -346,7 +346,7 @@ void help(Writer& w, const ProcessorProfile& p) {
   std::string_view arg;
   if (!p.variants.empty()) {
     puteol(w);
-    putline(w, p.varword, "s, in any letter case (", defaultprocessor(p), " without one):");
+    putline(w, p.variantlabel, "s, in any letter case (", defaultprocessor(p), " without one):");
     for (const ProcessorVariant& v : p.variants) putline(w, "  ", v.argument, "  AS", v.suffix);
     arg = p.variants.back().argument;
   }

@@ -10,14 +10,6 @@
 #include "core/profile.h"
 #include "core/write.h"
 
-// The assembler the run serves, fixed before anything is read.
-struct Assembler {
-  std::string_view processor;  // processor text of the comment lines
-  std::string_view suffix;     // assembler suffix
-  std::uint8_t mask;           // the variant's bit; 0: every instruction row
-  std::span<const regdef> registers;
-};
-
 enum class Action {
   Filter,   // standard input to standard output
   InPlace,  // into each of `files` itself

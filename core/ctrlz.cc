@@ -12,7 +12,7 @@ bool onlyctrlz(const char* p, std::size_t n) {
 
 }  // namespace
 
-int strayafterctrlz(const FdIn& f, const Reader& r) {
+int lookbehindctrlz(const FdIn& f, const Reader& r) {
   if (r.ctrlz == noctrlz) return 0;
   if (r.src.map) {
     for (std::uint64_t off = f.start + r.ctrlz + 1;;) {

@@ -11,9 +11,9 @@
 
 // Whether anything but Ctrl-Z follows the mark that ended the input of
 // reader `r`, which read `f`: 1 when something does, 0 when nothing does (or no mark
-// ended the input), -1 when that cannot be read (reason() says why). A file
+// ended the input), -1 when that cannot be read (failreason() says why). A file
 // is read where it is; of a pipe, what the run read behind the mark and
 // what has come since, without waiting for more.
-int strayafterctrlz(const FdIn& f, const Reader& r);
+int lookbehindctrlz(const FdIn& f, const Reader& r);
 
 #endif

@@ -7,10 +7,10 @@
 #include <array>
 #include <cstddef>
 
-#include "profile.h"
-#include "tables.h"
+#include "core/profile.h"
+#include "core/tables.h"
 
-inline constexpr oper commondirectives[] = {
+inline constexpr Mnemonic commondirectives[] = {
     {"*"},      {"*="},      {"="},       {"blkb"},
     {"byte"},   {"case"},    {"chk"},     {"chr("},
     {"col"},    {"count"},   {"cpu"},     {"cset"},
@@ -35,8 +35,9 @@ static_assert(sorted(commondirectives));
 
 // The common rows with `extra` merged in, in byte order.
 template <std::size_t N>
-constexpr std::array<oper, std::size(commondirectives) + N> withcommon(const oper (&extra)[N]) {
-  std::array<oper, std::size(commondirectives) + N> out{};
+constexpr std::array<Mnemonic, std::size(commondirectives) + N> withcommon(
+    const Mnemonic (&extra)[N]) {
+  std::array<Mnemonic, std::size(commondirectives) + N> out{};
   std::size_t i = 0, j = 0, k = 0;
   while (i < std::size(commondirectives) || j < N) {
     if (j == N || (i < std::size(commondirectives) &&
@@ -48,9 +49,9 @@ constexpr std::array<oper, std::size(commondirectives) + N> withcommon(const ope
   return out;
 }
 
-inline constexpr oper picdirectiveextra[] = {{"bank"}, {"bank("}};
-inline constexpr oper d78c10directiveextra[] = {{"vdef"}};
-inline constexpr oper m16directiveextra[] = {
+inline constexpr Mnemonic picdirectiveextra[] = {{"bank"}, {"bank("}};
+inline constexpr Mnemonic d78c10directiveextra[] = {{"vdef"}};
+inline constexpr Mnemonic m16directiveextra[] = {
     {"data"}, {"data("}, {"dp"},    {"dp("},
     {"dt"},   {"dt("},   {"index"}, {"index("},
 };
@@ -58,7 +59,7 @@ inline constexpr oper m16directiveextra[] = {
 inline constexpr auto picdirectives = withcommon(picdirectiveextra);
 inline constexpr auto d78c10directives = withcommon(d78c10directiveextra);
 inline constexpr auto m16directives = withcommon(m16directiveextra);
-inline constexpr std::span<const oper> m8directives = commondirectives;
+inline constexpr std::span<const Mnemonic> m8directives = commondirectives;
 
 static_assert(picdirectives.size() == 71 && sorted(picdirectives));
 static_assert(d78c10directives.size() == 70 && sorted(d78c10directives));

@@ -39,22 +39,28 @@ inline bool namesthis(std::string_view line, std::string_view name) {
   return entry[3] == '=' && isasmorasi(entry);
 }
 
-// What a merge does with a line of the "[EXTENSIONS]" section.
-enum class Entry {
+// What is done with a line, as the rules decide it: of the
+// "[EXTENSIONS]" section (entryverdict), of the rest of a merge (a section
+// that goes), and in a fast way (pass.cc).
+enum class Verdict {
   Keep,     // it stays as it is
   Comment,  // it stays behind a ";": another assembler's entry
-  Drop,     // it goes: an old entry of this assembler
+  Drop,     // it goes: an old entry of this assembler; the empty lines in front wait
   Empty,    // an empty line: written in front of the next line that stays
   Header,   // the next section begins: the section ends in front of it
+  Section,  // it and its section go, to the next header, with the empty lines in front
+  Stop,     // a fast way ends in front of it, and leaves it to be read on its own
+  Note,     // it stays, and is noted with its number
+  Head,     // its first bytes do not tell: its head does
 };
 
-// The verdict on a line of the section, `head` its content, for assembler
-// `name`.
-inline Entry entryverdict(std::string_view head, std::string_view name) {
-  if (head.empty()) return Entry::Empty;
-  if (namesthis(head, name)) return Entry::Drop;
-  if (isheader(head)) return Entry::Header;
-  return isasmorasi(head) ? Entry::Comment : Entry::Keep;
+// The verdict on a line of the "[EXTENSIONS]" section, `head` its content,
+// for assembler `name`: Keep, Comment, Drop, Empty or Header.
+inline Verdict entryverdict(std::string_view head, std::string_view name) {
+  if (head.empty()) return Verdict::Empty;
+  if (namesthis(head, name)) return Verdict::Drop;
+  if (isheader(head)) return Verdict::Header;
+  return isasmorasi(head) ? Verdict::Comment : Verdict::Keep;
 }
 
 // The bytes that the lines the verdict does not keep begin with: a

@@ -3,7 +3,7 @@
 // own. The steps of the update, written once above it, are inplace.cc's.
 //
 // The calls that fail return false (or -1) and leave the system's words
-// for why in reason().
+// for why in failreason().
 #ifndef TINTLIST_CORE_FILESYSTEM_H
 #define TINTLIST_CORE_FILESYSTEM_H
 
@@ -148,9 +148,9 @@ int templink(Updated& u);
 // had when it was locked: owner and group (u.start), every extended
 // attribute (access lists included: as the file holds them, whose digest
 // is put in `digest`), and its mode, set-user-ID and set-group-ID bits
-// too. Fails, with reason() naming what could not be kept, when any of it
+// too. Fails, with failreason() naming what could not be kept, when any of it
 // cannot be given.
-bool tempkeep(Updated& u, Role role, std::uint64_t& digest);
+bool tempattributes(Updated& u, Role role, std::uint64_t& digest);
 // Flushes it to disk and closes it.
 bool tempflush(Updated& u, Role role);
 // Renames it over the file it replaces (Role::New; for a file that is
@@ -160,14 +160,14 @@ bool tempflush(Updated& u, Role role);
 // new text is in place, the old text is the only copy of what the file
 // held: neither a failure nor a signal removes it any more.
 bool tempcommit(Updated& u, Role role);
-// Closes and removes it, unless it is no longer this run's; reason()
+// Closes and removes it, unless it is no longer this run's; failreason()
 // stays as it was.
 void tempdrop(Updated& u, Role role);
 
 // Why the name given with ".bak" behind it cannot take the old text, as
 // far as can be known before the file is replaced (too long a name, a
 // folder in the way, a file there that this user may not replace, one
-// that cannot be changed): false, with the reason in reason(), or true.
+// that cannot be changed): false, with the reason in failreason(), or true.
 bool backupplace(const Updated& u);
 
 #endif

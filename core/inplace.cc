@@ -36,12 +36,12 @@ struct Job {
   }
   // "FILE: what: the system's reason"
   int failed(std::string_view what) const {
-    if (what.empty()) return fail({file, ": ", reason()});
-    return fail({file, ": ", what, ": ", reason()});
+    if (what.empty()) return fail({file, ": ", failreason()});
+    return fail({file, ": ", what, ": ", failreason()});
   }
   // "FILE: what in folder F: the system's reason"
   int infolder(std::string_view what, const Place& at) const {
-    return fail({file, ": ", what, " in folder ", at.shown, ": ", reason()});
+    return fail({file, ": ", what, " in folder ", at.shown, ": ", failreason()});
   }
 };
 
@@ -82,6 +82,9 @@ int openlocked(const Job& j, const char* name, bool missing = false) {
       if (!readstate(u, u.start)) return j.failed({});
       return exitok;
     }
+    // The name leads elsewhere now, or the attributes cannot be read: the
+    // open file tells which.
+    if (!readstate(u, now)) return j.failed({});
     closefile(u);
   }
   return j.fail({j.file, ": it was replaced again and again while it was opened"});
@@ -139,7 +142,7 @@ int readjournal(const Job& j) {
                       " became ", j.bak});
     } else {
       status = j.fail({j.file, ": cannot make ", shown, ", the old text of a run that was stopped, ",
-                       j.bak, ": ", reason()});
+                       j.bak, ": ", failreason()});
     }
   }
   for (const std::string& name : news.all) {
@@ -198,20 +201,26 @@ int keepold(const Job& j) {
   Updated& u = j.u;
   // What can be known before the file is replaced is known now: a backup
   // that fails only after it would keep the old text in the journal alone.
-  if (!backupplace(u)) return j.fail({j.file, ": cannot make the backup file ", j.bak, ": ", reason()});
+  if (!backupplace(u))
+    return j.fail({j.file, ": cannot make the backup file ", j.bak, ": ", failreason()});
   char bak[nameroom + 4];
   std::snprintf(bak, sizeof bak, "%s.bak", u.given.name);
   if (FileState b; journalstate(u, Role::Old, bak, b) && samefile(b, u.start))
     return j.fail({j.file, ": cannot make the backup file ", j.bak,
                    ": ",
                    "it is the file itself, under another name"});
+  // The new name changes the file's change time, and with it the trace of
+  // a change made meanwhile: whether the file is still as it was is known
+  // now, just before.
+  FileState before;
+  const bool same = readstate(u, before) && unchanged(before, u.start);
   int linked = templink(u);
   if (linked < 0) return j.infolder("cannot make the backup file", u.given);
   if (linked > 0) {
-    // The new name changed the file's change time: taken as the one read
-    // at the start only when all else is as it was then, so that a change
-    // made meanwhile is still seen.
-    if (FileState now; readstate(u, now)) {
+    // The change time after the new name is taken as the one read at the
+    // start only when the file was unchanged just before, and all else is
+    // as it was then, so that a change made meanwhile is still seen.
+    if (FileState now; same && readstate(u, now)) {
       FileState was = now;
       was.changed[0] = u.start.changed[0];
       was.changed[1] = u.start.changed[1];
@@ -225,10 +234,10 @@ int keepold(const Job& j) {
   if (!tempopen(u, Role::Old)) return j.infolder("cannot create the backup file", u.given);
   if (!copyfrom(u.fd, 0, u.old.fd, u.start.size)) {
     return j.fail({j.file, ": cannot write the backup file: ",
-                   errno == EIO ? cutshort : reason()});
+                   errno == EIO ? cutshort : failreason()});
   }
   std::uint64_t digest;
-  if (!tempkeep(u, Role::Old, digest)) return j.failed({});
+  if (!tempattributes(u, Role::Old, digest)) return j.failed({});
   if (!tempflush(u, Role::Old)) return j.failed("cannot write the backup file");
   return exitok;
 }
@@ -238,7 +247,7 @@ int keepold(const Job& j) {
 int replace(const Job& j) {
   Updated& u = j.u;
   std::uint64_t digest;
-  if (!tempkeep(u, Role::New, digest)) return j.failed({});
+  if (!tempattributes(u, Role::New, digest)) return j.failed({});
   if (!tempflush(u, Role::New)) return j.failed("cannot write the new file");
   if (j.c.backup)
     if (int status = keepold(j); status != exitok) return status;
@@ -246,15 +255,18 @@ int replace(const Job& j) {
   // taking the lock between this look and the rename still loses its
   // write: no system call replaces a file only if it is unchanged.
   FileState now;
-  if (!namedstate(u, now) || !unchanged(now, u.start) || digest != u.start.attributes)
+  if (!namedstate(u, now) || !unchanged(now, u.start) || digest != u.start.attributes) {
+    // Attributes that cannot be read are no other program's change.
+    if (!readstate(u, now)) return j.failed({});
     return j.fail({j.file, " changed while it was being updated; "
                            "it was left as the other program wrote it"});
+  }
   if (!tempcommit(u, Role::New)) return j.infolder("cannot put the new file in place", u.file);
   int status = exitok;
   if (j.c.backup && !tempcommit(u, Role::Old)) {
     std::string kept = shownpath(u.given, u.old.name);
     status = j.fail({j.file, ": updated, but its old text could not become ", j.bak,
-                     " and is kept as ", kept, ": ", reason()});
+                     " and is kept as ", kept, ": ", failreason()});
   }
   if (u.start.links == 2) {
     complain(j.p.name, {j.file, ": updated; its other name (a hard link) keeps the old text"});
@@ -288,7 +300,7 @@ int update(const Job& j, Io& io) {
   const Ahead ahead{readagain, &u.fd};
   Removal removal;
   Outcome o = j.c.remove ? unmerge(j.c.assembler, io, &ahead, removal) : run(j.p, j.c.assembler, io);
-  AfterRun after = afterrun(io, fin, o, j.c.assembler.suffix);
+  AfterRun after = afterrun(io, fin, o);
   if (o.fault == Fault::CutShort) return j.fail({j.file, ": ", cutshort});
   if (o.fault == Fault::Read) return j.fail({j.file, ": ", std::strerror(o.error)});
   char at[24];
@@ -302,8 +314,8 @@ int update(const Job& j, Io& io) {
       return j.fail({j.file, ": no [EXTENSIONS] line in front of the Ctrl-Z at offset ",
                      decimal(at, after.ctrlz),
                      ", which ends its text, and more follows it; the file was left as it was"});
-    if (after.miss.line == 0) return j.fail({j.file, ": ", why});
-    tellnearmiss(j.p.name, j.file, after.miss, "is ", why);
+    if (o.infront.meant.line == 0) return j.fail({j.file, ": ", why});
+    tellline(j.p.name, j.file, o.infront.meant, "is ", why);
     return exitfault;
   }
   // The old end-of-file mark ends what is read; whatever follows it would
@@ -328,25 +340,27 @@ int update(const Job& j, Io& io) {
     case CompareFault::None:
       break;
   }
+  // Not reached as the comparing sink is: each of its failures has its
+  // fault, told above. Kept for the writer's own.
   if (o.fault == Fault::Write)
     return j.fail({j.file, ": cannot write the new file: ", std::strerror(o.error)});
-  if (after.miss.line > 0 && !j.c.remove) tellnearmiss(j.p.name, j.file, after.miss, infront);
+  tellinfront(j.p.name, j.file, o.infront);
   if (j.c.remove) tellunowned(j.p.name, j.file, removal);
-  auto tell = [&](Done done) {
+  auto tell = [&](RunResult done) {
     if (!j.c.verbose) return;
     if (j.c.remove)
       tellremoval(j.p.name, j.file, done, removal);
     else
-      tellrun(j.p.name, j.file, done, o);
+      sayresult(j.p.name, j.file, done, o);
   };
   // The same text again: the file stays as it is, untouched.
   const bool differs = j.c.remove ? removes : j.c.diff ? diff.differs : cmp.differs;
   if (!differs || j.c.check) {
-    tell(!differs ? Done::UpToDate : Done::WouldUpdate);
+    tell(!differs ? RunResult::UpToDate : RunResult::WouldUpdate);
     return differs ? exitchange : exitok;
   }
   int status = replace(j);
-  if (status == exitok) tell(Done::Updated);
+  if (status == exitok) tell(RunResult::Updated);
   return status;
 }
 

@@ -6,24 +6,24 @@ void showregs(Writer& w, const ProcessorProfile& p, const Assembler& a) {
   switch (p.listing) {
     case RegisterListing::ByValue:
       // A value of 256 and more is a register address times 256 plus a bit.
-      for (const regdef& r : a.registers) {
+      for (const Register& r : a.registers) {
         putupper(w, r.name);
         putline(w, std::uint16_t(r.value) >= 256 ? "=BIT" : "=REG");
       }
       break;
     case RegisterListing::ByClass:
-      for (const regdef& r : a.registers) {
+      for (const Register& r : a.registers) {
         putupper(w, r.name);
         putline(w, (r.class_ & 0xE0) == 0x60 ? "=BIT" : "=REG");
       }
-      for (const regdef& r : p.pairs) {
+      for (const Register& r : p.pairs) {
         putupper(w, r.name);
         putline(w, "=RPA");
       }
       break;
     case RegisterListing::Names:
       // Stored as they are to be written.
-      for (const regdef& r : a.registers) putline(w, r.name, "=REG");
+      for (const Register& r : a.registers) putline(w, r.name, "=REG");
       break;
   }
 }
@@ -32,10 +32,10 @@ void showinstructions(Writer& w, const ProcessorProfile& p, const Assembler& a) 
   // The name of the row before, or the empty text when that row was not
   // listed; no name is empty, so a row after it is never a repeat.
   std::string_view mne;
-  for (const oper& inst : p.table) {
+  for (const Mnemonic& inst : p.instructions) {
     if (inst.mnemonic == mne) continue;
     mne = inst.mnemonic;
-    if (a.mask == 0 || (a.mask & inst.variants) != 0) {
+    if (a.variantbit == 0 || (a.variantbit & inst.variants) != 0) {
       putupper(w, inst.mnemonic);
       putline(w, "=CPU");
     } else {
@@ -45,7 +45,7 @@ void showinstructions(Writer& w, const ProcessorProfile& p, const Assembler& a) 
 }
 
 void showdirectives(Writer& w, const ProcessorProfile& p) {
-  for (const oper& inst : p.pseudo) {
+  for (const Mnemonic& inst : p.directives) {
     std::string_view m = inst.mnemonic;
     if (m[0] == '=' || (m.size() > 1 && m[1] == '=')) continue;
     putupper(w, m.substr(0, m.find('(')));

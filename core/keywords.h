@@ -4,15 +4,15 @@
 
 #include <string_view>
 
-#include "core/cmdline.h"
 #include "core/profile.h"
 #include "core/write.h"
 
 // Writes the register lines in the form the profile's listing names.
 void showregs(Writer& w, const ProcessorProfile& p, const Assembler& a);
 
-// Writes the instruction lines: each row eligible under the mask, upper-cased,
-// except a row that repeats the name of the row before.
+// Writes the instruction lines: each row of the variant (every row when it
+// has no bit), upper-cased, except a row that repeats the name of the row
+// before.
 void showinstructions(Writer& w, const ProcessorProfile& p, const Assembler& a);
 
 // Writes the directive lines.

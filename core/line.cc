@@ -7,24 +7,24 @@ void ioinit(Io& io, Source in, Sink out) {
 
 // Until the output has its own, it writes the line ends the input is read
 // with.
-static void followeol(Io& io) {
-  if (io.in.eolseen) lineends(io.out, io.in.crlf);
+static void eolfollowinput(Io& io) {
+  if (io.in.eolseen) eolprovisional(io.out, io.in.crlf);
 }
 
 // The first line end the output takes from the input, `cr` telling its
 // kind, sets the line ends of the whole output, and how the rest of the
 // input is read.
-static void settlelineends(Io& io, bool cr) {
-  if (io.out.settled) return;
-  settleeol(io.out, cr);
-  readeol(io.in, cr);
+static void eolsettleall(Io& io, bool cr) {
+  if (io.out.eolsettled) return;
+  eolsettle(io.out, cr);
+  eolreadas(io.in, cr);
 }
 
 // Brings more input in, once the output points into the window no more.
 // Returns false when there is no room for more; after a failure of either,
 // nothing more is taken.
 static bool more(Io& io) {
-  letgo(io.out);
+  releaseinput(io.out);
   bool room = readmore(io.in);
   if (io.in.fault != Fault::None) writestop(io.out);
   return room;
@@ -36,7 +36,7 @@ bool linenextslow(Io& io) {
     bool room = more(io);
     if (iofailed(io)) return false;
     if (linefind(io.in)) {
-      followeol(io);
+      eolfollowinput(io);
       return true;
     }
     if (!room) {
@@ -55,8 +55,8 @@ static void linerest(Io& io, bool copy) {
     bool ended = restpiece(io.in, &piece, &cr);
     if (ended) {
       // A last line without a line end has none to go by: the system's serve.
-      if (copy) settlelineends(io, cr || (!io.in.eol && systemcrlf));
-      followeol(io);
+      if (copy) eolsettleall(io, cr || (!io.in.eol && systemcrlf));
+      eolfollowinput(io);
       if (cr && io.in.crlf) piece.remove_suffix(1);
     }
     if (copy) putinput(io.out, piece);
@@ -68,18 +68,13 @@ static void linerest(Io& io, bool copy) {
 
 void linecopyslow(Io& io) {
   Reader& r = io.in;
-  if (!io.out.settled && r.whole) {
+  if (!io.out.eolsettled && r.headiswhole) {
     std::size_t stop = r.eol ? r.next - 1 : r.next;
-    settlelineends(io, (stop > r.beg && r.buf[stop - 1] == '\r') || (!r.eol && systemcrlf));
+    eolsettleall(io, endsincr({r.buf + r.beg, stop - r.beg}) || (!r.eol && systemcrlf));
   }
-  if (r.whole && r.eol && r.next - r.beg - r.head == (io.out.crlf ? 2u : 1u)) {
-    // Its line end is the one to write: the line goes on as it stands.
-    putinput(io.out, {r.buf + r.beg, r.next - r.beg});
-    linepast(r);
-    return;
-  }
+  if (copyasitstands(io)) return;
   putinput(io.out, linehead(io));
-  if (r.whole)
+  if (r.headiswhole)
     linepast(r);
   else
     linerest(io, true);
@@ -90,12 +85,12 @@ void linedropslow(Io& io) { linerest(io, false); }
 
 void linecopyraw(Io& io, std::size_t skip) {
   Reader& r = io.in;
-  if (!io.out.settled && r.whole) {
+  if (!io.out.eolsettled && r.headiswhole) {
     std::size_t stop = r.eol ? r.next - 1 : r.next;
-    settlelineends(io, (stop > r.beg && r.buf[stop - 1] == '\r') || (!r.eol && systemcrlf));
+    eolsettleall(io, endsincr({r.buf + r.beg, stop - r.beg}) || (!r.eol && systemcrlf));
   }
-  if (skip > r.head) skip = r.head;
-  if (r.whole) {
+  if (skip > r.headsize) skip = r.headsize;
+  if (r.headiswhole) {
     putinput(io.out, {r.buf + r.beg + skip, r.next - r.beg - skip});
     linepast(r);
     return;
@@ -109,8 +104,8 @@ void linecopyraw(Io& io, std::size_t skip) {
     bool cr;
     bool ended = restpiece(r, &piece, &cr);
     if (ended) {
-      settlelineends(io, cr || (!r.eol && systemcrlf));
-      followeol(io);
+      eolsettleall(io, cr || (!r.eol && systemcrlf));
+      eolfollowinput(io);
     }
     putinput(io.out, {piece.data(), piece.size() + (ended && r.eol)});
     if (ended) return;

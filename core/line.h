@@ -34,10 +34,10 @@ bool linenext(Io& io);
 
 // The beginning of the line in hand, without its line end: all of it when
 // the line fits in the buffer, its first bufsize - 1 bytes or more otherwise.
-inline std::string_view linehead(const Io& io) { return {io.in.buf + io.in.beg, io.in.head}; }
+inline std::string_view linehead(const Io& io) { return {io.in.buf + io.in.beg, io.in.headsize}; }
 
 // An empty line holds nothing but its line end.
-inline bool lineempty(const Io& io) { return io.in.head == 0; }
+inline bool lineempty(const Io& io) { return io.in.headsize == 0; }
 
 // Writes the line in hand whole, with a line end.
 void linecopy(Io& io);
@@ -76,7 +76,7 @@ void linecopyslow(Io& io);
 void linedropslow(Io& io);
 
 inline void linedrop(Io& io) {
-  if (io.in.whole)
+  if (io.in.headiswhole)
     linepast(io.in);
   else
     linedropslow(io);
@@ -87,14 +87,20 @@ inline bool linenext(Io& io) {
   return linenextslow(io);
 }
 
-inline void linecopy(Io& io) {
+// Writes the line in hand as it stands, when its line end is the one to
+// write (of the output's line ends, whether settled or not); returns
+// whether it did.
+inline bool copyasitstands(Io& io) {
   const Reader& r = io.in;
-  if (io.out.settled && r.whole && r.eol && r.next - r.beg - r.head == (io.out.crlf ? 2u : 1u)) {
-    // Its line end is the one to write: the line goes on as it stands.
-    putinput(io.out, {r.buf + r.beg, r.next - r.beg});
-    linepast(io.in);
-    return;
-  }
+  if (!(r.headiswhole && r.eol && r.next - r.beg - r.headsize == (io.out.crlf ? 2u : 1u)))
+    return false;
+  putinput(io.out, {r.buf + r.beg, r.next - r.beg});
+  linepast(io.in);
+  return true;
+}
+
+inline void linecopy(Io& io) {
+  if (io.out.eolsettled && copyasitstands(io)) return;
   linecopyslow(io);
 }
 

@@ -6,15 +6,16 @@
 #include <cstddef>
 #include <string_view>
 
-enum class Match {
-  Prefix,   // the pattern
-  Section,  // the pattern, then "]" or "CONFIG]": a section of this assembler
+// What may follow the pattern in the line sought.
+enum class Follows {
+  Anything,
+  SectionEnd,  // "]" or "CONFIG]", which end the name of a section of this assembler
 };
 
-// The line the copier looks for: one that begins with `pattern`, as `type` says.
-struct Sought {
+// The line the copier looks for: one that begins with `pattern`, followed as `follows` says.
+struct HeaderPattern {
   std::string_view pattern;
-  Match type;
+  Follows follows;
 };
 
 // A header begins with this byte.
@@ -31,21 +32,30 @@ inline bool begins(std::string_view line, std::string_view text) {
   return true;
 }
 
-inline bool matches(std::string_view line, std::string_view pattern, Match type) {
+inline bool matches(std::string_view line, std::string_view pattern, Follows follows) {
   if (!begins(line, pattern)) return false;
-  if (type == Match::Prefix) return true;
+  if (follows == Follows::Anything) return true;
   std::string_view rest = line.substr(pattern.size());
   return begins(rest, "]") || begins(rest, "CONFIG]");
 }
 
-// Whether the line `head` is the one the copier looks for. On the first
-// line of the input (`first`) a byte-order mark (EF BB BF) is not part of
-// what the line begins with.
-inline bool sought(std::string_view head, const Sought& s, bool first) {
+// The byte-order mark that Windows editors often write at the start of a
+// text file.
+inline constexpr std::string_view byteordermark = "\xEF\xBB\xBF";
+
+// The first line of the input without the byte-order mark in front of it,
+// if any: it is not part of what the line begins with.
+inline std::string_view behindmark(std::string_view head) {
+  return begins(head, byteordermark) ? head.substr(byteordermark.size()) : head;
+}
+
+// Whether the line `head` is the one the copier looks for; `first` when it
+// is the first line of the input.
+inline bool sought(std::string_view head, const HeaderPattern& s, bool first) {
   // No pattern begins like a byte-order mark: a line with one is looked at
   // again behind it.
-  if (matches(head, s.pattern, s.type)) return true;
-  return first && begins(head, "\xEF\xBB\xBF") && matches(head.substr(3), s.pattern, s.type);
+  if (matches(head, s.pattern, s.follows)) return true;
+  return first && begins(head, byteordermark) && matches(behindmark(head), s.pattern, s.follows);
 }
 
 // Where the byte further on is that the scanner checks in a line that

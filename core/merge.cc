@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/copyto.h"
+#include "core/decided.h"
 #include "core/entry.h"
 #include "core/keywords.h"
 #include "core/pass.h"
@@ -23,16 +24,22 @@ Outcome run(const ProcessorProfile& p, const Assembler& a, Io& io) {
   static_assert(2 + maxsuffix <= sizeof namebuf);
   std::string_view name = join(namebuf, "AS", a.suffix.substr(0, maxsuffix));
 
+  // This assembler's old sections: their headers begin with "[" and the
+  // name.
+  char patternbuf[32];
+  static_assert(3 + maxsuffix <= sizeof patternbuf);
+  const HeaderPattern old = {join(patternbuf, "[", name), Follows::SectionEnd};
+
   Outcome o;
-  o.merged = copyto(io, {"[EXTENSIONS]", Match::Prefix});
+  o.merged = copyto(io, {"[EXTENSIONS]", Follows::Anything}, old, o.infront);
   if (o.merged)
     o.commented = entries(io, a, name);
   else
     instructions(io.out, a);
   colours(io.out, name);
-  if (o.merged) o.removed = removeold(io, name);
+  if (o.merged) o.removed = copywithout(io, old);
   keywords(io.out, p, a, name);
-  o.readline = io.in.anyline;
+  o.hadline = io.in.anyline;
   if (!ioflush(io)) o.status = exitfault;
   o.fault = iofault(io);
   o.error = ioerror(io);
@@ -59,30 +66,26 @@ std::uint64_t entries(Io& io, const Assembler& a, std::string_view name) {
   putline(io.out, "ASI=", name);
   // Empty lines are written in front of the next line that stays; those at
   // the section's end become one.
-  std::uint64_t newlines = 0, commented = 0;
+  std::uint64_t emptypending = 0, commented = 0;
   bool empty = false;  // the line before was empty
   for (;;) {
     // Not behind an empty line: the pass stopped in front of the empty
     // lines that end what it had, which are read one by one.
-    if (!empty) entrypass(io, name, newlines, commented);
+    if (!empty) entrypass(io, name, emptypending, commented);
     if (!linenext(io)) break;
-    Entry verdict = entryverdict(linehead(io), name);
-    empty = verdict == Entry::Empty;
-    if (verdict == Entry::Header) {
+    Verdict verdict = entryverdict(linehead(io), name);
+    empty = verdict == Verdict::Empty;
+    if (verdict == Verdict::Header) {
       linehold(io);
       break;
     }
-    if (verdict == Entry::Empty || verdict == Entry::Drop) {
-      newlines += verdict == Entry::Empty;
+    if (verdict == Verdict::Empty || verdict == Verdict::Drop) {
+      emptypending += verdict == Verdict::Empty;
       linedrop(io);
       continue;
     }
-    puteols(io.out, newlines);
-    newlines = 0;
-    if (verdict == Entry::Comment) {
-      put(io.out, ";");
-      commented++;
-    }
+    putwaiting(io.out, emptypending);
+    putentry(io.out, verdict, commented);
     linecopy(io);
   }
   puteol(io.out);
@@ -105,11 +108,4 @@ void colours(Writer& w, std::string_view name) {
   putline(w, "CMTEND2=\"endif\"");
   putline(w, "CASE=0");
   puteol(w);
-}
-
-std::uint64_t removeold(Io& io, std::string_view name) {
-  char patternbuf[32];
-  static_assert(3 + maxsuffix <= sizeof patternbuf);
-  const Sought old = {join(patternbuf, "[", name), Match::Section};
-  return copywithout(io, old);
 }

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "core/cmdline.h"
 #include "core/line.h"
+#include "core/nearmiss.h"
 #include "core/profile.h"
 
 // Exit statuses.
@@ -20,19 +20,24 @@ struct Outcome {
   Fault fault = Fault::None;  // the first failure
   int error = 0;              // its errno
   bool merged = false;        // the input held an "[EXTENSIONS]" line: a merge
-  bool readline = false;      // a line of input was read
+  bool hadline = false;       // a line of input was read
   // A merge: the entries of other assemblers commented out, and the old
   // sections of this one removed.
   std::uint64_t commented = 0;
   std::uint64_t removed = 0;
+  // The lines in front of the "[EXTENSIONS]" line, or of the end of input
+  // in instruction mode, that the warnings name.
+  InFront infront;
 };
 
 // Runs the program of profile `p`, for assembler `a`, on `io`. In merge
 // mode (the input holds an "[EXTENSIONS]" line) the configuration file is
 // copied through with that section rewritten for this assembler, a fresh
-// colour section behind it and this assembler's old sections removed; in
-// instruction mode the input is copied as it is and instructions for the
-// user follow. Both end with the keyword section.
+// colour section behind it and this assembler's old sections removed
+// (each from its header to the next header or the end of input, with the
+// empty lines in front of it); in instruction mode the input is copied as
+// it is and instructions for the user follow. Both end with the keyword
+// section.
 Outcome run(const ProcessorProfile& p, const Assembler& a, Io& io);
 
 // The steps of a run, in order; `name` is the assembler's name, "AS" and
@@ -50,10 +55,5 @@ std::uint64_t entries(Io& io, const Assembler& a, std::string_view name);
 // The colour section.
 void colours(Writer& w, std::string_view name);
 
-// Merge mode: copies the rest of the input without the colour and keyword
-// sections of assembler `name`, each from its header to the next header or
-// the end of input, and without the empty lines in front of them. Returns
-// how many it removed.
-std::uint64_t removeold(Io& io, std::string_view name);
 
 #endif

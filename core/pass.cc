@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/decided.h"
 #include "core/entry.h"
+#include "core/nearmiss.h"
 #include "core/profile.h"
 #include "core/scan.h"
 
@@ -24,7 +26,8 @@ const char* lastline(const char* from, const char* e) {
   return e;
 }
 
-// Back in front of the empty lines that stand before `stop`.
+// Back in front of the empty lines that stand before `stop`: lines that
+// are their line end alone, LF or, where line ends are CR LF, CR LF.
 const char* beforeempty(const Io& io, const char* from, const char* stop) {
   std::size_t n = io.in.crlf ? 2 : 1;
   while (std::size_t(stop - from) >= n && stop[-1] == '\n' && (n == 1 || stop[-2] == '\r') &&
@@ -36,7 +39,7 @@ const char* beforeempty(const Io& io, const char* from, const char* stop) {
 // A line feed where line ends are CR LF that has no carriage return in
 // front of it.
 bool barelf(const Io& io, const char* start, const char* p) {
-  return *p == '\n' && io.in.crlf && (p == start || p[-1] != '\r');
+  return *p == '\n' && io.in.crlf && !endsincr({start, std::size_t(p - start)});
 }
 
 // The head of the line that starts at p, when its line feed is in the
@@ -44,23 +47,14 @@ bool barelf(const Io& io, const char* start, const char* p) {
 const char* headat(const Io& io, const char* p, const char* e, std::string_view* head) {
   const char* lf = findend(p, e);
   if (!lf || *lf != '\n') return nullptr;
-  std::size_t cr = io.in.crlf && lf > p && lf[-1] == '\r';
+  std::size_t cr = io.in.crlf && endsincr({p, std::size_t(lf - p)});
   *head = {p, std::size_t(lf - p) - cr};
   return lf;
 }
 
-// What a pass does with a marked line.
-enum class Verdict {
-  Pass,     // it goes on as it stands
-  Comment,  // it goes on behind a ";"
-  Drop,     // it goes: the empty lines in front of it wait for the next line kept
-  Section,  // it and its section go, to the next header, with the empty lines in front
-  Stop,     // the pass ends in front of it
-};
-
 // Whether a pass may run: the output's line ends are settled, nothing has
 // failed, and no line is in hand.
-bool passable(const Io& io) { return io.out.settled && !iofailed(io) && !io.in.held; }
+bool passable(const Io& io) { return io.out.eolsettled && !iofailed(io) && !io.in.handagain; }
 
 // How many bytes of a line the decisions look at, at the most: the view
 // of a line that `decide` gets is this long, or its whole head where the
@@ -73,43 +67,47 @@ static_assert(viewsize >= 8 + maxsuffix + 8, "a view holds every pattern and ent
 // The pass of linepass, entrypass and sectionpass: whole lines as `decide`
 // says, up to the first it stops at (or that is not all in the window, or
 // is an empty line that ends in a bare line feed where line ends are CR
-// LF), without the empty lines in front of it. The `newlines` empty lines
-// pending from before are written in front of the first line it writes.
-// With `dropping` set, it starts in a section that goes; it is left set
-// when the pass ends in one.
-// `acted` counts the lines it commented out and the sections it began to
+// LF), without the empty lines in front of it. `decide` is given a view
+// of the line, or its whole head (its second argument then true). The
+// `emptypending` empty lines pending from before are written in front of the
+// first line it writes. With `inoldsection` set, it starts in a section that
+// goes; it is left set when the pass ends in one.
+// `altered` counts the lines it commented out and the sections it began to
 // drop.
 // Marks `m`, of form M, are looked for, and in a section that goes
-// `indrop`, of form D.
-template <MarkForm M, MarkForm D, class Decide>
-void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, bool& dropping,
-          std::uint64_t& acted, Decide decide) {
+// `marksinside`, of form D. Where M counts line feeds, `lines` gets those in
+// front of where the pass ends, and `note` is called with the head of
+// each line noted and the line feeds in front of it.
+template <MarkForm M, MarkForm D, class Decide, class Note>
+void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& emptypending,
+          bool& inoldsection, std::uint64_t& altered, Decide decide,
+          [[maybe_unused]] std::uint64_t& lines, [[maybe_unused]] Note note) {
   const char* const start = unread(io.in);
   const char* const e = windowend(io.in);
   const std::size_t eolsize = io.in.crlf ? 2 : 1;
   Scanner<M> outside(m, e);
-  Scanner<D> inside(indrop, e);
+  Scanner<D> inside(marksinside, e);
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
+  const char* at;            // the mark it stops at, or e: no line feed between
   auto keep = [&](const char* to) {
-    puteols(io.out, newlines);
-    newlines = 0;
+    putwaiting(io.out, emptypending);
     putinput(io.out, {from, std::size_t(to - from)});
   };
   for (const char* p = start;; p++) {
-    p = dropping ? inside.next(p) : outside.next(p);
+    p = at = inoldsection ? inside.next(p) : outside.next(p);
     if (p == e) {
       stop = lastline(from, e);
       break;
     }
-    if (*p == endmark) {
+    if (*p == ctrlzbyte) {
       // Input ends here; the line in front of it is the caller's.
       readcut(io.in, p);
       stop = lastline(from, p);
       break;
     }
     if (barelf(io, start, p)) {
-      if (dropping) continue;
+      if (inoldsection) continue;
       // Written with CR LF; an empty line is the caller's, who may drop it.
       if (p == start || p[-1] == '\n') {
         stop = p;
@@ -121,37 +119,47 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
       continue;
     }
     // Only a header ends a section that goes.
-    if (dropping && !isheader({p, 1})) continue;
+    if (inoldsection && !isheader({p, 1})) continue;
     // Decided from the first bytes where the window holds enough of them,
     // else from the head; the line's end is looked for only where the
-    // verdict writes or drops that line alone.
+    // verdict writes, drops or notes that line alone, or where the first
+    // bytes do not tell.
     std::string_view head;
     const char* lf = nullptr;
     Verdict v;
     if (std::size_t(e - p) >= viewsize)
-      v = decide(std::string_view(p, viewsize));
+      v = decide(std::string_view(p, viewsize), false);
     else
-      v = (lf = headat(io, p, e, &head)) ? decide(head) : Verdict::Stop;
+      v = (lf = headat(io, p, e, &head)) ? decide(head, true) : Verdict::Stop;
     if ((v == Verdict::Comment || v == Verdict::Drop) && !lf && !(lf = headat(io, p, e, &head)))
       v = Verdict::Stop;
-    if (dropping) {
-      // Another section that goes goes on with it.
-      if (v == Verdict::Section) {
-        acted++;
+    if constexpr (M.lines) {
+      if ((v == Verdict::Note || v == Verdict::Head) && !lf && !(lf = headat(io, p, e, &head)))
+        v = Verdict::Stop;
+      if (v == Verdict::Head) v = decide(head, true);
+      if (v == Verdict::Note) {
+        note(head, outside.linesbefore(p));
         continue;
       }
-      dropping = false;
+    }
+    if (inoldsection) {
+      // Another section that goes goes on with it.
+      if (v == Verdict::Section) {
+        dropsection(emptypending, altered);
+        continue;
+      }
+      inoldsection = false;
       from = p;
     }
-    if (v == Verdict::Pass) continue;
+    if (v == Verdict::Keep) continue;
     if (v == Verdict::Stop) {
       stop = p;
       break;
     }
     if (v == Verdict::Comment) {
+      // The run in front of it first: the line goes on in the next.
       keep(p);
-      put(io.out, ";");
-      acted++;
+      putentry(io.out, v, altered);
       from = p;
       continue;
     }
@@ -160,19 +168,22 @@ void pass(Io& io, const Marks& m, const Marks& indrop, std::uint64_t& newlines, 
     const char* before = beforeempty(io, from, p);
     if (before > from) keep(before);
     if (v == Verdict::Drop) {
-      newlines += std::uint64_t(p - before) / eolsize;
+      emptypending += std::uint64_t(p - before) / eolsize;
       from = lf + 1;
       p = lf;  // the look goes on behind it
     } else {
-      newlines = 0;
-      dropping = true;
-      acted++;
+      dropsection(emptypending, altered);
+      inoldsection = true;
     }
   }
-  if (!dropping) {
+  // The line feeds in front of `at`, less those of the empty lines in
+  // front of the line stopped at, which the caller reads.
+  [[maybe_unused]] const char* const stopped = stop;
+  if (!inoldsection) {
     stop = beforeempty(io, from, stop);
     if (stop > from) keep(stop);
   }
+  if constexpr (M.lines) lines += outside.linesbefore(at) - std::uint64_t(stopped - stop) / eolsize;
   readpast(io.in, stop);
 }
 
@@ -189,11 +200,11 @@ void withflag(bool flag, F f) {
 // Marks of the lines that may be the one sought: they begin with the
 // pattern's first byte and have its byte further on, and a section's has
 // "]" or the "C" of "CONFIG]" behind the pattern.
-Marks soughtmarks(const char* start, const Sought& s, bool barelf) {
+Marks soughtmarks(const char* start, const HeaderPattern& s, bool barelf) {
   Marks m = linesbeginning(start, s.pattern.substr(0, 1), barelf);
   std::size_t at = furtherat(s.pattern);
   m.further[0] = {at, s.pattern[at], false};
-  if (s.type == Match::Section) {
+  if (s.follows == Follows::SectionEnd) {
     m.checkbehind = true;
     m.behindat = s.pattern.size();
     m.behind[0] = ']';
@@ -218,66 +229,100 @@ constexpr MarkForm entryform(bool barelf) {
   return {int(std::size(entryfirsts)), further, false, barelf, false};
 }
 
+// The marks of linepass, which notes the lines in front of the one sought:
+// the headers with the pattern's byte further on, with `old` also those
+// with the old sections' byte further on, and with `blanks` the lines that
+// begin with a space or a tab; the line feeds counted.
+constexpr MarkForm notingform(bool blanks, bool old, bool barelf) {
+  return {1 + int(old) + (blanks ? 2 : 0), old ? 3u : 1u, false, barelf, true, true};
+}
+
 // Every header, in a section that goes.
 constexpr MarkForm headerform = {1, 0, false, false, true};
 
 }  // namespace
 
-void linepass(Io& io, const Sought& s) {
+void linepass(Io& io, const HeaderPattern& s, const HeaderPattern& old, InFront& seen) {
   if (!passable(io) || s.pattern.empty() || linefirst(io.in)) return;
-  Marks m = soughtmarks(unread(io.in), s, io.in.crlf);
-  std::uint64_t none = 0, acted = 0;
-  bool dropping = false;
-  auto decide = [&](std::string_view head) {
-    return sought(head, s, false) ? Verdict::Stop : Verdict::Pass;
+  std::uint64_t none = 0, altered = 0;
+  bool inoldsection = false;
+  // The lines counted, and marked as well as those that may be the one
+  // sought: while a header in other letter case is yet to be noted, those
+  // with the pattern's byte further on in any letter case; while an old
+  // section is, the headers with its byte further on; while a line behind
+  // blanks is, those that begin with a blank.
+  const bool blanks = wanted(seen, Near::Blanks);
+  const bool oldtoo = !old.pattern.empty() && wanted(seen, Near::Old);
+  char firsts[4] = {headerbyte, headerbyte, ' ', '\t'};
+  std::size_t nfirsts = 1;
+  if (oldtoo) nfirsts++;
+  if (blanks) {
+    firsts[nfirsts++] = ' ';
+    firsts[nfirsts++] = '\t';
+  }
+  Marks m = linesbeginning(unread(io.in), {firsts, nfirsts}, io.in.crlf);
+  std::size_t at = furtherat(s.pattern);
+  bool anycase = wanted(seen, Near::OtherCase);
+  m.further[0] = {at, anycase ? caseless(s.pattern[at]) : s.pattern[at], anycase};
+  if (oldtoo) m.further[1] = {furtherat(old.pattern), old.pattern[furtherat(old.pattern)], false};
+  auto decide = [&](std::string_view text, bool whole) {
+    // Blanks up to the end of the first bytes: what follows them tells.
+    if (!whole && blanksinfront(text) + s.pattern.size() > text.size()) return Verdict::Head;
+    Near n = nearness(text, s, old, false);
+    if (n == Near::Sought) return Verdict::Stop;
+    return wanted(seen, n) ? Verdict::Note : Verdict::Keep;
   };
-  withflag(s.type == Match::Section, [&](auto section) {
-    withflag(io.in.crlf, [&](auto barelf) {
-      constexpr MarkForm form = soughtform(decltype(section)::value, decltype(barelf)::value);
-      pass<form, form>(io, m, m, none, dropping, acted, decide);
+  auto noted = [&](std::string_view head, std::uint64_t before) {
+    note(seen, nearness(head, s, old, false), head, seen.lines + before + 1);
+  };
+  withflag(blanks, [&](auto withblanks) {
+    withflag(oldtoo, [&](auto withold) {
+      withflag(io.in.crlf, [&](auto barelf) {
+        constexpr MarkForm form = notingform(decltype(withblanks)::value, decltype(withold)::value,
+                                             decltype(barelf)::value);
+        pass<form, form>(io, m, m, none, inoldsection, altered, decide, seen.lines, noted);
+      });
     });
   });
 }
 
-void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines,
+void entrypass(Io& io, std::string_view assembler, std::uint64_t& emptypending,
                std::uint64_t& commented) {
   if (!passable(io)) return;
   Marks m = linesbeginning(unread(io.in), {entryfirsts, std::size(entryfirsts)}, io.in.crlf);
   for (std::size_t i = 0; i < std::size(entryfirsts); i++)
     m.further[i] = entryfurther(entryfirsts[i], assembler);
-  bool dropping = false;
-  auto decide = [&](std::string_view head) {
-    switch (entryverdict(head, assembler)) {
-      case Entry::Keep:
-        return Verdict::Pass;
-      case Entry::Comment:
-        return Verdict::Comment;
-      case Entry::Drop:
-        return Verdict::Drop;
-      default:
-        return Verdict::Stop;
-    }
+  bool inoldsection = false;
+  auto decide = [&](std::string_view head, bool) {
+    // An empty line and a header are the caller's.
+    Verdict v = entryverdict(head, assembler);
+    return v == Verdict::Empty || v == Verdict::Header ? Verdict::Stop : v;
   };
+  std::uint64_t nolines = 0;
+  auto nonote = [](std::string_view, std::uint64_t) {};
   withflag(io.in.crlf, [&](auto barelf) {
     constexpr MarkForm form = entryform(decltype(barelf)::value);
-    pass<form, form>(io, m, m, newlines, dropping, commented, decide);
+    pass<form, form>(io, m, m, emptypending, inoldsection, commented, decide, nolines, nonote);
   });
 }
 
-void sectionpass(Io& io, const Sought& old, std::uint64_t& newlines, bool& dropping,
+void sectionpass(Io& io, const HeaderPattern& old, std::uint64_t& emptypending, bool& inoldsection,
                  std::uint64_t& removed) {
   if (!passable(io)) return;
   // The headers sought, and in a section that goes every header, which
   // ends it; there bare line feeds go with the rest.
   const Marks m = soughtmarks(unread(io.in), old, io.in.crlf);
-  const Marks indrop = linesbeginning(unread(io.in), {&headerbyte, 1});
-  auto decide = [&](std::string_view head) {
-    return sought(head, old, false) ? Verdict::Section : Verdict::Pass;
+  const Marks marksinside = linesbeginning(unread(io.in), {&headerbyte, 1});
+  auto decide = [&](std::string_view head, bool) {
+    return sought(head, old, false) ? Verdict::Section : Verdict::Keep;
   };
-  withflag(old.type == Match::Section, [&](auto section) {
+  std::uint64_t nolines = 0;
+  auto nonote = [](std::string_view, std::uint64_t) {};
+  withflag(old.follows == Follows::SectionEnd, [&](auto section) {
     withflag(io.in.crlf, [&](auto barelf) {
       constexpr MarkForm form = soughtform(decltype(section)::value, decltype(barelf)::value);
-      pass<form, headerform>(io, m, indrop, newlines, dropping, removed, decide);
+      pass<form, headerform>(io, m, marksinside, emptypending, inoldsection, removed, decide,
+                             nolines, nonote);
     });
   });
 }

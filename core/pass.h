@@ -9,6 +9,7 @@
 
 #include "core/line.h"
 #include "core/match.h"
+#include "core/nearmiss.h"
 
 // The fast way through plain text, with no line in hand: writes, as
 // copyto would, the whole lines in the window up to the first line that
@@ -16,17 +17,19 @@
 // at the end of what is in the window, and an empty line with a bare line
 // feed where line ends are CR LF: the caller reads those one by one. Does
 // nothing before the output's line ends are settled, nor on the first
-// line of the input.
-void linepass(Io& io, const Sought& sought);
+// line of the input. Counts in `seen` the lines it passes, and notes
+// those that copyto notes (nearmiss.h), for `sought` and `old` sections
+// that are headers.
+void linepass(Io& io, const HeaderPattern& sought, const HeaderPattern& old, InFront& seen);
 
 // The fast way through the entries of the "[EXTENSIONS]" section, with no
 // line in hand: handles, as entries() does, the whole lines in the window
 // up to the first header, and leaves out the empty lines in front of it or
 // at the end of what is in the window, and an empty line with a bare line feed where
-// line ends are CR LF. Empty lines that `newlines` counts from before are
+// line ends are CR LF. Empty lines that `emptypending` counts from before are
 // written in front of the first line that it writes; `commented` counts
 // the entries it comments out.
-void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines,
+void entrypass(Io& io, std::string_view assembler, std::uint64_t& emptypending,
                std::uint64_t& commented);
 
 // The fast way through the rest of the file in a merge, with no line in
@@ -34,10 +37,10 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& newlines,
 // dropping the sections whose header is sought (with the empty lines in
 // front of them), and leaves out the empty lines at the end of what is in
 // the window, and an empty line with a bare line feed where line ends are
-// CR LF. `dropping` says whether it starts, and whether it ended, in a
-// section that goes; `newlines` counts the empty lines pending, as for
+// CR LF. `inoldsection` says whether it starts, and whether it ended, in a
+// section that goes; `emptypending` counts the empty lines pending, as for
 // entrypass; `removed` counts the sections it began to drop.
-void sectionpass(Io& io, const Sought& old, std::uint64_t& newlines, bool& dropping,
+void sectionpass(Io& io, const HeaderPattern& old, std::uint64_t& emptypending, bool& inoldsection,
                  std::uint64_t& removed);
 
 #endif

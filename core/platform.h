@@ -22,7 +22,7 @@ void systemargs(int& argc, char**& argv);
 // Whether `name` is a regular file (or a link to one) that exists.
 bool isfile(const char* name);
 // Whether descriptor `fd` is a regular file; its offset and its size.
-bool fileat(int fd, std::uint64_t& offset, std::uint64_t& size);
+bool isregularfd(int fd, std::uint64_t& offset, std::uint64_t& size);
 
 // The standard streams.
 
@@ -61,7 +61,6 @@ struct FdIn {
   const char* last;
   std::size_t lastn;
   std::uint64_t total;
-  std::uint64_t resume;  // fdagain: where the first reading left it
   volatile int cut;      // a page of the mapped file was found gone
 };
 Source fdsource(FdIn& f, int fd);
@@ -72,18 +71,12 @@ Source fdsource(FdIn& f, int fd);
 // page of it was found gone: it was cut short while it was read, wherever
 // the cut is.
 bool fdrelease(FdIn& f, bool mapped, std::uint64_t looked);
-// After the run and fdrelease: takes a regular file back to where its input
-// began, so that it can be read once more; false for anything else (a
-// pipe, a terminal), which cannot. After that reading, fdresume leaves it
-// where the first one left it.
-bool fdagain(FdIn& f);
-void fdresume(const FdIn& f);
 // A sink whose context is a pointer to an int descriptor; it writes
 // pieces at once (fdwritev) where the system can, and fdwritev is null
 // where it cannot.
 long fdwrite(void* ctx, const char* buf, std::size_t n);
 extern long (*const fdwritev)(void* ctx, const Piece* pieces, int n);
-// Reads up to `n` bytes; 0 at the end, -1 with the reason in reason().
+// Reads up to `n` bytes; 0 at the end, -1 with the reason in failreason().
 long fdread(int fd, char* buf, std::size_t n);
 // Reads as fdread does what is there now; -2 when it would have to wait.
 long fdreadnow(int fd, char* buf, std::size_t n);
@@ -93,13 +86,13 @@ long fdreadnow(int fd, char* buf, std::size_t n);
 void startsignals();
 
 // Reads up to `n` bytes at offset `off` of file `fd` without moving its
-// offset; 0 at the end, -1 with the reason in reason().
+// offset; 0 at the end, -1 with the reason in failreason().
 long readat(int fd, char* buf, std::size_t n, std::uint64_t off);
 
 // Copies `n` bytes of file `from`, from its offset `off` on, to the end of
 // what was written to `to`, without moving the offset of `from`; where the
 // system can, without bringing the bytes into the program. False, with the
-// reason in reason(), when they cannot be read or written (EIO when `from`
+// reason in failreason(), when they cannot be read or written (EIO when `from`
 // holds fewer).
 bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n);
 
@@ -110,6 +103,6 @@ int scratchfile();
 void scratchclose(int fd);
 
 // Why the last call that failed failed, in the system's words.
-std::string_view reason();
+std::string_view failreason();
 
 #endif

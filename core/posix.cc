@@ -19,7 +19,6 @@
 #include <cstring>
 
 #include "core/filesystem.h"
-#include "core/message.h"
 #include "core/platform.h"
 #include "core/unix.h"
 
@@ -47,7 +46,7 @@ std::size_t pagesize = 4096;
 // files first.
 constexpr int ending[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
-// The system's words for the last failure, which reason() gives: as errno
+// The system's words for the last failure, which failreason() gives: as errno
 // is, the one channel of the calls that is not handed to them.
 char why[512];
 void setwhy(const char* s) {
@@ -308,7 +307,7 @@ bool isfile(const char* name) {
   return stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool fileat(int fd, std::uint64_t& offset, std::uint64_t& size) {
+bool isregularfd(int fd, std::uint64_t& offset, std::uint64_t& size) {
   struct stat st;
   off_t at;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (at = lseek(fd, 0, SEEK_CUR)) < 0) return false;
@@ -362,7 +361,7 @@ void errout(std::string_view s) {
 }
 
 Source fdsource(FdIn& f, int fd) {
-  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0};
+  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0};
   Source src{sourceread, nullptr, &f, terminal(fd)};
   if (!src.terminal && mappable(f)) {
     src.map = fdmap;
@@ -397,17 +396,6 @@ bool fdrelease(FdIn& f, bool mapped_, std::uint64_t looked) {
   return !f.cut && !(fstat(f.fd, &st) == 0 && std::uint64_t(st.st_size) < f.first);
 }
 
-bool fdagain(FdIn& f) {
-  struct stat st;
-  off_t at;
-  if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || (at = lseek(f.fd, 0, SEEK_CUR)) < 0)
-    return false;
-  f.resume = std::uint64_t(at);
-  return lseek(f.fd, off_t(f.start), SEEK_SET) >= 0;
-}
-
-void fdresume(const FdIn& f) { lseek(f.fd, off_t(f.resume), SEEK_SET); }
-
 long fdwrite(void* ctx, const char* buf, std::size_t n) {
   if (inputcut()) {
     errno = EFAULT;
@@ -423,6 +411,7 @@ static long writepieces(void* ctx, const Piece* pieces, int n) {
   }
 #ifdef IOV_MAX
   // Fewer where the system takes fewer at once: the rest goes next time.
+  // (Linux takes maxpieces.)
   if (n > IOV_MAX) n = IOV_MAX;
 #endif
   iovec v[maxpieces];
@@ -517,7 +506,7 @@ int scratchfile() {
 
 void scratchclose(int fd) { close(fd); }
 
-std::string_view reason() { return why; }
+std::string_view failreason() { return why; }
 
 // Files updated in place.
 
@@ -531,7 +520,7 @@ const char* whatisit(const char* name, bool& isinput) {
          : S_ISSOCK(st.st_mode) ? "a socket"
          : S_ISCHR(st.st_mode)  ? "a character device (a terminal or the like)"
          : S_ISBLK(st.st_mode)  ? "a block device"
-                                : "not a regular file";
+                                : "not a regular file";  // no other kind on Linux
 }
 
 namespace {
@@ -663,6 +652,8 @@ bool journalremove(const Updated& u, Role role, const char* name) {
 bool journalbackup(const Updated& u, Role role, const char* name) {
   char bak[nameroom + 4];
   bakname(u, bak);
+  // Not for an old text of these programs': a run with -b on a name too
+  // long for FILE.bak is refused before it makes one (backupplace).
   if (std::strlen(bak) > NAME_MAX) {
     setwhy(ENAMETOOLONG);
     return false;
@@ -712,7 +703,7 @@ int templink(Updated& u) {
   return -1;
 }
 
-bool tempkeep(Updated& u, Role role, std::uint64_t& digest) {
+bool tempattributes(Updated& u, Role role, std::uint64_t& digest) {
   int fd = journal(u, role).fd;
   const FileState& s = u.start;
   char ids[64];

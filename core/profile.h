@@ -9,7 +9,7 @@
 #include <string_view>
 
 // One row of an instruction table or a directive table.
-struct oper {
+struct Mnemonic {
   std::string_view mnemonic;  // as the assembler spells it, trailing blank or "(" included
   std::uint8_t variants = 0;  // instruction rows of a profile with variants: the variant bits
 };
@@ -17,7 +17,7 @@ struct oper {
 // One row of a register table. The two-field layout (name, value) serves the
 // ByValue listing; the three-field layout adds the register class read by the
 // ByClass listing. Names lists (Names listing) use the name alone.
-struct regdef {
+struct Register {
   std::string_view name;
   std::int16_t value = 0;   // ByValue: address below 256 is a register, else a bit
   std::int16_t class_ = 0;  // ByClass: (class_ & 0xE0) == 0x60 is a bit
@@ -31,26 +31,35 @@ enum class RegisterListing { ByValue, ByClass, Names };
 struct ProcessorVariant {
   std::string_view argument;          // compared ignoring the case of a to z
   std::string_view suffix;            // assembler suffix
-  std::uint8_t mask;                  // variant bit tested against oper::variants
-  std::span<const regdef> registers;
+  std::uint8_t variantbit;            // its bit, tested against Mnemonic::variants
+  std::span<const Register> registers;
 };
 
 struct ProcessorProfile {
   std::string_view name;  // the program's name, in its usage, help and messages
   // Profiles without variants, whose assembler is "AS" + suffix (a
-  // variant holds its own suffix, mask and registers, and its argument is
+  // variant holds its own suffix, bit and registers, and its argument is
   // the processor text; the first variant serves without one):
   std::string_view processor = {};  // processor text of the comment lines
   std::string_view suffix = {};
-  std::uint8_t mask = 0;  // 0: every instruction row is listed
-  std::span<const oper> table;   // instructions
-  std::span<const oper> pseudo;  // directives
+  std::uint8_t variantbit = 0;  // 0: every instruction row is listed
+  std::span<const Mnemonic> instructions;
+  std::span<const Mnemonic> directives;
   RegisterListing listing;
-  std::span<const regdef> registers = {};  // without variants
-  std::span<const regdef> pairs = {};  // ByClass only: register-pair forms
+  std::span<const Register> registers = {};  // without variants
+  std::span<const Register> pairs = {};  // ByClass only: register-pair forms
   // Profiles with variants only:
   std::span<const ProcessorVariant> variants = {};  // tried in order; the first is the default
-  std::string_view varword = {};                    // what the argument names, as in "PIC variant"
+  std::string_view variantlabel = {};  // what the argument names, as in "PIC variant"
+};
+
+// The assembler a run serves, as the command line picks it from the
+// profile (or one of its variants) before anything is read.
+struct Assembler {
+  std::string_view processor;  // processor text of the comment lines
+  std::string_view suffix;     // assembler suffix
+  std::uint8_t variantbit;     // the variant's bit; 0: every instruction row
+  std::span<const Register> registers;
 };
 
 // Longest assembler suffix the core's fixed name buffers take.

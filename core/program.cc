@@ -51,7 +51,7 @@ int filter(const ProcessorProfile& p, const Command& c, Io& io, Sink out, Writer
   // The output is compared with the input as it stands in the file, which
   // a removal also looks at ahead.
   std::uint64_t at = 0, size = 0;
-  const bool file = fileat(in, at, size);
+  const bool file = isregularfd(in, at, size);
   size = size > at ? size - at : 0;
   if (c.check && !file) {
     complain(p.name, {c.diff ? "standard input: --diff compares a run with its input, which must be "
@@ -74,7 +74,7 @@ int filter(const ProcessorProfile& p, const Command& c, Io& io, Sink out, Writer
   Removal removal;
   Outcome o = c.remove ? unmerge(c.assembler, io, file ? &ahead : nullptr, removal)
                        : run(p, c.assembler, io);
-  AfterRun after = afterrun(io, fin, o, c.assembler.suffix);
+  AfterRun after = afterrun(io, fin, o);
   // A removal changes the file only where it takes something out.
   const bool show = !c.remove || removal.any();
   if (c.diff && o.fault == Fault::None && !diffend(diff, show)) {
@@ -106,9 +106,10 @@ int filter(const ProcessorProfile& p, const Command& c, Io& io, Sink out, Writer
                       " ended the input; what follows it was not read"});
   }
   // Input was read, and nothing of it merged: most likely the user meant
-  // a merge. Empty input and a terminal ask for the instructions. In a
-  // merge, a section of this assembler in front of [EXTENSIONS] is told;
-  // a removal takes it out.
+  // a merge, and the line most likely meant is named. Empty input and a
+  // terminal ask for the instructions. In a merge, the lines in front of
+  // [EXTENSIONS] that an INI reader may read instead are told; a removal
+  // takes this assembler's out.
   const std::string_view why =
       c.remove  ? "no [EXTENSIONS] line (it must begin the line, in capitals): there are no "
                   "entries to remove"
@@ -116,23 +117,23 @@ int filter(const ProcessorProfile& p, const Command& c, Io& io, Sink out, Writer
                   "instructions instead of a merge"
                 : "no [EXTENSIONS] line (it must begin the line, in capitals): instructions written "
                   "instead of a merge";
-  if (c.remove && o.merged) after.miss = {};
-  if (after.miss.line > 0)
-    tellnearmiss(p.name, "standard input", after.miss, o.merged ? infront : "is ",
-                 o.merged ? "" : why);
-  else if (!o.merged && o.readline)
+  if (o.merged)
+    tellinfront(p.name, "standard input", o.infront);
+  else if (o.infront.meant.line > 0)
+    tellline(p.name, "standard input", o.infront.meant, "is ", why);
+  else if (o.hadline)
     complain(p.name, {"standard input: ", why});
   const bool differs = c.remove ? removal.any() : c.diff ? diff.differs : cmp.differs;
   if (c.remove) tellunowned(p.name, "standard input", removal);
   if (c.verbose && c.remove) {
-    tellremoval(p.name, "standard input", !differs ? Done::UpToDate : c.check ? Done::WouldUpdate : Done::Merged,
-                removal);
+    tellremoval(p.name, "standard input",
+                !differs ? RunResult::UpToDate : c.check ? RunResult::WouldUpdate : RunResult::Merged, removal);
   } else if (c.verbose) {
-    Done done = !o.merged  ? (c.check ? Done::WouldWrite : Done::Instructions)
-                : !c.check ? Done::Merged
-                : differs ? Done::WouldUpdate
-                          : Done::UpToDate;
-    tellrun(p.name, "standard input", done, o);
+    RunResult done = !o.merged  ? (c.check ? RunResult::WouldWrite : RunResult::Instructions)
+                     : !c.check ? RunResult::Merged
+                     : differs  ? RunResult::WouldUpdate
+                                : RunResult::UpToDate;
+    sayresult(p.name, "standard input", done, o);
   }
   if (c.check) return differs ? exitchange : exitok;
   return o.status;

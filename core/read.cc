@@ -9,9 +9,9 @@ void readinit(Reader& r, Source src) {
   r.offset = 0;
   r.beg = r.scan = r.end = 0;
   r.ended = false;
-  r.held = false;
-  r.head = 0;
-  r.whole = r.eol = false;
+  r.handagain = false;
+  r.headsize = 0;
+  r.headiswhole = r.eol = false;
   r.next = 0;
   r.anyline = false;
   r.crlf = r.eolseen = false;
@@ -80,7 +80,7 @@ bool readmore(Reader& r) {
 // Ctrl-Z found first ends the input there.
 static std::size_t findlf(Reader& r) {
   const char* p = findend(r.buf + r.scan, r.buf + r.end);
-  if (p && *p == endmark) readcut(r, p);
+  if (p && *p == ctrlzbyte) readcut(r, p);
   r.scan = p ? std::size_t(p - r.buf) : r.end;
   return r.scan;
 }
@@ -92,7 +92,7 @@ static std::size_t findlf(Reader& r) {
 // that line, there is none to go by, and the system's serve unless a
 // carriage return ends it.
 static bool crat(Reader& r, std::size_t from, std::size_t stop) {
-  bool cr = stop > from && r.buf[stop - 1] == '\r';
+  bool cr = endsincr({r.buf + from, stop - from});
   if (!r.eolseen) {
     r.eolseen = true;
     r.crlf = cr || (stop == r.end && systemcrlf);
@@ -104,8 +104,8 @@ bool linefindslow(Reader& r) {
   if (r.fault != Fault::None) return false;
   std::size_t lf = findlf(r);
   if (lf < r.end || (r.ended && r.beg < r.end)) {
-    r.head = lf - r.beg - (crat(r, r.beg, lf) && r.crlf);
-    r.whole = true;
+    r.headsize = lf - r.beg - (crat(r, r.beg, lf) && r.crlf);
+    r.headiswhole = true;
     r.eol = lf < r.end;
     r.next = r.eol ? lf + 1 : lf;
     r.anyline = true;
@@ -115,8 +115,8 @@ bool linefindslow(Reader& r) {
 }
 
 void linelong(Reader& r) {
-  r.head = r.end - r.beg - (r.buf[r.end - 1] == '\r');
-  r.whole = r.eol = false;
+  r.headsize = r.end - r.beg - endsincr({r.buf + r.beg, r.end - r.beg});
+  r.headiswhole = r.eol = false;
   r.anyline = true;
 }
 
@@ -130,7 +130,7 @@ bool restpiece(Reader& r, std::string_view* piece, bool* cr) {
     return true;
   }
   std::size_t n = r.end - r.beg;
-  if (n > 0 && r.buf[r.end - 1] == '\r') n--;
+  if (endsincr({r.buf + r.beg, r.end - r.beg})) n--;
   *piece = {r.buf + r.beg, n};
   *cr = false;
   r.beg += n;
@@ -138,12 +138,12 @@ bool restpiece(Reader& r, std::string_view* piece, bool* cr) {
   return false;
 }
 
-void readeol(Reader& r, bool crlf) {
+void eolreadas(Reader& r, bool crlf) {
   r.eolseen = true;
   r.crlf = crlf;
-  if (r.whole) {
+  if (r.headiswhole) {
     std::size_t stop = r.eol ? r.next - 1 : r.next;
-    bool cr = stop > r.beg && r.buf[stop - 1] == '\r';
-    r.head = stop - r.beg - (cr && crlf);
+    bool cr = endsincr({r.buf + r.beg, stop - r.beg});
+    r.headsize = stop - r.beg - (cr && crlf);
   }
 }

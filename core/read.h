@@ -5,7 +5,7 @@
 // fill, or a window of a mapped input. Input ends at the first Ctrl-Z,
 // and the end of input ends a last line as a line feed would. A line's end
 // is its line feed; it is CR LF when a carriage return stands in front of
-// it and line ends are read as CR LF. Until told otherwise (readeol), line
+// it and line ends are read as CR LF. Until told otherwise (eolreadas), line
 // ends are read as the first one of the input is.
 //
 // The reader never moves its window on its own: when the line in hand is
@@ -54,12 +54,12 @@ struct Reader {
   std::size_t end;   // cut at a Ctrl-Z once one is found
   bool ended;        // nothing more will come in: end of input, Ctrl-Z or failure
 
-  // The line in hand: its first `head` bytes of content are at buf + beg.
-  bool held;         // handed again by the next linefind: a caller left it for the next
-  std::size_t head;
-  bool whole;        // head is all of the line's content
-  bool eol;          // whole, and it ended with a line feed
-  std::size_t next;  // whole: where the line after it starts
+  // The line in hand: its first `headsize` bytes of content are at buf + beg.
+  bool handagain;    // handed again by the next linefind: a caller left it for the next
+  std::size_t headsize;
+  bool headiswhole;  // the head is all of the line's content
+  bool eol;          // headiswhole, and it ended with a line feed
+  std::size_t next;  // headiswhole: where the line after it starts
   bool anyline;      // a line has been handed
 
   bool crlf;     // a carriage return in front of a line feed belongs to the line end
@@ -103,20 +103,20 @@ bool restpiece(Reader& r, std::string_view* piece, bool* cr);
 // Reads past the line in hand: the line after it is the unread input (of
 // a line longer than the buffer, the rest behind its head, for restpiece).
 inline void linepast(Reader& r) {
-  if (r.whole) {
+  if (r.headiswhole) {
     r.beg = r.scan = r.next;
   } else {
-    r.beg += r.head;
+    r.beg += r.headsize;
     r.scan = r.beg;
   }
 }
 
 // The line in hand is handed again by the next linefind.
-inline void linehold(Reader& r) { r.held = true; }
+inline void linehold(Reader& r) { r.handagain = true; }
 
 // Reads line ends as CR LF, or not, from now on: the line in hand is
 // looked at again with them.
-void readeol(Reader& r, bool crlf);
+void eolreadas(Reader& r, bool crlf);
 
 // The lines up to `to`, where a line starts, are done: the unread input
 // starts there. With no line in hand.
@@ -147,18 +147,18 @@ void readfail(Reader& r, Fault f, int error);
 // rest in linefindslow.
 bool linefindslow(Reader& r);
 inline bool linefind(Reader& r) {
-  if (r.held) {
-    r.held = false;
+  if (r.handagain) {
+    r.handagain = false;
     return true;
   }
   if (r.eolseen && r.fault == Fault::None) {
     const char* p = findend(r.buf + r.scan, r.buf + r.end);
     if (p && *p == '\n') {
       std::size_t lf = std::size_t(p - r.buf);
-      bool cr = lf > r.beg && r.buf[lf - 1] == '\r';
+      bool cr = endsincr({r.buf + r.beg, lf - r.beg});
       r.scan = lf;
-      r.head = lf - r.beg - (cr && r.crlf);
-      r.whole = r.eol = true;
+      r.headsize = lf - r.beg - (cr && r.crlf);
+      r.headiswhole = r.eol = true;
       r.next = lf + 1;
       r.anyline = true;
       return true;

@@ -4,9 +4,9 @@
 
 #include "core/message.h"
 
-void tellremoval(std::string_view prog, std::string_view what, Done done, const Removal& r) {
-  if (done == Done::UpToDate) return complain(prog, {what, ": nothing to remove"});
-  const bool would = done == Done::WouldUpdate;
+void tellremoval(std::string_view prog, std::string_view what, RunResult done, const Removal& r) {
+  if (done == RunResult::UpToDate) return complain(prog, {what, ": nothing to remove"});
+  const bool would = done == RunResult::WouldUpdate;
   const Owner& m = r.owners[0];
   const Owner& i = r.owners[1];
   // ASM and ASI given back to one assembler, to two, or one of them only.

@@ -10,9 +10,9 @@
 
 // The line of -v, such as "A.INI: removed (3 entries, 2 sections; ASM and
 // ASI given back to AS77)"; `what` names the file, or standard input.
-// Done::Updated and Done::Merged are a removal made, WouldUpdate one that
+// RunResult::Updated and RunResult::Merged are a removal made, WouldUpdate one that
 // --check finds, UpToDate a file with nothing of the assembler.
-void tellremoval(std::string_view prog, std::string_view what, Done done, const Removal& r);
+void tellremoval(std::string_view prog, std::string_view what, RunResult done, const Removal& r);
 
 // For each of ASM and ASI that lost this assembler's entry and went back
 // to no other, a warning that names the commented-out entries that could

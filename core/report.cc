@@ -5,26 +5,32 @@
 
 namespace {
 
-// A sink that takes everything and keeps nothing.
-long nowhere(void*, const char*, std::size_t n) { return long(n); }
+// What the warnings say of a line in front of "[EXTENSIONS]", behind its
+// number and text.
+constexpr std::string_view infront =
+    "stands in front of [EXTENSIONS] and stays there: an INI reader that takes the first "
+    "section of a name reads it instead of the new one";
+constexpr std::string_view infrontcase =
+    "stands in front of [EXTENSIONS] and stays there: an INI reader that ignores letter case "
+    "and takes the first section of a name reads it instead of [EXTENSIONS]";
 
 }  // namespace
 
-void tellrun(std::string_view prog, std::string_view what, Done done, const Outcome& o) {
+void sayresult(std::string_view prog, std::string_view what, RunResult done, const Outcome& o) {
   switch (done) {
-    case Done::UpToDate:
+    case RunResult::UpToDate:
       return complain(prog, {what, ": already up to date"});
-    case Done::Instructions:
+    case RunResult::Instructions:
       return complain(prog, {what, ": no [EXTENSIONS] line: instructions written"});
-    case Done::WouldWrite:
+    case RunResult::WouldWrite:
       return complain(prog, {what, ": no [EXTENSIONS] line: a run would write instructions"});
-    case Done::Updated:
-    case Done::WouldUpdate:
-    case Done::Merged:
+    case RunResult::Updated:
+    case RunResult::WouldUpdate:
+    case RunResult::Merged:
       break;
   }
-  std::string_view verb = done == Done::Updated       ? "updated"
-                          : done == Done::WouldUpdate ? "would be updated"
+  std::string_view verb = done == RunResult::Updated       ? "updated"
+                          : done == RunResult::WouldUpdate ? "would be updated"
                                                       : "merged";
   char commented[24], removed[24];
   complain(prog, {what, ": ", verb, " (", decimal(commented, o.commented),
@@ -33,7 +39,7 @@ void tellrun(std::string_view prog, std::string_view what, Done done, const Outc
                   " removed, 2 sections added)"});
 }
 
-AfterRun afterrun(Io& io, FdIn& f, Outcome& o, std::string_view suffix) {
+AfterRun afterrun(Io& io, FdIn& f, Outcome& o) {
   AfterRun a;
   if (!fdrelease(f, io.in.src.map != nullptr, readlooked(io.in))) {
     a.cutshort = true;
@@ -43,26 +49,19 @@ AfterRun afterrun(Io& io, FdIn& f, Outcome& o, std::string_view suffix) {
   }
   if (o.fault == Fault::Read || o.fault == Fault::CutShort) return a;
   a.ctrlz = io.in.ctrlz;
-  if (o.fault == Fault::None || !o.merged) a.stray = strayafterctrlz(f, io.in);
-  if (o.merged ? o.fault == Fault::None : o.readline)
-    a.miss = nearmissagain(io, f, suffix, o.merged);
+  if (o.fault == Fault::None || !o.merged) a.stray = lookbehindctrlz(f, io.in);
   return a;
 }
 
-NearMiss nearmissagain(Io& io, FdIn& f, std::string_view suffix, bool merged) {
-  if (!fdagain(f)) return {};
-  FdIn again;
-  Source src = fdsource(again, f.fd);
-  src.terminal = false;
-  ioinit(io, src, Sink{nowhere, nullptr});
-  NearMiss m = nearmiss(io, suffix, merged);
-  fdrelease(again, io.in.src.map != nullptr, readlooked(io.in));
-  fdresume(f);
-  return m;
+void tellline(std::string_view prog, std::string_view what, const Quote& q, std::string_view rest,
+              std::string_view more) {
+  char number[24];
+  complain(prog, {what, ": line ", decimal(number, q.line), ", '", q.shown(), "', ", rest, more});
 }
 
-void tellnearmiss(std::string_view prog, std::string_view what, const NearMiss& m,
-                  std::string_view rest, std::string_view more) {
-  char number[24];
-  complain(prog, {what, ": line ", decimal(number, m.line), ", '", m.shown(), "', ", rest, more});
+void tellinfront(std::string_view prog, std::string_view what, const InFront& f) {
+  const bool casefirst = f.othercase.line > 0 && (f.old.line == 0 || f.othercase.line < f.old.line);
+  if (casefirst) tellline(prog, what, f.othercase, infrontcase);
+  if (f.old.line > 0) tellline(prog, what, f.old, infront);
+  if (f.othercase.line > 0 && !casefirst) tellline(prog, what, f.othercase, infrontcase);
 }

@@ -11,7 +11,7 @@ bool hassimd(Simd s) {
       // Run before any constructor has, the processor's features must be
       // read first.
       __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2");
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 #elif defined(TINTLIST_SCAN_NEON)
     case Simd::Neon:
       return true;

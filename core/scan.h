@@ -29,20 +29,25 @@
 
 // The byte that ends input: the old end-of-file mark, Ctrl-Z. Nothing
 // behind it is input.
-inline constexpr char endmark = '\x1a';
+inline constexpr char ctrlzbyte = '\x1a';
+
+// Whether `text`, the bytes of a line in front of its line feed (or in
+// front of where a piece of it ends), ends in a carriage return. In front
+// of a line feed, where line ends are CR LF, it belongs to the line end.
+inline bool endsincr(std::string_view text) { return !text.empty() && text.back() == '\r'; }
 
 // The first line feed or Ctrl-Z in [p, e), or null: where a line ends.
 // Most lines are short: the first sixteen bytes are looked at apart.
 inline const char* findend(const char* p, const char* e) {
 #if defined(TINTLIST_SCAN_X86)
-  const __m128i nl = _mm_set1_epi8('\n'), z = _mm_set1_epi8(endmark);
+  const __m128i nl = _mm_set1_epi8('\n'), z = _mm_set1_epi8(ctrlzbyte);
   for (; e - p >= 16; p += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     if (int bits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, z))))
       return p + __builtin_ctz(unsigned(bits));
   }
 #elif defined(TINTLIST_SCAN_NEON)
-  const uint8x16_t nl = vdupq_n_u8('\n'), z = vdupq_n_u8(endmark);
+  const uint8x16_t nl = vdupq_n_u8('\n'), z = vdupq_n_u8(ctrlzbyte);
   for (; e - p >= 16; p += 16) {
     uint8x16_t v = vld1q_u8(reinterpret_cast<const std::uint8_t*>(p));
     uint8x16_t hit = vorrq_u8(vceqq_u8(v, nl), vceqq_u8(v, z));
@@ -53,7 +58,7 @@ inline const char* findend(const char* p, const char* e) {
   }
 #endif
   for (; p < e; p++)
-    if (*p == '\n' || *p == endmark) return p;
+    if (*p == '\n' || *p == ctrlzbyte) return p;
   return nullptr;
 }
 
@@ -97,8 +102,8 @@ inline bool hasbyte(const char* q, std::size_t at, const char* e, char want, boo
 
 // The definition of a mark, a byte at a time: whether q, in [m.start, e),
 // is one.
-inline bool ismark(const Marks& m, const char* q, const char* e) {
-  if (*q == endmark) return true;
+[[gnu::always_inline]] inline bool ismark(const Marks& m, const char* q, const char* e) {
+  if (*q == ctrlzbyte) return true;
   bool linestart = q == m.start || q[-1] == '\n';
   if (linestart && (!m.checkbehind || hasbyte(q, m.behindat, e, m.behind[0]) ||
                     hasbyte(q, m.behindat, e, m.behind[1])))
@@ -107,7 +112,7 @@ inline bool ismark(const Marks& m, const char* q, const char* e) {
           (m.further[i].offset == 0 ||
            hasbyte(q, m.further[i].offset, e, m.further[i].byte, m.further[i].anycase)))
         return true;
-  return m.barelf && *q == '\n' && (q == m.start || q[-1] != '\r');
+  return m.barelf && *q == '\n' && !endsincr({m.start, std::size_t(q - m.start)});
 }
 
 // The form of a pass's marks, fixed when the pass is compiled, so that the
@@ -117,12 +122,15 @@ inline bool ismark(const Marks& m, const char* q, const char* e) {
 // first byte are rare. Where they are, a block without one is passed
 // before any byte further on is loaded; where most blocks have one, that
 // test would cost more than it saves, as it would go either way at random.
+// With `lines`, the look also counts the line feeds it passes, for the
+// number of the line a mark is in (Scanner::linesbefore).
 struct MarkForm {
   int firsts;
   unsigned further;  // bit i: first byte i may have a byte further on
   bool behind;
   bool barelf;
   bool rare;
+  bool lines = false;
 };
 
 // Whether marks `m` have form `f` (a first byte that may have a byte
@@ -178,6 +186,12 @@ struct Look {
   const char* block;    // the block looked at last...
   const char* blockend;
   std::uint64_t bits;   // ...and its marks left, a bit for each byte
+  // With MarkForm::lines: the line feeds in [marks.start, counted), and
+  // those of the block looked at last, a bit for each byte that follows
+  // one (bit i: a line feed at block - 1 + i).
+  std::uint64_t lines;
+  const char* counted;
+  std::uint64_t afterlf;
   alignas(32) unsigned char rows[Rows][32];
 };
 
@@ -208,9 +222,9 @@ const char* findmarkbytes(Look& l, const char* p) {
   const char* const e = l.end;
   if (p < e && (p == m.start || p[-1] == '\n') && linemarked<F>(m, p, e)) return p;
   for (; p < e; p++) {
-    if (*p == endmark) return p;
+    if (*p == ctrlzbyte) return p;
     if (*p != '\n') continue;
-    if (F.barelf && (p == m.start || p[-1] != '\r')) return p;
+    if (F.barelf && !endsincr({m.start, std::size_t(p - m.start)})) return p;
     if (p + 1 < e && linemarked<F>(m, p + 1, e)) return p + 1;
   }
   return e;
@@ -272,14 +286,14 @@ namespace scanwide {
 }  // namespace scanwide
 #endif
 
-// ...and once more, on x86-64, compiled for AVX2, for the processors that
-// have it.
+// ...and once more, on x86-64, compiled for AVX2 (with the POPCNT that
+// every processor with AVX2 has), for the processors that have it.
 #if defined(TINTLIST_SCAN_X86)
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,popcnt")
 #endif
 struct Avx2 {
   using V = __m256i;
@@ -321,8 +335,10 @@ class Scanner {
     l.end = e;
     l.block = l.blockend = m.start;
     l.bits = 0;
+    l.lines = l.afterlf = 0;
+    l.counted = m.start;
     row(Look::Lf, '\n');
-    row(Look::Z, endmark);
+    row(Look::Z, ctrlzbyte);
     if constexpr (F.barelf) row(Look::Cr, '\r');
     std::size_t far = 0;
     for (int i = 0; i < F.firsts; i++) {
@@ -369,6 +385,19 @@ class Scanner {
       p = look_.blockend;
     }
     return find_(look_, p);
+  }
+
+  // With F.lines: the line feeds in [m.start, q), where q is what next()
+  // returned last. The look counted those of the blocks it looked at; the
+  // few bytes it looked at one by one, near the window's end, are counted
+  // here.
+  std::uint64_t linesbefore(const char* q) {
+    static_assert(F.lines, "a look that counts the line feeds");
+    Look& l = look_;
+    if (q < l.counted)  // in the block looked at last, whose line feeds are counted
+      return l.lines - std::uint64_t(__builtin_popcountll(l.afterlf >> (q - l.block + 1)));
+    for (; l.counted < q; l.counted++) l.lines += *l.counted == '\n';
+    return l.lines;
   }
 
  private:

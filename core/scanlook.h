@@ -35,14 +35,17 @@ template <MarkForm F, class O, int... J>
 // what lies further on in the window. Where lines that begin with a first
 // byte are rare, a block without one, and without a byte that ends a line
 // or input as a mark, is known to have none before any byte further on is
-// loaded.
+// loaded. With F.lines, `afterlf` gets a bit for each byte of the block
+// that follows a line feed.
 template <MarkForm F, class O>
-[[gnu::always_inline]] inline std::uint64_t lookblock(const Look& l, const char* p) {
+[[gnu::always_inline]] inline std::uint64_t lookblock(const Look& l, const char* p,
+                                                      [[maybe_unused]] std::uint64_t& afterlf) {
   using V = typename O::V;
   constexpr int n = 64 / O::width;
   const V lf = O::row(l.rows[Look::Lf]);
   V lines[n];  // lines that begin with a first byte
   V ends[n];   // bare line feeds, a Ctrl-Z
+  [[maybe_unused]] V starts[n];  // bytes behind a line feed
   [[maybe_unused]] V any;
   for (int i = 0; i < n; i++) {
     const char* q = p + i * O::width;
@@ -50,7 +53,9 @@ template <MarkForm F, class O>
     V first = O::eq(cur, O::row(l.rows[Look::First]));
     for (int j = 1; j < F.firsts; j++)
       first = O::either(first, O::eq(cur, O::row(l.rows[Look::First + j])));
-    lines[i] = O::both(O::eq(prev, lf), first);
+    V start = O::eq(prev, lf);
+    if constexpr (F.lines) starts[i] = start;
+    lines[i] = O::both(start, first);
     ends[i] = O::eq(cur, O::row(l.rows[Look::Z]));
     if constexpr (F.barelf)
       ends[i] = O::either(ends[i],
@@ -58,6 +63,7 @@ template <MarkForm F, class O>
     V found = O::either(lines[i], ends[i]);
     any = i == 0 ? found : O::either(any, found);
   }
+  if constexpr (F.lines) afterlf = O::bits(starts);
   if constexpr (F.rare) {
     if (O::none(any)) return 0;
   }
@@ -86,7 +92,9 @@ template <MarkForm F, class O>
 // The first mark in [p, e), or e, where no mark is left of the block
 // looked at last in front of p: whole blocks while all that their look
 // reads is in the window, then a byte at a time. The first byte of all
-// has no byte in front of it to be loaded, and is looked at alone.
+// has no byte in front of it to be loaded, and is looked at alone. With
+// F.lines, the line feeds of each block are counted as it is looked at
+// (those in front of p that no block held first).
 template <MarkForm F, class O>
 const char* findmark(Look& l, const char* p) {
   const char* const e = l.end;
@@ -94,11 +102,22 @@ const char* findmark(Look& l, const char* p) {
     if (ismark(l.marks, p, e)) return p;
     p++;
   }
+  if constexpr (F.lines) {
+    if (e - p >= l.span)
+      for (; l.counted < p - 1; l.counted++) l.lines += *l.counted == '\n';
+  }
   for (; e - p >= l.span; p += 64) {
-    if (std::uint64_t bits = lookblock<F, O>(l, p)) {
+    std::uint64_t afterlf = 0;
+    std::uint64_t bits = lookblock<F, O>(l, p, afterlf);
+    if constexpr (F.lines) {
+      l.lines += std::uint64_t(__builtin_popcountll(afterlf));
+      l.counted = p + 63;
+    }
+    if (bits) {
       l.block = p;
       l.blockend = p + 64;
       l.bits = bits;
+      if constexpr (F.lines) l.afterlf = afterlf;
       return p + __builtin_ctzll(bits);
     }
   }

@@ -8,10 +8,10 @@
 #include <span>
 #include <string_view>
 
-#include "profile.h"
+#include "core/profile.h"
 
-constexpr std::string_view name(const oper& r) { return r.mnemonic; }
-constexpr std::string_view name(const regdef& r) { return r.name; }
+constexpr std::string_view name(const Mnemonic& r) { return r.mnemonic; }
+constexpr std::string_view name(const Register& r) { return r.name; }
 
 // No name is empty, and the names stand in ascending byte order
 // (char_traits<char> compares as unsigned bytes, so a name ending in a blank

@@ -36,7 +36,7 @@ void putrun(Io& io, const Empties::Run& run) {
     left -= k;
   }
   // As empty lines written by a merge, they settle the output's line ends.
-  settleeol(io.out, io.in.crlf);
+  eolsettle(io.out, io.in.crlf);
 }
 
 // The empty line in hand joins those held.
@@ -139,7 +139,7 @@ std::string_view lookat(Look& l, std::uint64_t off) {
   }
   if (l.clean < off + b.size()) {
     std::size_t from = l.clean > off ? std::size_t(l.clean - off) : 0;
-    if (std::size_t z = b.find(endmark, from); z != std::string_view::npos) {
+    if (std::size_t z = b.find(ctrlzbyte, from); z != std::string_view::npos) {
       l.end = off + z;
       return b.substr(0, z);
     }
@@ -294,8 +294,8 @@ Outcome unmerge(const Assembler& a, Io& io, const Ahead* ahead, Removal& r) {
   char namebuf[40], patternbuf[40];
   static_assert(3 + maxsuffix <= sizeof namebuf);
   const std::string_view name = join(namebuf, "AS", a.suffix.substr(0, maxsuffix));
-  const Sought old = {join(patternbuf, "[", name), Match::Section};
-  const Sought extensions = {"[EXTENSIONS]", Match::Prefix};
+  const HeaderPattern old = {join(patternbuf, "[", name), Follows::SectionEnd};
+  const HeaderPattern extensions = {"[EXTENSIONS]", Follows::Anything};
   Outcome o;
   Empties empties;
   Seen seen;
@@ -376,7 +376,7 @@ Outcome unmerge(const Assembler& a, Io& io, const Ahead* ahead, Removal& r) {
     }
   }
   if (!dropping) putempties(io, empties);
-  o.readline = io.in.anyline;
+  o.hadline = io.in.anyline;
   if (!ioflush(io)) o.status = exitfault;
   o.fault = iofault(io);
   o.error = ioerror(io);

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/cmdline.h"
+#include "core/profile.h"
 #include "core/line.h"
 #include "core/merge.h"
 

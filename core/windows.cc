@@ -22,7 +22,7 @@ namespace {
 
 HANDLE oshandle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
-// The system's words for the last failure, which reason() gives: as errno
+// The system's words for the last failure, which failreason() gives: as errno
 // is, the one channel of the calls that is not handed to them.
 char why[512];
 void setwhy(const char* s) {
@@ -294,7 +294,7 @@ bool isfile(const char* name) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool fileat(int fd, std::uint64_t& offset, std::uint64_t& size) {
+bool isregularfd(int fd, std::uint64_t& offset, std::uint64_t& size) {
   HANDLE h = oshandle(fd);
   LARGE_INTEGER n;
   long long at;
@@ -368,7 +368,7 @@ void errout(std::string_view s) {
 }
 
 Source fdsource(FdIn& f, int fd) {
-  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0};
+  f = FdIn{fd, 0, nullptr, 0, 0, 0, nullptr, 0, 0, 0};
   if (GetFileType(oshandle(fd)) == FILE_TYPE_DISK) {
     long long at = _lseeki64(fd, 0, SEEK_CUR);
     f.start = at > 0 ? std::uint64_t(at) : 0;
@@ -377,16 +377,6 @@ Source fdsource(FdIn& f, int fd) {
 }
 
 bool fdrelease(FdIn&, bool, std::uint64_t) { return true; }
-
-bool fdagain(FdIn& f) {
-  long long at;
-  if (GetFileType(oshandle(f.fd)) != FILE_TYPE_DISK || (at = _lseeki64(f.fd, 0, SEEK_CUR)) < 0)
-    return false;
-  f.resume = std::uint64_t(at);
-  return _lseeki64(f.fd, static_cast<long long>(f.start), SEEK_SET) >= 0;
-}
-
-void fdresume(const FdIn& f) { _lseeki64(f.fd, static_cast<long long>(f.resume), SEEK_SET); }
 
 long fdwrite(void* ctx, const char* buf, std::size_t n) {
   return _write(*static_cast<int*>(ctx), buf, unsigned(n > 1u << 30 ? 1u << 30 : n));
@@ -622,7 +612,7 @@ int templink(Updated& u) {
   return -1;
 }
 
-bool tempkeep(Updated& u, Role role, std::uint64_t& digest) {
+bool tempattributes(Updated& u, Role role, std::uint64_t& digest) {
   // ReplaceFileW gives the new file the old one's access list, attributes
   // and creation time; it does not replace a read-only file.
   digest = u.start.attributes;
@@ -759,4 +749,4 @@ int scratchfile() {
 
 void scratchclose(int fd) { _close(fd); }
 
-std::string_view reason() { return why; }
+std::string_view failreason() { return why; }

@@ -7,12 +7,12 @@
 
 void writeinit(Writer& w, Sink sink) {
   w.sink = sink;
-  w.runbeg = w.runend = nullptr;
+  w.uncopiedbeg = w.uncopiedend = nullptr;
   w.outn = 0;
   w.npieces = w.pending = w.cut = 0;
   w.inputpieces = false;
   w.crlf = systemcrlf;
-  w.settled = w.stopped = false;
+  w.eolsettled = w.stopped = false;
   w.fault = Fault::None;
   w.error = 0;
 }
@@ -101,8 +101,8 @@ static void gather(Writer& w, const char* p, std::size_t n) {
 
 // Ends the run: it goes into the output buffer or out, or waits as a piece.
 static void endrun(Writer& w) {
-  if (w.runend == w.runbeg) return;
-  std::size_t n = std::size_t(w.runend - w.runbeg);
+  if (w.uncopiedend == w.uncopiedbeg) return;
+  std::size_t n = std::size_t(w.uncopiedend - w.uncopiedbeg);
   if (w.sink.writev && (n >= longrun || w.sink.inputapart)) {
     // Room for the part of lineout in front, the run, and the rest of
     // lineout when they go out.
@@ -112,17 +112,17 @@ static void endrun(Writer& w) {
       w.pending += w.outn - w.cut;
       w.cut = w.outn;
     }
-    w.pieces[w.npieces++] = {w.runbeg, n};
+    w.pieces[w.npieces++] = {w.uncopiedbeg, n};
     w.pending += n;
     w.inputpieces = true;
     if (w.pending >= piecesworth) drain(w);
   } else {
-    gather(w, w.runbeg, n);
+    gather(w, w.uncopiedbeg, n);
   }
-  w.runbeg = w.runend = nullptr;
+  w.uncopiedbeg = w.uncopiedend = nullptr;
 }
 
-void letgo(Writer& w) {
+void releaseinput(Writer& w) {
   endrun(w);
   if (w.inputpieces) drain(w);
 }
@@ -130,8 +130,8 @@ void letgo(Writer& w) {
 void putinputslow(Writer& w, std::string_view s) {
   if (s.empty() || !taking(w)) return;
   endrun(w);
-  w.runbeg = s.data();
-  w.runend = s.data() + s.size();
+  w.uncopiedbeg = s.data();
+  w.uncopiedend = s.data() + s.size();
 }
 
 void put(Writer& w, std::string_view s) {
@@ -150,13 +150,13 @@ void putupper(Writer& w, std::string_view s) {
 }
 
 void puteol(Writer& w) {
-  w.settled = true;
+  w.eolsettled = true;
   put(w, w.crlf ? std::string_view("\r\n") : std::string_view("\n"));
 }
 
 void puteols(Writer& w, std::uint64_t n) {
   if (n == 0) return;
-  w.settled = true;
+  w.eolsettled = true;
   if (!taking(w)) return;
   endrun(w);
   // Straight into the output buffer, a buffer at a time.
@@ -175,13 +175,13 @@ void puteols(Writer& w, std::uint64_t n) {
   }
 }
 
-void lineends(Writer& w, bool crlf) {
-  if (!w.settled) w.crlf = crlf;
+void eolprovisional(Writer& w, bool crlf) {
+  if (!w.eolsettled) w.crlf = crlf;
 }
 
-void settleeol(Writer& w, bool crlf) {
-  if (w.settled) return;
-  w.settled = true;
+void eolsettle(Writer& w, bool crlf) {
+  if (w.eolsettled) return;
+  w.eolsettled = true;
   w.crlf = crlf;
 }
 

@@ -2,11 +2,11 @@
 // runs of input passed on as they stand.
 //
 // What a run writes is, in this order, the text gathered in the output
-// buffer lineout[0, outn), and then the run [runbeg, runend): input bytes
+// buffer lineout[0, outn), and then the run [uncopiedbeg, uncopiedend): input bytes
 // passed on as they stand, which are not copied while the run goes on. A
 // run goes on while each piece of input put is the very bytes that follow
 // it, as whole lines copied one after the other are. It ends when anything
-// else is put, or when the layer above lets go of the input (letgo),
+// else is put, or when the layer above lets go of the input (releaseinput),
 // before the bytes it points at move. Then a run that fits in the room left in the output buffer is
 // copied there; a longer one first fills that room, the full buffer goes
 // out in one write, and the rest of the run goes out straight from where
@@ -65,8 +65,8 @@ struct Sink {
 // at both for every line.
 struct Writer {
   Sink sink;
-  const char* runbeg;  // the run of input passed on
-  const char* runend;
+  const char* uncopiedbeg;  // the run of input passed on, not yet copied
+  const char* uncopiedend;
   std::size_t outn;
   // Where the sink writes pieces: the output waiting, in order, is
   // pieces[0, npieces) (long runs of input where they stand, and the parts
@@ -76,11 +76,11 @@ struct Writer {
   std::size_t pending;  // the bytes of the pieces
   std::size_t cut;
   bool inputpieces;     // some of the pieces are input
-  bool crlf;     // line ends are CR LF
-  bool settled;  // the line ends are settled: the output has a line end
-  bool stopped;  // nothing more is taken: what is gathered still goes out
-  Fault fault;   // the first failure; after it nothing more is written
-  int error;     // its errno
+  bool crlf;        // line ends are CR LF
+  bool eolsettled;  // the line ends are settled: the output has a line end
+  bool stopped;     // nothing more is taken: what is gathered still goes out
+  Fault fault;      // the first failure; after it nothing more is written
+  int error;        // its errno
   char lineout[bufsize];
 };
 
@@ -103,19 +103,19 @@ void putline(Writer& w, Parts... parts) {
   puteol(w);
 }
 
-// Writes input bytes, which stay where they are until letgo: they go on
+// Writes input bytes, which stay where they are until releaseinput: they go on
 // the run, or start one.
 void putinput(Writer& w, std::string_view s);
 
 // Before the bytes of the input where they stand move: nothing waiting
 // to be written may point at them any more. What the run holds goes into
 // the output buffer, or out with what is waiting.
-void letgo(Writer& w);
+void releaseinput(Writer& w);
 
 // Until the output's line ends are settled, writes them as CR LF or not.
-void lineends(Writer& w, bool crlf);
+void eolprovisional(Writer& w, bool crlf);
 // Settles the output's line ends as CR LF or not, unless they are.
-void settleeol(Writer& w, bool crlf);
+void eolsettle(Writer& w, bool crlf);
 
 // Nothing more is taken from now on; what was taken before still goes out
 // at the flush.
@@ -128,8 +128,8 @@ bool writeflush(Writer& w);
 // follows the run goes on it here, the rest in putinputslow.
 void putinputslow(Writer& w, std::string_view s);
 inline void putinput(Writer& w, std::string_view s) {
-  if (s.data() == w.runend && w.runend != w.runbeg) {
-    w.runend += s.size();
+  if (s.data() == w.uncopiedend && w.uncopiedend != w.uncopiedbeg) {
+    w.uncopiedend += s.size();
     return;
   }
   putinputslow(w, s);

@@ -176,12 +176,10 @@ TEST(BadInput, EveryProgramKeepsWhatTheRulesKeep) {
         const std::string what = std::string(p.name) + ": " + c.what + (piped ? ", piped" : ", a file");
         EXPECT_EQ(r.status, 0) << what;
         // Input with no "[EXTENSIONS]" line, merged into nothing, is said,
-        // and so is text behind a Ctrl-Z that ended the input; a file, read
-        // again, names the line most likely meant.
+        // with the line most likely meant, through a pipe too; and so is
+        // text behind a Ctrl-Z that ended the input.
         EXPECT_EQ(r.err, ctrlzwarning(p, in) +
-                             (c.want.find("{B}") == std::string::npos
-                                  ? ""
-                                  : nomerge(p.name, piped ? "" : c.near)))
+                             (c.want.find("{B}") == std::string::npos ? "" : nomerge(p.name, c.near)))
             << what;
         EXPECT_TRUE(samebytes(r.out, expand(c.want, p, x, c.crlf))) << what;
       }

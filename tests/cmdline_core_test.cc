@@ -10,29 +10,29 @@
 
 namespace {
 
-constexpr regdef regsa[] = {{"a", 1}};
-constexpr regdef regsb[] = {{"b", 2}};
-constexpr regdef regsc[] = {{"c", 3}};
+constexpr Register regsa[] = {{"a", 1}};
+constexpr Register regsb[] = {{"b", 2}};
+constexpr Register regsc[] = {{"c", 3}};
 constexpr ProcessorVariant variants[] = {
     {"16C5X", "PIC", 1, regsa}, {"16c71", "PIC7X", 2, regsb}, {"17c42", "PIC42", 4, regsc}};
 
 const ProcessorProfile withvariants = {
     .name = "tintlist-x",
-    .table = {},
-    .pseudo = {},
+    .instructions = {},
+    .directives = {},
     .listing = RegisterListing::ByValue,
     .pairs = {},
     .variants = variants,
-    .varword = "PIC variant",
+    .variantlabel = "PIC variant",
 };
 
 const ProcessorProfile plain = {
     .name = "tintlist-y",
     .processor = "Y",
     .suffix = "99",
-    .mask = 0,
-    .table = {},
-    .pseudo = {},
+    .variantbit = 0,
+    .instructions = {},
+    .directives = {},
     .listing = RegisterListing::Names,
     .registers = regsa,
     .pairs = {},
@@ -64,8 +64,8 @@ TEST(Command, VariantNamedByTheOneArgument) {
     std::vector<const char*> args;
     const char* processor;
     const char* suffix;
-    int mask;
-    const regdef* regs;
+    int variantbit;
+    const Register* regs;
   };
   const Case cases[] = {
       {{}, "16C5X", "PIC", 1, regsa},
@@ -80,7 +80,7 @@ TEST(Command, VariantNamedByTheOneArgument) {
     ASSERT_EQ(got.action, Action::Filter) << c.processor << ": " << wrongline(got);
     EXPECT_EQ(got.assembler.processor, c.processor);
     EXPECT_EQ(got.assembler.suffix, c.suffix);
-    EXPECT_EQ(got.assembler.mask, c.mask);
+    EXPECT_EQ(got.assembler.variantbit, c.variantbit);
     EXPECT_EQ(got.assembler.registers.data(), c.regs) << c.processor;
   }
 }
@@ -302,7 +302,7 @@ TEST(Command, NoArgumentWithoutVariants) {
   ASSERT_EQ(c.action, Action::Filter);
   EXPECT_EQ(c.assembler.processor, "Y");
   EXPECT_EQ(c.assembler.suffix, "99");
-  EXPECT_EQ(c.assembler.mask, 0);
+  EXPECT_EQ(c.assembler.variantbit, 0);
   // No argument zero at all is still no argument.
   readcommand(plain, 0, nullptr, c);
   EXPECT_EQ(c.action, Action::Filter);

@@ -86,7 +86,8 @@ TEST(CommandLine, EveryOptionAndBadArgument) {
       TempFile f("[EXTENSIONS]\nA=1\n");
       auto fill = [&](std::string s) {
         for (std::size_t at; (at = s.find("{P}")) != std::string::npos;) s.replace(at, 3, prog.name);
-        for (std::size_t at; (at = s.find("{W}")) != std::string::npos;) s.replace(at, 3, prog.profile->varword);
+        for (std::size_t at; (at = s.find("{W}")) != std::string::npos;)
+          s.replace(at, 3, prog.profile->variantlabel);
         for (std::size_t at; (at = s.find("{F}")) != std::string::npos;) s.replace(at, 3, f.path);
         // The first argument that is not an option, where it is the one
         // too many: for a program with variants it is a variant and the
@@ -345,34 +346,54 @@ TEST(CommandLine, NoExtensionsLineIsSaid) {
       {"[Colors]\nText=0\n", ""},
       {"[EXTENSIONS]\n", nullptr},
       {"\xEF\xBB\xBF[EXTENSIONS]\n", nullptr},
-      // The line most likely meant, when the input can be read again.
+      // The line most likely meant.
       {" [EXTENSIONS]\n", "line 1, ' [EXTENSIONS]', is "},
       {"[Editor]\nTabSize=8\n\n[Extensions]\nASM=AS77\n", "line 4, '[Extensions]', is "},
       {"A=1\r\n\t[extensions]\r\n", "line 2, '?[extensions]', is "},
   };
-  // A section of this assembler in front of [EXTENSIONS]: the file is
-  // merged, with a warning, in place too.
+  // A section of this assembler, or [EXTENSIONS] in other letter case, in
+  // front of [EXTENSIONS]: the file is merged, with a warning for each, in
+  // the order of their lines, in place too.
   const std::string infront = "stands in front of [EXTENSIONS] and stays there: an INI reader "
                               "that takes the first section of a name reads it instead of the "
                               "new one";
+  const std::string infrontcase = "stands in front of [EXTENSIONS] and stays there: an INI reader "
+                                  "that ignores letter case and takes the first section of a name "
+                                  "reads it instead of [EXTENSIONS]";
   struct Front {
     const char* in;
-    const char* said;  // null: nothing is said
+    std::vector<std::string> said;  // each line behind "tintlist-m8: FILE: "
   };
   const Front fronts[] = {
-      {"[Editor]\n\n[AS74CONFIG]\nA=1\n[AS74]\nB=1\n[EXTENSIONS]\n", "line 3, '[AS74CONFIG]', "},
-      {"\xEF\xBB\xBF[AS74] x\n[EXTENSIONS]\n", "line 1, '[AS74] x', "},
-      {"[AS77]\n[EXTENSIONS]\n[AS74]\n", nullptr},
+      {"[Editor]\n\n[AS74CONFIG]\nA=1\n[AS74]\nB=1\n[EXTENSIONS]\n", {"line 3, '[AS74CONFIG]', " + infront}},
+      {"\xEF\xBB\xBF[AS74] x\n[EXTENSIONS]\n", {"line 1, '[AS74] x', " + infront}},
+      {"[AS77]\n[EXTENSIONS]\n[AS74]\n[Extensions]\n", {}},
+      {"A=1\n[Extensions]\nX=1\n[AS74]\n[extensions]\n[EXTENSIONS]\n",
+       {"line 2, '[Extensions]', " + infrontcase, "line 4, '[AS74]', " + infront}},
+      {"[AS74CONFIG]\n\n\n[EXTENSIONS] x\n[AS74]\n[Extensions]\n", {"line 1, '[AS74CONFIG]', " + infront}},
+      {"[AS74CONFIG]\n\n\n[eXTENSIONS] x\n[EXTENSIONS]\n",
+       {"line 1, '[AS74CONFIG]', " + infront, "line 4, '[eXTENSIONS] x', " + infrontcase}},
+  };
+  auto said = [](const std::string& what, const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += errline("tintlist-m8: " + what + ": " + l);
+    return all;
   };
   for (const Front& c : fronts) {
-    std::string line = c.said ? std::string(c.said) + infront : "";
     Proc p = runwith("tintlist-m8", c.in);
     EXPECT_EQ(p.status, 0) << c.in;
-    EXPECT_EQ(p.err, c.said ? errline("tintlist-m8: standard input: " + line) : "") << c.in;
+    EXPECT_EQ(p.err, said("standard input", c.said)) << c.in;
+    // Through a pipe the same, the lines named.
+    Proc piped = runpiped(
+        "tintlist-m8", {}, kFeed,
+        [&](int fd) { EXPECT_EQ(write(fd, c.in, std::strlen(c.in)), ssize_t(std::strlen(c.in))); },
+        [](std::string_view) {});
+    EXPECT_EQ(piped.status, 0) << c.in;
+    EXPECT_EQ(piped.err, said("standard input", c.said)) << c.in << ", piped";
     TempFile f(c.in);
     p = runwith("tintlist-m8", "", {"-i", f.path});
     EXPECT_EQ(p.status, 0) << c.in;
-    EXPECT_EQ(p.err, c.said ? errline("tintlist-m8: " + f.path + ": " + line) : "") << c.in;
+    EXPECT_EQ(p.err, said(f.path, c.said)) << c.in;
     EXPECT_EQ(readfile(f.path), runwith("tintlist-m8", c.in).out) << c.in;
   }
   const std::string why = "no [EXTENSIONS] line (it must begin the line, in capitals): "
@@ -382,13 +403,11 @@ TEST(CommandLine, NoExtensionsLineIsSaid) {
     Proc p = runwith("tintlist-m8", c.in);
     EXPECT_EQ(p.status, 0) << c.in;
     EXPECT_EQ(p.err, want) << c.in;
-    // Through a pipe the input cannot be read again: the warning is said
-    // without the line.
-    if (!c.said || !*c.said) continue;
+    // Through a pipe the same, the line most likely meant named.
     p = runpiped("tintlist-m8", {}, kFeed,
                  [&](int fd) { EXPECT_EQ(write(fd, c.in, std::strlen(c.in)), ssize_t(std::strlen(c.in))); },
                  [](std::string_view) {});
-    EXPECT_EQ(p.err, errline("tintlist-m8: standard input: " + why)) << c.in;
+    EXPECT_EQ(p.err, want) << c.in << ", piped";
   }
   // With --check nothing is written, and nothing says it was: the warning
   // and the -v line say what a run would do, and the status is 1, for a

@@ -57,6 +57,19 @@ bool opentaker(void* ctx, Sink& to, int& tofd) {
   return true;
 }
 
+long full(void*, const char*, std::size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+
+// A new sink that cannot be written: a full disk.
+bool openfull(void* ctx, Sink& to, int& tofd) {
+  static_cast<Opened*>(ctx)->calls++;
+  tofd = -1;
+  to = Sink{full, nullptr};
+  return true;
+}
+
 // Writes `out` in pieces of `piece` bytes, as the core would.
 bool writeall(Compare& c, const std::string& out, std::size_t piece) {
   for (std::size_t at = 0; at < out.size();) {
@@ -109,6 +122,10 @@ TEST(Compare, WithoutAnotherSinkItOnlyTells) {
   EXPECT_TRUE(writeall(cmp, "abc\nxyz and more\n", 3));
   EXPECT_TRUE(cmp.differs);
   EXPECT_EQ(cmp.same, 4u);
+  // Pieces behind the difference are taken whole, and dropped.
+  const Piece pieces[] = {{"more ", 5}, {"and more\n", 9}};
+  EXPECT_EQ(comparewritev(&cmp, pieces, 2), 14);
+  EXPECT_EQ(cmp.same, 4u);
 }
 
 TEST(Compare, FailuresAreKept) {
@@ -130,6 +147,36 @@ TEST(Compare, FailuresAreKept) {
   EXPECT_EQ(comparewrite(&bad, "abc\n", 4), -1);
   EXPECT_EQ(bad.fault, CompareFault::Read);
   EXPECT_EQ(bad.error, EBADF);
+  // The equal part cannot be had when the new sink comes in: the file was
+  // cut short meanwhile (read, or copied file to file), or the new sink
+  // fails.
+  struct Case {
+    const char* what;
+    bool cut;     // the file is cut short once the equal part was compared
+    bool tofile;  // the equal part is copied file to file
+    CompareFault fault;
+    int error;
+  };
+  const Case cases[] = {
+      {"cut short, read", true, false, CompareFault::Read, EIO},
+      {"cut short, copied", true, true, CompareFault::Read, EIO},
+      {"the new sink fails", false, false, CompareFault::Write, ENOSPC},
+  };
+  for (const Case& c : cases) {
+    File g("abcdef\n"), into("");
+    Opened t;
+    t.fd = c.tofile ? into.fd : -1;
+    Compare cut;
+    compareinit(cut, g.fd, 7, nullptr, c.cut ? opentaker : openfull, &t);
+    EXPECT_EQ(comparewrite(&cut, "abcd", 4), 4) << c.what;
+    if (c.cut) {
+      ASSERT_EQ(ftruncate(g.fd, 2), 0);
+    }
+    EXPECT_EQ(comparewrite(&cut, "X\n", 2), -1) << c.what;
+    EXPECT_EQ(cut.fault, c.fault) << c.what;
+    EXPECT_EQ(cut.error, c.error) << c.what;
+    EXPECT_FALSE(compareend(cut)) << c.what;
+  }
 }
 
 // The file's bytes in the reader's window are not read again: input passed

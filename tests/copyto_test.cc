@@ -15,12 +15,13 @@ struct Copied {
   std::string rest;                  // what a copy of the rest of the input gives
 };
 
-Copied copy(std::string_view input, std::string_view pattern, Match type = Match::Prefix,
+Copied copy(std::string_view input, std::string_view pattern, Follows follows = Follows::Anything,
             bool terminal = false, std::size_t chunk = 0) {
   InMemory m(input, {.chunk = chunk, .terminal = terminal});
   Io& io = *m.io;
   Copied c;
-  if (copyto(io, {pattern, type})) {
+  InFront seen;
+  if (copyto(io, {pattern, follows}, {}, seen)) {
     c.found = std::string(linehead(io));
     linedrop(io);
   }
@@ -66,7 +67,7 @@ TEST(Copyto, CopiesUpToThePattern) {
   // whole, the fast way passes plain lines.
   for (const Case& c : cases) {
     for (std::size_t chunk : {0, 1}) {
-      Copied got = copy(c.in, "[EXTENSIONS]", Match::Prefix, false, chunk);
+      Copied got = copy(c.in, "[EXTENSIONS]", Follows::Anything, false, chunk);
       EXPECT_EQ(got.out, c.out) << c.what << ", chunk " << chunk;
       EXPECT_EQ(got.found, c.found) << c.what << ", chunk " << chunk;
       EXPECT_EQ(got.rest, c.rest) << c.what << ", chunk " << chunk;
@@ -91,14 +92,14 @@ TEST(Copyto, WholeLinesAreTestedOnlyAtTheirBeginning) {
 
 TEST(Copyto, SectionMatchNeedsTheWholeName) {
   const char* in = "[AS74X]\n[AS74CONFIGX]\n[AS7]\n[AS74CONFIG]\n";
-  Copied got = copy(in, "[AS74", Match::Section);
+  Copied got = copy(in, "[AS74", Follows::SectionEnd);
   EXPECT_EQ(got.out, "[AS74X]\n[AS74CONFIGX]\n[AS7]\n");
   EXPECT_EQ(got.found, "[AS74CONFIG]");
-  EXPECT_EQ(copy("x\n[AS74] old\n", "[AS74", Match::Section).found, "[AS74] old");
+  EXPECT_EQ(copy("x\n[AS74] old\n", "[AS74", Follows::SectionEnd).found, "[AS74] old");
 }
 
 TEST(Copyto, TerminalIsNeverRead) {
-  Copied got = copy("a\n[EXTENSIONS]\n", "[EXTENSIONS]", Match::Prefix, true);
+  Copied got = copy("a\n[EXTENSIONS]\n", "[EXTENSIONS]", Follows::Anything, true);
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.found, std::nullopt);
 }
@@ -106,16 +107,17 @@ TEST(Copyto, TerminalIsNeverRead) {
 TEST(Copyto, HeldLineComesFirst) {
   InMemory m("b\n[AS74]\nc\n");
   Io& io = *m.io;
-  const Sought old = {"[AS74", Match::Section};
+  const HeaderPattern old = {"[AS74", Follows::SectionEnd};
+  InFront seen;
   ASSERT_TRUE(linenext(io));  // "b" held: written, not found
   linehold(io);
-  ASSERT_TRUE(copyto(io, old));
+  ASSERT_TRUE(copyto(io, old, {}, seen));
   EXPECT_EQ(linehead(io), "[AS74]");
   // Held and sought: found again without reading.
   linehold(io);
-  ASSERT_TRUE(copyto(io, old));
+  ASSERT_TRUE(copyto(io, old, {}, seen));
   linedrop(io);
-  EXPECT_FALSE(copyto(io, old));
+  EXPECT_FALSE(copyto(io, old, {}, seen));
   ioflush(io);
   EXPECT_EQ(m.text, "b\nc\n");
 }

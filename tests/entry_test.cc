@@ -25,18 +25,27 @@ const char* const rulelines[] = {
 TEST(Entry, Verdicts) {
   struct Case {
     const char* line;
-    Entry verdict;
+    Verdict verdict;
   };
   const Case cases[] = {
-      {"ASM=AS74", Entry::Drop},      {"asi=AS74", Entry::Drop},
-      {";aSi=AS74 ; old", Entry::Drop}, {";For AS74 (x)", Entry::Drop},
-      {"ASM=AS74\r", Entry::Drop},    {"ASM=AS745", Entry::Comment},
-      {"ASM=as74", Entry::Comment},   {"asm", Entry::Comment},
-      {";ASM=AS10", Entry::Keep},     {";;ASM=AS74", Entry::Keep},
-      {";for AS74", Entry::Keep},     {"INCL=AS74", Entry::Keep},
-      {" ASM=AS74", Entry::Keep},     {"AS", Entry::Keep},
-      {"[Z]", Entry::Header},         {"[", Entry::Header},
-      {"", Entry::Empty},
+      {"ASM=AS74", Verdict::Drop},      {"asi=AS74", Verdict::Drop},
+      {";aSi=AS74 ; old", Verdict::Drop}, {";For AS74 (x)", Verdict::Drop},
+      {"ASM=AS74\r", Verdict::Drop},    {"ASM=AS745", Verdict::Comment},
+      {"ASM=as74", Verdict::Comment},   {"asm", Verdict::Comment},
+      {";ASM=AS10", Verdict::Keep},     {";;ASM=AS74", Verdict::Keep},
+      {";for AS74", Verdict::Keep},     {"INCL=AS74", Verdict::Keep},
+      {" ASM=AS74", Verdict::Keep},     {"AS", Verdict::Keep},
+      {"[Z]", Verdict::Header},         {"[", Verdict::Header},
+      {"", Verdict::Empty},
+      // The rules at their edges: the ";" of ";For", the "=" of an entry,
+      // and the name ended by a byte that cannot stand in a name.
+      {"For AS74", Verdict::Keep},      {"ASM:AS74", Verdict::Comment},
+      {"ASM=AS740", Verdict::Comment},  {"ASM=AS749", Verdict::Comment},
+      {"ASM=AS74a", Verdict::Comment},  {"ASM=AS74z", Verdict::Comment},
+      {"ASM=AS74A", Verdict::Comment},  {";For AS74Z", Verdict::Keep},
+      {"ASM=AS74/", Verdict::Drop},     {"ASM=AS74:", Verdict::Drop},
+      {"ASM=AS74@", Verdict::Drop},     {"ASM=AS74[", Verdict::Drop},
+      {"ASM=AS74`", Verdict::Drop},     {";For AS74{", Verdict::Drop},
   };
   for (const Case& c : cases) EXPECT_EQ(entryverdict(c.line, "AS74"), c.verdict) << c.line;
 }
@@ -70,8 +79,8 @@ TEST(Entry, MarksCoverEveryRule) {
       char c = char(b);
       for (const std::string& l : rules) {
         for (std::string line : {std::string(1, c) + l, l.empty() ? std::string(1, c) : c + l.substr(1)}) {
-          Entry v = entryverdict(line, name);
-          if (v != Entry::Keep && v != Entry::Empty) {
+          Verdict v = entryverdict(line, name);
+          if (v != Verdict::Keep && v != Verdict::Empty) {
             EXPECT_TRUE(marked(line)) << shown(line) << " is not kept, unmarked";
           }
         }
@@ -81,7 +90,7 @@ TEST(Entry, MarksCoverEveryRule) {
     for (char f : entryfirsts) {
       bool any = false;
       for (const std::string& l : rules)
-        if (!l.empty() && l[0] == f && entryverdict(l, name) != Entry::Keep) any = true;
+        if (!l.empty() && l[0] == f && entryverdict(l, name) != Verdict::Keep) any = true;
       EXPECT_TRUE(any) << f;
     }
   }
@@ -95,8 +104,9 @@ TEST(Entry, AViewOfTheFirstBytesGetsTheHeadsVerdict) {
   const char bytes[] = {'A', 'a', 'S', 's', 'M', 'm', 'I', 'i', '=', ';', 'F', 'o', 'r', ' ', '[',
                         ']', 'C', 'O', 'N', 'G', '7', '4', 'P', '_', 'x', '\r'};
   const char* const leads[] = {"", "ASM=", ";ASI=", ";For ", "[AS74", "[ASPIC7X", "asm=AS74", "[EXTENSIONS"};
-  const Sought sections[] = {{"[AS74", Match::Section}, {"[ASPIC7X", Match::Section},
-                             {"[EXTENSIONS]", Match::Prefix}};
+  const HeaderPattern sections[] = {{"[AS74", Follows::SectionEnd},
+                                    {"[ASPIC7X", Follows::SectionEnd},
+                                    {"[EXTENSIONS]", Follows::Anything}};
   constexpr std::size_t view = 64;
   std::mt19937 rng(64);
   for (int round = 0; round < 200000; round++) {
@@ -110,15 +120,17 @@ TEST(Entry, AViewOfTheFirstBytesGetsTheHeadsVerdict) {
       std::string_view v(text.data(), view);
       for (std::string_view name : {"AS74", "ASPIC7X"})
         EXPECT_EQ(entryverdict(v, name), entryverdict(head, name)) << shown(head) << shown(end);
-      for (const Sought& s : sections) EXPECT_EQ(sought(v, s, false), sought(head, s, false)) << shown(head);
+      for (const HeaderPattern& s : sections)
+        EXPECT_EQ(sought(v, s, false), sought(head, s, false)) << shown(head);
     }
   }
 }
 
 TEST(Entry, SoughtLines) {
-  const Sought ext = {"[EXTENSIONS]", Match::Prefix}, old = {"[AS74", Match::Section};
+  const HeaderPattern ext = {"[EXTENSIONS]", Follows::Anything};
+  const HeaderPattern old = {"[AS74", Follows::SectionEnd};
   struct Case {
-    const Sought* s;
+    const HeaderPattern* s;
     const char* line;
     bool first;
     bool found;

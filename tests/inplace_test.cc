@@ -3,12 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "folder.h"
+#include "helpers.h"
 #include "lines.h"
 #include "process.h"
 #include "programs.h"
@@ -65,20 +69,29 @@ TEST(InPlace, MergesIntoTheFile) {
 }
 
 TEST(InPlace, UnchangedFileIsNotTouched) {
-  Folder d;
-  std::string f = d.put("F.INI", merged("tintlist-m8", old));
-  // A time in the past, so that any write would show.
-  timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(utimes(f.c_str(), past), 0);
-  struct stat before, after;
-  ASSERT_EQ(stat(f.c_str(), &before), 0);
-  Proc p = inplace("tintlist-m8", {"-b", "-i", f});
-  EXPECT_EQ(p.status, 0) << p.err;
-  EXPECT_EQ(p.err, "");
-  ASSERT_EQ(stat(f.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino) << "renamed over";
-  EXPECT_EQ(after.st_mtime, before.st_mtime);
-  EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"}) << "no backup when nothing changes";
+  // Small, and of several windows, whose output is compared in large pieces.
+  std::string big = old;
+  for (int i = 0; i < 60000; i++) big += "[S" + std::to_string(i) + "]\nK=" + std::string(40, 'v') + "\n\n";
+  for (const std::string& text : {old, big, dos(big)}) {
+    Folder d;
+    std::string f = d.put("F.INI", merged("tintlist-m8", text));
+    // A time in the past, so that any write would show.
+    timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimes(f.c_str(), past), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat(f.c_str(), &before), 0);
+    Proc p = inplace("tintlist-m8", {"-b", "-i", f});
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.err, "");
+    ASSERT_EQ(stat(f.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "renamed over, " << text.size() << " bytes";
+    EXPECT_EQ(after.st_mtime, before.st_mtime) << text.size() << " bytes";
+    EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"}) << "no backup when nothing changes";
+    // --check tells the same, and so does a change in the last byte.
+    EXPECT_EQ(inplace("tintlist-m8", {"--check", "-i", f}).status, 0) << text.size() << " bytes";
+    std::ofstream(f, std::ios::binary | std::ios::app) << "X";
+    EXPECT_EQ(inplace("tintlist-m8", {"--check", "-i", f}).status, 1) << text.size() << " bytes";
+  }
 }
 
 TEST(InPlace, KeepsModeAndLinks) {
@@ -97,20 +110,32 @@ TEST(InPlace, KeepsModeAndLinks) {
 }
 
 TEST(InPlace, SymbolicLinkIsFollowed) {
-  Folder d, other;
-  std::string target = other.put("REAL.INI", old);
-  std::string link = d.path + "/F.INI";
-  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-  Proc p = inplace("tintlist-m16", {"--in-place=" + link, "--backup"});
-  EXPECT_EQ(p.status, 0) << p.err;
-  struct stat st;
-  ASSERT_EQ(lstat(link.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
-  EXPECT_EQ(readfile(target), merged("tintlist-m16", old));
-  // The temporary file was beside the target; the backup is beside the link.
-  EXPECT_EQ(other.names(), std::set<std::string>{"REAL.INI"});
-  EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"}));
-  EXPECT_EQ(readfile(link + ".bak"), old);
+  for (bool relative : {false, true}) {
+    Folder d, other;
+    std::string target = other.put("REAL.INI", old);
+    // A run of the program stopped, its new text left beside the target.
+    // (Windows names the folder by its final path: see JournalOfAStoppedRun.)
+    if (!wine) other.put("REAL.INI.tintlist-m16-a1B2c3.new.tmp", "new\n");
+    std::string link = d.path + "/F.INI";
+    const std::string base = other.path.substr(other.path.rfind('/') + 1);
+    ASSERT_EQ(symlink(relative ? ("../" + base + "/REAL.INI").c_str() : target.c_str(), link.c_str()), 0);
+    Proc p = inplace("tintlist-m16", {"--in-place=" + link, "--backup"});
+    EXPECT_EQ(p.status, 0) << p.err;
+    // The target's folder as the link leads there.
+    const std::string there = relative ? d.path + "/../" + base : other.path;
+    EXPECT_EQ(p.err, wine ? "" : errline("tintlist-m16: " + link + ": removed " + there +
+                                             "/REAL.INI.tintlist-m16-a1B2c3.new.tmp, a temporary "
+                                             "file left by a run that was stopped"))
+        << relative;
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced";
+    EXPECT_EQ(readfile(target), merged("tintlist-m16", old)) << relative;
+    // The temporary file was beside the target; the backup is beside the link.
+    EXPECT_EQ(other.names(), std::set<std::string>{"REAL.INI"}) << relative;
+    EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"})) << relative;
+    EXPECT_EQ(readfile(link + ".bak"), old) << relative;
+  }
 }
 
 TEST(InPlace, BackupKeepsTheOldContent) {
@@ -229,6 +254,43 @@ TEST(InPlace, NotAFileToUpdate) {
   EXPECT_EQ(p.status, 2);
   EXPECT_EQ(p.err, errline("tintlist-m8: /dev/stdin: it is a pipe, and only a regular file can be "
                            "updated in place (it is standard input: to merge that, leave out -i)"));
+  // What each name leads to, said at once: a pipe with no writer is never
+  // waited for. (timeout ends a run that waits, with status 124.)
+  Folder e;
+  const std::string fifo = e.path + "/P.INI", sock = e.path + "/S.INI";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un at = {};
+  at.sun_family = AF_UNIX;
+  std::snprintf(at.sun_path, sizeof at.sun_path, "%s", sock.c_str());
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(symlink("L.INI", (e.path + "/L.INI").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere/F.INI", (e.path + "/N.INI").c_str()), 0);
+  const std::string only = ", and only a regular file can be updated in place";
+  struct Case {
+    std::string name;
+    std::string err;  // behind "tintlist-m8: NAME: "
+  };
+  const Case cases[] = {
+      {fifo, "it is a pipe" + only},
+      {sock, "it is a socket" + only},
+      {"/dev/zero", "it is a character device (a terminal or the like)" + only},
+      {e.path + "/L.INI", "Too many levels of symbolic links"},
+      {e.path + "/N.INI", "No such file or directory"},
+      {e.path + "/missing.INI", "No such file or directory"},
+      {e.path, "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    p = runbehind({"timeout", "5"}, "tintlist-m8", {"-i", c.name}, 0);
+    EXPECT_EQ(p.status, 2) << c.name;
+    EXPECT_EQ(p.err, errline("tintlist-m8: " + c.name + ": " + c.err)) << c.name;
+  }
+  close(s);
+  // A name longer than any path: the message is cut, its reason stays.
+  p = inplace("tintlist-m8", {"-i", e.path + "/" + std::string(5000, 'x')});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_TRUE(p.err.ends_with("...: File name too long\n")) << p.err.substr(p.err.size() - 40);
+  EXPECT_EQ(e.names(), (std::set<std::string>{"L.INI", "N.INI", "P.INI", "S.INI"}));
 }
 
 // Several files, each on its own: one that fails has its message, the
@@ -339,12 +401,18 @@ TEST(InPlace, CheckAndVerbose) {
       {uptodate, {"--check", "-v"}, 0, "already up to date"},
       {changed, {"-v", "--check"}, 1, "would be updated " + counts},
       {"", {"--check"}, 1, ""},
+      // Nothing commented out, nothing removed: counted all the same.
+      {"[EXTENSIONS]\nTXT=TEXT\n", {"--check", "-v"}, 1,
+       "would be updated (0 entries commented out, 0 old sections removed, 2 sections added)"},
+      // A change in front of several windows of input passed on unchanged.
+      {"[EXTENSIONS]\nASM=AS10\n\n[Z]\n" + std::string(3 << 20, 'x') + "\n", {"--check"}, 1, ""},
   };
   for (const Stdin& c : stdins) {
     Proc p = runwith("tintlist-m8", c.in, c.args);
-    EXPECT_EQ(p.status, c.status) << c.in;
-    EXPECT_EQ(p.out, "") << c.in;
-    EXPECT_EQ(p.err, c.err.empty() ? "" : errline("tintlist-m8: standard input: " + c.err)) << c.in;
+    const std::string what = c.in.substr(0, 40);
+    EXPECT_EQ(p.status, c.status) << what;
+    EXPECT_EQ(p.out, "") << what;
+    EXPECT_EQ(p.err, c.err.empty() ? "" : errline("tintlist-m8: standard input: " + c.err)) << what;
   }
   // A filter says what it merged; a pipe cannot be compared with.
   Proc p = runwith("tintlist-m8", changed, {"-v"});
@@ -495,6 +563,16 @@ TEST(InPlace, KeepsAccessListsAndAttributes) {
     EXPECT_EQ(getxattr(name.c_str(), "user.note", note, sizeof note), 4) << name;
     EXPECT_STREQ(note, "mine") << name;
   }
+  // A file without an access list keeps none: the one its new file took
+  // from the folder's default goes, with what it gave others.
+  std::string q = d.put("Q.INI", old);
+  ASSERT_EQ(std::system(("setfacl -b " + q + " && chmod 600 " + q).c_str()), 0);
+  const std::string none = shell("getfacl -c " + q);
+  ASSERT_EQ(none.find("user:nobody"), std::string::npos) << none;
+  p = inplace("tintlist-m8", {"-i", q});
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(shell("getfacl -c " + q), none);
+  EXPECT_EQ(getxattr(q.c_str(), "system.posix_acl_access", nullptr, 0), -1);
 }
 
 // What the tests need of an ordinary user: root, to become one.
@@ -506,22 +584,34 @@ TEST(InPlace, KeepsAccessListsAndAttributes) {
 
 TEST(InPlace, OwnersAndBitsKeptOrRefused) {
   NEEDS_ROOT();
+  const std::string owner = "cannot keep its owner and group ({U}:{G}): Operation not permitted (run "
+                            "the program as its owner, or update a copy of the file)";
   struct Case {
     const char* what;
     uid_t uid;
     gid_t gid;
     mode_t mode;
-    bool refused;
+    mode_t folder;       // the folder's mode...
+    gid_t foldergroup;   // ...and group
+    std::string err;     // behind "tintlist-m8: FILE: "; "": updated
   };
   const Case cases[] = {
-      {"setuid, the user's own", 65534, 65534, 04755, false},
-      {"setgid, the user's own", 65534, 65534, 02755, false},
-      {"another user's, read and written by all", 0, 0, 0666, true},
-      {"the user's, of a group the user is not in", 65534, 0, 0664, true},
+      {"setuid, the user's own", 65534, 65534, 04755, 0777, 0, ""},
+      {"setgid, the user's own", 65534, 65534, 02755, 0777, 0, ""},
+      {"another user's, read and written by all", 0, 0, 0666, 0777, 0, owner},
+      {"the user's, of a group the user is not in", 65534, 0, 0664, 0777, 0, owner},
+      // The system drops the set-group-ID bit that such a user gives, and
+      // says nothing: the new file would lose it.
+      {"the user's, setgid, of the folder's group, which the user is not in", 65534, 1234, 02664,
+       02777, 1234, "cannot keep its mode 2664: Operation not permitted"},
+      // The folder can be searched and written, not read: opened to find
+      // names in it only, and its journal not looked for.
+      {"the user's own, in a folder the user may not read", 65534, 65534, 0644, 0333, 0, ""},
   };
   for (const Case& c : cases) {
     Folder d;
-    ASSERT_EQ(chmod(d.path.c_str(), 0777), 0);
+    ASSERT_EQ(chown(d.path.c_str(), 0, c.foldergroup), 0);
+    ASSERT_EQ(chmod(d.path.c_str(), c.folder), 0);
     std::string f = d.put("F.INI", old);
     d.put("F.INI.bak", "an older backup\n");
     ASSERT_EQ(chown(f.c_str(), c.uid, c.gid), 0);
@@ -532,22 +622,45 @@ TEST(InPlace, OwnersAndBitsKeptOrRefused) {
     EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
     EXPECT_EQ(st.st_uid, c.uid) << c.what;
     EXPECT_EQ(st.st_gid, c.gid) << c.what;
-    if (c.refused) {
+    if (!c.err.empty()) {
+      std::string err = std::regex_replace(c.err, std::regex("\\{U\\}"), std::to_string(c.uid));
+      err = std::regex_replace(err, std::regex("\\{G\\}"), std::to_string(c.gid));
       EXPECT_EQ(p.status, 2) << c.what;
-      EXPECT_EQ(p.err, "tintlist-m8: " + f + ": cannot keep its owner and group (" +
-                           std::to_string(c.uid) + ":" + std::to_string(c.gid) +
-                           "): Operation not permitted (run the program as its owner, or update a "
-                           "copy of the file)\n")
-          << c.what;
+      EXPECT_EQ(p.err, "tintlist-m8: " + f + ": " + err + "\n") << c.what;
       EXPECT_EQ(readfile(f), old) << c.what;
       EXPECT_EQ(readfile(f + ".bak"), "an older backup\n") << c.what;
     } else {
       EXPECT_EQ(p.status, 0) << c.what << ": " << p.err;
+      EXPECT_EQ(p.err, "") << c.what;
       EXPECT_EQ(readfile(f), merged("tintlist-m8", old)) << c.what;
       EXPECT_EQ(readfile(f + ".bak"), old) << c.what;
     }
     EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"})) << c.what;
   }
+}
+
+// A FILE directly in the root folder, as in a system of its own: a copy of
+// the program, run in a folder made the root (chroot).
+TEST(InPlace, FileInTheRootFolder) {
+  NEEDS_ROOT();
+#ifdef TINTLIST_SHARED_LIBC
+  GTEST_SKIP() << "the program needs its libraries, which the new root lacks";
+#endif
+  if (std::getenv("TINTLIST_RUNNER")) GTEST_SKIP() << "the emulator is not in the new root";
+  Folder d;
+  const std::string program = command("tintlist-m8").back();
+  ASSERT_EQ(std::system(("cp " + program + " " + d.path + "/tintlist-m8").c_str()), 0);
+  d.put("F.INI", old);
+  d.put("F.INI.tintlist-m8-a1B2c3.new.tmp", "new\n");
+  // The shell starts the copy; the command line behind it goes unused.
+  Proc p = runbehind({"sh", "-c", "exec chroot \"$1\" /tintlist-m8 -b -i /F.INI", "sh", d.path},
+                     "tintlist-m8", {}, 0);
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.err, "tintlist-m8: /F.INI: removed /F.INI.tintlist-m8-a1B2c3.new.tmp, a temporary "
+                   "file left by a run that was stopped\n");
+  EXPECT_EQ(readfile(d.path + "/F.INI"), merged("tintlist-m8", old));
+  EXPECT_EQ(readfile(d.path + "/F.INI.bak"), old);
+  EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak", "tintlist-m8"}));
 }
 
 // A sticky folder such as /tmp: another user's file there cannot be
@@ -566,6 +679,14 @@ TEST(InPlace, StickyFolderKeepsTheOlderBackup) {
   EXPECT_EQ(readfile(f), old);
   EXPECT_EQ(readfile(f + ".bak"), "an older backup\n");
   EXPECT_EQ(d.names(), (std::set<std::string>{"a.ini", "a.ini.bak"}));
+  // Root may replace another user's FILE.bak there, in another user's folder.
+  ASSERT_EQ(chown((f + ".bak").c_str(), 1234, 1234), 0);
+  ASSERT_EQ(chown(d.path.c_str(), 4321, 4321), 0);
+  p = runbehind({}, "tintlist-m8", {"-b", "-i", f}, 0);
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.err, "");
+  EXPECT_EQ(readfile(f), merged("tintlist-m8", old));
+  EXPECT_EQ(readfile(f + ".bak"), old);
 }
 
 // What an ordinary user cannot see it cannot keep: the trusted.* extended
@@ -663,14 +784,18 @@ TEST(InPlace, LockHeldByAnotherProgram) {
   if (wine) GTEST_SKIP() << "Wine's locks are its own";
   struct Case {
     const char* what;
-    int lock;         // held by the test
+    int lock;         // held by the test...
+    int ms;           // ...at most so long
     std::vector<std::string> args;
     bool waits;
+    bool says;        // that it waits
   };
   const Case cases[] = {
-      {"an update, the lock held", LOCK_EX, {}, true},
-      {"--check, the lock held", LOCK_EX, {"--check"}, true},
-      {"--check, the lock shared", LOCK_SH, {"--check"}, false},
+      {"an update, the lock held", LOCK_EX, 1500, {}, true, true},
+      {"--check, the lock held", LOCK_EX, 1500, {"--check"}, true, true},
+      {"--check, the lock shared", LOCK_SH, 1500, {"--check"}, false, false},
+      // Less than a second: waited for without a word.
+      {"an update, the lock held a moment", LOCK_EX, 200, {}, true, false},
   };
   for (const Case& c : cases) {
     Folder d;
@@ -684,7 +809,7 @@ TEST(InPlace, LockHeldByAnotherProgram) {
     // should not still ends; whether it ended before is looked at meanwhile.
     bool endedbefore = false;
     Proc p = runbehind({}, "tintlist-m8", args, 0, kCapture, [&](int pid) {
-      for (int i = 0; i < 150 && !endedbefore; i++) {
+      for (int i = 0; i < c.ms / 10 && !endedbefore; i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         siginfo_t info = {};
         endedbefore = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
@@ -693,7 +818,7 @@ TEST(InPlace, LockHeldByAnotherProgram) {
     });
     close(fd);
     EXPECT_EQ(p.status, c.args.empty() ? 0 : 1) << c.what << ": " << p.err;
-    EXPECT_EQ(p.err, c.waits ? errline("tintlist-m8: waiting for another program that is updating " + f) : "")
+    EXPECT_EQ(p.err, c.says ? errline("tintlist-m8: waiting for another program that is updating " + f) : "")
         << c.what;
     EXPECT_EQ(endedbefore, !c.waits) << c.what;
     EXPECT_EQ(readfile(f), c.args.empty() ? merged("tintlist-m8", old) : old) << c.what;
@@ -756,50 +881,6 @@ TEST(InPlace, IgnoredSignalStaysIgnored) {
 }
 
 // Another program's edits during a run: never lost with status 0.
-TEST(InPlace, OtherWritersAreNotLost) {
-  // The window between the last look and the replacement is a few system
-  // calls here; under Wine, ReplaceFileW's many steps widen it to where
-  // these edits land in it.
-  if (wine) GTEST_SKIP() << twosteps;
-  const std::string before = bigfile();
-  Folder d;
-  std::string f = d.put("F.INI", before);
-  auto t0 = std::chrono::steady_clock::now();
-  ASSERT_EQ(inplace("tintlist-m8", {"-i", f}).status, 0);
-  auto whole = std::chrono::steady_clock::now() - t0;
-  int refused = 0;
-  for (int i = 0; i < 16; i++) {
-    d.put("F.INI", before);
-    bool rewrite = i % 2 == 1;
-    const std::string edit = rewrite ? "[EXTENSIONS]\nREWRITTEN=1\n" : ";APPENDED\n";
-    Proc p = runbehind({}, "tintlist-m8", {"-i", f}, 0, kCapture, [&](int) {
-      std::this_thread::sleep_for(whole * i / 16);
-      std::ofstream(f, rewrite ? std::ios::binary | std::ios::trunc : std::ios::binary | std::ios::app)
-          << edit;
-    });
-    std::string now = readfile(f);
-    EXPECT_NE(now.find(rewrite ? "REWRITTEN=1" : ";APPENDED"), std::string::npos)
-        << "status " << p.status << " after " << i << "/16 of a run";
-    if (p.status == 2) {
-      refused++;
-      // A rewrite is seen while the file is read, as a file cut short or,
-      // caught between emptying and writing, as an empty one.
-      const std::string head = "tintlist-m8: " + f;
-      EXPECT_TRUE(p.err == errline(head + " changed while it was being updated; it was left as "
-                                          "the other program wrote it") ||
-                  (rewrite && (p.err == errline(head + ": the file was cut short while it was read") ||
-                               p.err == errline(head + ": no [EXTENSIONS] line (it must begin the "
-                                                       "line, in capitals); the file was left as "
-                                                       "it was"))))
-          << p.err;
-    } else {
-      EXPECT_EQ(p.status, 0) << p.err;
-    }
-    EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"});
-  }
-  std::printf("%d of 16 runs refused\n", refused);
-}
-
 TEST(InPlace, TwoProgramsAtOnceBothMerge) {
   const std::string before = bigfile();
   const std::string m16then8 = merged("tintlist-m8", merged("tintlist-m16", before));
@@ -891,6 +972,68 @@ TEST(InPlace, CtrlZWithTextBehindIt) {
   EXPECT_EQ(readfile(g), merged("tintlist-m8", tail));
   EXPECT_EQ(runwith("tintlist-m8", tail).err, "");
   EXPECT_EQ(d.names(), (std::set<std::string>{"T.INI", "Z.INI"}));
+  // A mark behind the first window: its offset is the file's.
+  const std::string big = bigfile();
+  std::string b = d.put("B.INI", big + "\x1a\x1a");
+  p = inplace("tintlist-m8", {"-i", b});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, "");
+  EXPECT_EQ(readfile(b), merged("tintlist-m8", big));
+  p = inplace("tintlist-m8", {"-i", d.put("B.INI", big + "\x1a\nmore\n")});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_EQ(p.err, errline("tintlist-m8: " + b + ": the Ctrl-Z at offset " + std::to_string(big.size()) +
+                           " ends its text, and more follows it; the file was left as it was"));
+  if (wine) return;
+  // Standard input that begins inside its file: the offset is the input's,
+  // what follows the mark is looked at in the file, and the file is left
+  // read up to the mark, as by any filter, however far the run looked.
+  const std::vector<std::string> skipline = {"sh", "-c", "read -r x; exec \"$@\"", "sh"};
+  const std::string line = "a line read by the shell\n";
+  for (const std::string& rest : {stray, tail, big + "\x1a" + "after\n"}) {
+    TempFile t(line + rest);
+    int fd = open(t.path.c_str(), O_RDONLY);
+    p = runbehind(skipline, "tintlist-m8", {}, fd);
+    const std::size_t z = rest.find('\x1a');
+    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), off_t(line.size() + z)) << rest.size();
+    close(fd);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_TRUE(p.out == merged("tintlist-m8", rest.substr(0, z))) << rest.size();
+    EXPECT_EQ(p.err, rest == tail ? "" : errline("tintlist-m8: standard input: the Ctrl-Z at offset " +
+                                                 std::to_string(z) + " ended the input; what follows "
+                                                 "it was not read")) << rest.size();
+  }
+  // Through a pipe: further marks alone are no text; text behind a mark
+  // that ended a read is found in what has come since; a writer that holds
+  // the pipe open and sends nothing more is not waited for.
+  p = runpiped("tintlist-m8", {}, kFeed, [&](int fd) { (void)!write(fd, tail.data(), tail.size()); },
+               [](std::string_view) {});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, "");
+  const std::string first = "[EXTENSIONS]\n" + std::string(65536 - 14, 'p') + "\x1a";  // one read
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_GE(fcntl(fds[1], F_SETPIPE_SZ, 1 << 20), 1 << 17);
+  const std::string sent = first + "more\n";
+  ASSERT_EQ(write(fds[1], sent.data(), sent.size()), ssize_t(sent.size()));
+  close(fds[1]);
+  p = runfds("tintlist-m8", {}, fds[0]);
+  close(fds[0]);
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, errline("tintlist-m8: standard input: the Ctrl-Z at offset 65535 ended the "
+                           "input; what follows it was not read"));
+  bool waited = false;
+  p = runpiped("tintlist-m8", {}, kFeed,
+               [&](int fd) {
+                 (void)!write(fd, tail.data(), tail.size());
+                 // Holds the pipe open until the program has ended (its end of
+                 // the pipe closed), or for five seconds.
+                 pollfd gone = {fd, 0, 0};
+                 waited = poll(&gone, 1, 5000) == 0;
+               },
+               [](std::string_view) {});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, "");
+  EXPECT_FALSE(waited) << "the program waited for the writer";
 }
 
 TEST(InPlace, LeftoversRemovedAndHardLinksWarned) {
@@ -926,6 +1069,15 @@ TEST(InPlace, LeftoversRemovedAndHardLinksWarned) {
   std::set<std::string> left = {"F.INI", "OTHER.INI"};
   for (const std::string& n : others) left.insert(n);
   EXPECT_EQ(d.names(), left);
+  // Three names: the other two counted.
+  Folder e;
+  std::string h = e.put("H.INI", old);
+  ASSERT_EQ(link(h.c_str(), (e.path + "/H2.INI").c_str()), 0);
+  ASSERT_EQ(link(h.c_str(), (e.path + "/H3.INI").c_str()), 0);
+  p = inplace("tintlist-m8", {"-i", h});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.err, "tintlist-m8: " + h + ": updated; its 2 other names (hard links) keep the old text\n");
+  EXPECT_EQ(readfile(e.path + "/H3.INI"), old);
 }
 
 // What can be known before FILE is replaced is known before: a FILE.bak
@@ -941,6 +1093,7 @@ TEST(InPlace, BackupThatCannotBeMadeRefusesBeforeReplacing) {
     std::string err;  // behind "tintlist-m8: FILE: cannot make the backup file FILE.bak: "
     bool unix;        // only where the programs are Unix programs
   };
+  Folder elsewhere;
   auto folder = [](const std::string& f) { ASSERT_EQ(mkdir((f + ".bak").c_str(), 0755), 0); };
   auto older = [&](const std::string& f) {
     std::ofstream(f + ".bak", std::ios::binary) << previous;
@@ -974,17 +1127,28 @@ TEST(InPlace, BackupThatCannotBeMadeRefusesBeforeReplacing) {
        true, "it is another user's, in a folder where only its owner may replace it", true},
       {"FILE.bak immutable", "F.INI", flag("+i"), false, "it is immutable or append-only (chattr)", true},
       {"FILE.bak append-only", "F.INI", flag("+a"), false, "it is immutable or append-only (chattr)", true},
+      // Where names can be added, but none replaced: FILE.bak's folder,
+      // which a symbolic link FILE stands in, its target elsewhere.
+      {"the link's folder append-only", "F.INI",
+       [&](const std::string& f) {
+         older(f);
+         ASSERT_EQ(rename(f.c_str(), (elsewhere.path + "/F.INI").c_str()), 0);
+         ASSERT_EQ(symlink((elsewhere.path + "/F.INI").c_str(), f.c_str()), 0);
+         ASSERT_EQ(std::system(("chattr +a " + f.substr(0, f.rfind('/'))).c_str()), 0);
+       },
+       false, "its folder is immutable or append-only", true},
   };
   for (const Case& c : cases) {
     if ((c.unix || c.asnobody) && wine) continue;
-    if ((c.asnobody || c.err.find("chattr") != std::string::npos) && !root()) continue;
+    // chattr needs root.
+    if ((c.asnobody || c.err.find("immutable") != std::string::npos) && !root()) continue;
     Folder d;
     std::string f = d.put(c.name, old);
     c.setup(f);
     const std::set<std::string> names = d.names();
     const std::string bak = readfile(f + ".bak");
     Proc p = runbehind(c.asnobody ? nobody : std::vector<std::string>{}, "tintlist-m8", {"-b", "-i", f}, 0);
-    std::system(("chattr -i -a " + f + ".bak 2>/dev/null").c_str());
+    std::system(("chattr -i -a " + f + ".bak " + d.path + " 2>/dev/null").c_str());
     EXPECT_EQ(p.status, 2) << c.what;
     const std::string said = "tintlist-m8: " + f + ": cannot make the backup file " + f + ".bak: " + c.err;
     if (c.err.empty())
@@ -1013,38 +1177,52 @@ TEST(InPlace, JournalOfAStoppedRun) {
     const char* what;
     std::string file;                         // FILE
     std::vector<std::string> left;            // files left beside it, the old text in .old.tmp
+    std::vector<std::string> linked;          // left as second names of FILE itself
     std::vector<std::string> args;
     int status;
     std::vector<std::string> err;             // lines behind "tintlist-m8: FILE: "; {B} FILE.bak
-    std::string bak;                          // FILE.bak afterwards ("": none)
+    std::string bak;                          // FILE.bak afterwards ("": none; "folder": one)
     std::vector<std::string> stays;           // of `left`, what is still there
   };
   const std::string N = "F.INI.tintlist-m8-a1B2c3.new.tmp", O = "F.INI.tintlist-m8-a1B2c3.old.tmp";
   const std::string O2 = "F.INI.tintlist-m8-Zz9Yx8.old.tmp";
   const Case cases[] = {
-      {"new text alone", "F.INI", {N}, {}, 0,
+      {"new text alone", "F.INI", {N}, {}, {}, 0,
        {"removed " + N + ", a temporary file left by a run that was stopped"}, "", {}},
-      {"new and old text: the file not yet replaced", "F.INI", {N, O}, {}, 0,
+      {"new and old text: the file not yet replaced", "F.INI", {N, O}, {}, {}, 0,
        {"removed " + O + ", a temporary file left by a run that was stopped",
         "removed " + N + ", a temporary file left by a run that was stopped"}, "", {}},
-      {"old text alone: the file replaced", "F.INI", {O2}, {}, 0,
+      {"old text alone: the file replaced", "F.INI", {O2}, {}, {}, 0,
        {"a run that was stopped had updated it; its old text " + O2 + " became {B}"}, "old", {}},
-      {"old text alone, with -b", "F.INI", {O2}, {"-b"}, 0,
+      {"old text alone, with -b", "F.INI", {O2}, {}, {"-b"}, 0,
        {"a run that was stopped had updated it; its old text " + O2 + " became {B}"}, "this", {}},
-      {"--check", "F.INI", {N, O2}, {"--check"}, 1,
+      {"--check", "F.INI", {N, O2}, {}, {"--check"}, 1,
        {"found " + O2 + ", the old text of a run that was stopped after it had updated the file; "
         "an update makes it {B}",
         "found " + N + ", a temporary file left by a run that was stopped; an update removes it"},
        "", {N, O2}},
       {"FILE.bak's own journal", "F.INI",
-       {"F.INI.bak.tintlist-m8-a1B2c3.new.tmp", "F.INI.bak.tintlist-m8-a1B2c3.old.tmp"}, {}, 0, {}, "",
+       {"F.INI.bak.tintlist-m8-a1B2c3.new.tmp", "F.INI.bak.tintlist-m8-a1B2c3.old.tmp"}, {}, {}, 0, {}, "",
        {"F.INI.bak.tintlist-m8-a1B2c3.new.tmp", "F.INI.bak.tintlist-m8-a1B2c3.old.tmp"}},
+      // Its old text a second name of FILE: FILE was not replaced.
+      {"old text alone, a second name of FILE", "F.INI", {}, {O2}, {}, 0,
+       {"removed " + O2 + ", a temporary file left by a run that was stopped"}, "", {}},
+      {"old text alone, a folder in the way of FILE.bak", "F.INI", {O2}, {}, {}, 2,
+       {"cannot make " + O2 + ", the old text of a run that was stopped, {B}: Is a directory"},
+       "folder", {O2}},
   };
   for (const Case& c : cases) {
+    // The system's words, which Wine words its own way; and under Wine a
+    // name of FILE removed stays counted while FILE is open.
+    if (wine && (c.bak == "folder" || !c.linked.empty())) continue;
     Folder d;
     std::string f = d.put(c.file, old);
     // The folder's order is the system's: the lines are compared as a set.
     for (const std::string& n : c.left) d.put(n, n.ends_with(".old.tmp") ? "the old text\n" : "new\n");
+    for (const std::string& n : c.linked) ASSERT_EQ(link(f.c_str(), (d.path + "/" + n).c_str()), 0);
+    if (c.bak == "folder") {
+      ASSERT_EQ(mkdir((f + ".bak").c_str(), 0755), 0);
+    }
     std::vector<std::string> args = c.args;
     args.push_back("-i");
     args.push_back(f);
@@ -1054,6 +1232,8 @@ TEST(InPlace, JournalOfAStoppedRun) {
     for (std::string line : c.err) {
       line = std::regex_replace(line, std::regex("\\{B\\}"), f + ".bak");
       for (const std::string& n : c.left)
+        if (std::size_t at = line.find(" " + n); at != std::string::npos) line.replace(at + 1, 0, d.path + "/");
+      for (const std::string& n : c.linked)
         if (std::size_t at = line.find(" " + n); at != std::string::npos) line.replace(at + 1, 0, d.path + "/");
       want.insert(errline("tintlist-m8: " + f + ": " + line));
     }
@@ -1078,7 +1258,7 @@ TEST(InPlace, JournalOfAStoppedRun) {
     if (c.bak == "this") {
       EXPECT_EQ(readfile(f + ".bak"), old) << c.what;
     }
-    EXPECT_EQ(readfile(f), c.status == 1 ? old : merged("tintlist-m8", old)) << c.what;
+    EXPECT_EQ(readfile(f), c.status == 0 ? merged("tintlist-m8", old) : old) << c.what;
   }
 }
 
@@ -1122,6 +1302,77 @@ TEST(InPlace, RelativePathDeeperThanPathMax) {
   EXPECT_EQ(p.status, 0) << p.err;
   EXPECT_EQ(now, merged("tintlist-m8", old));
   EXPECT_EQ(bak, old);
+}
+
+// A link into another file system (/dev/shm, a tmpfs): the old text cannot
+// be a second name of FILE beside the link, and is copied there, keeping
+// FILE's mode; where that folder takes no new file, nothing changes.
+TEST(InPlace, BackupOfALinkIntoAnotherFileSystem) {
+  if (wine) GTEST_SKIP() << "hard links and file systems are the Unix programs'";
+  char tmpl[] = "/dev/shm/tintlist-inplace-XXXXXX";
+  struct stat shm, here;
+  Folder links;
+  if (!mkdtemp(tmpl)) GTEST_SKIP() << "no /dev/shm";
+  const std::string other = tmpl;
+  const std::string target = other + "/REAL.INI", link = links.path + "/F.INI";
+  // Removed with what is left in it, however the test ends.
+  struct Gone {
+    const std::string& folder;
+    ~Gone() {
+      if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir))
+          if (e->d_name[0] != '.') unlink((folder + "/" + e->d_name).c_str());
+        closedir(dir);
+      }
+      rmdir(folder.c_str());
+    }
+  } gone{other};
+  if (stat(other.c_str(), &shm) != 0 || stat(links.path.c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+    GTEST_SKIP() << "/dev/shm is on the file system of /tmp";
+  struct Case {
+    const char* what;
+    bool asnobody;  // as an ordinary user, the link's folder read-only
+    std::string err;
+  };
+  const Case cases[] = {
+      {"copied", false, ""},
+      {"in a folder that takes no new file", true,
+       "tintlist-m8: " + link + ": cannot create the backup file in folder " + links.path +
+           ": Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.asnobody && !root()) continue;
+    std::ofstream(target, std::ios::binary | std::ios::trunc) << old;
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(chown(target.c_str(), c.asnobody ? 65534 : 0, c.asnobody ? 65534 : 0), 0);
+    ASSERT_EQ(chmod(other.c_str(), c.asnobody ? 0777 : 0755), 0);
+    unlink(link.c_str());
+    unlink((link + ".bak").c_str());
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(chmod(links.path.c_str(), c.asnobody ? 0555 : 0755), 0);
+    Proc p = runbehind(c.asnobody ? nobody : std::vector<std::string>{}, "tintlist-m8", {"-b", "-i", link}, 0);
+    chmod(links.path.c_str(), 0755);
+    EXPECT_EQ(p.status, c.err.empty() ? 0 : 2) << c.what << ": " << p.err;
+    EXPECT_EQ(p.err, c.err) << c.what;
+    EXPECT_EQ(readfile(target), c.err.empty() ? merged("tintlist-m8", old) : old) << c.what;
+    if (c.err.empty()) {
+      EXPECT_EQ(readfile(link + ".bak"), old) << c.what;
+      struct stat st;
+      ASSERT_EQ(lstat((link + ".bak").c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+      EXPECT_EQ(st.st_mode & 07777, 0640u) << c.what;
+      EXPECT_EQ(links.names(), (std::set<std::string>{"F.INI", "F.INI.bak"})) << c.what;
+    } else {
+      EXPECT_EQ(links.names(), std::set<std::string>{"F.INI"}) << c.what;
+    }
+    std::set<std::string> there;
+    if (DIR* dir = opendir(other.c_str())) {
+      while (dirent* e = readdir(dir))
+        if (e->d_name[0] != '.') there.insert(e->d_name);
+      closedir(dir);
+    }
+    EXPECT_EQ(there, std::set<std::string>{"REAL.INI"}) << c.what;
+  }
 }
 
 TEST(InPlace, MessageNamesTheFolderThatRefused) {

@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "folder.h"
+#include "lines.h"
 #include "process.h"
 
 namespace {
@@ -21,9 +25,10 @@ namespace {
 const std::string old = "[Editor]\nTabSize=8\n\n[EXTENSIONS]\nASM=AS10\nTXT=TEXT\n\n[Colors]\nText=0\n";
 const std::string previous = "an older backup\n";
 
-// strace in front of a run, with the options `options`.
-std::vector<std::string> strace(const std::vector<std::string>& options) {
-  std::vector<std::string> front = {"strace", "-f", "-o", "/dev/null"};
+// strace in front of a run, with the options `options`, its trace to `log`.
+std::vector<std::string> strace(const std::vector<std::string>& options,
+                                const std::string& log = "/dev/null") {
+  std::vector<std::string> front = {"strace", "-f", "-o", log};
   front.insert(front.end(), options.begin(), options.end());
   front.push_back("--");
 #ifdef TINTLIST_SANITIZED
@@ -33,11 +38,29 @@ std::vector<std::string> strace(const std::vector<std::string>& options) {
   return front;
 }
 
-// Makes the calls `calls` fail with `error` from their `when`-th on.
+// Makes the calls `calls` fail with `error` (or return as it says, such
+// as "retval=0") from their `when`-th on.
 std::vector<std::string> inject(const std::string& calls, const std::string& error,
                                 const std::string& when) {
-  return strace({"-e", "inject=" + calls + ":error=" + error + ":when=" + when});
+  const std::string how = error.find('=') == std::string::npos ? "error=" + error : error;
+  return strace({"-e", "inject=" + calls + ":" + how + ":when=" + when});
 }
+
+// A colour file of some megabytes: several windows of the mapped input.
+std::string bigfile() {
+  std::string s = old;
+  for (int i = 0; i < 80000; i++) s += "[S" + std::to_string(i) + "]\nK=" + std::string(40, 'v') + "\n\n";
+  return s;
+}
+
+// Whether the calls of a run are the program's own: linked statically,
+// without the sanitizers, it makes no call before main() that the cases
+// count (such as a loader's mmap).
+#if defined(TINTLIST_SHARED_LIBC) || defined(TINTLIST_SANITIZED)
+constexpr bool ownlibc = false;
+#else
+constexpr bool ownlibc = true;
+#endif
 
 // Not under an emulator, whose own calls strace would count and fail.
 bool canstrace() {
@@ -48,12 +71,19 @@ bool canstrace() {
 
 TEST(InPlaceFaults, EveryStepFailsCleanly) {
   if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";
+  const std::string big = bigfile();
   struct Case {
     const char* calls;
     const char* when;    // the first call that fails: the earlier ones are other files'
     bool backup;
     const char* err;     // the start of the message behind "tintlist-m8: FILE"
+    const char* error = "EIO";
+    const char* also = nullptr;  // another injection: a system that cannot do something
+    const std::string* text = &old;
+    bool folderacl = false;      // the folder has a default access list
+    bool ownlibc = false;        // the calls injected are the program's alone: it is linked statically
   };
+  const std::string ctrlz = old + "\x1a";
   const Case cases[] = {
       {"flock", "1+", false, ": cannot lock it: Input/output error"},
       {"flock", "1+", true, ": cannot lock it: Input/output error"},
@@ -71,11 +101,55 @@ TEST(InPlaceFaults, EveryStepFailsCleanly) {
       {"linkat,link", "1+", true, ": cannot make the backup file in folder "},
       {"rename,renameat,renameat2", "1+", false, ": cannot put the new file in place in folder "},
       {"rename,renameat,renameat2", "1+", true, ": cannot put the new file in place in folder "},
+      // The equal part copied file to file, on a full disk, from a file
+      // found shorter; through the program, on a full disk.
+      {"copy_file_range", "1", false, ": cannot write the new file: No space left on device", "ENOSPC"},
+      {"copy_file_range", "1", false, ": the file was cut short while it was read", "retval=0"},
+      {"write", "1", false, ": cannot write the new file: No space left on device", "ENOSPC",
+       "copy_file_range:error=ENOSYS"},
+      // The old text copied, where no second name of FILE can be made.
+      {"copy_file_range", "2", true, ": cannot write the backup file: No space left on device",
+       "ENOSPC", "linkat:error=EXDEV"},
+      {"fchown", "2", true, ": cannot keep its owner and group", "EIO", "linkat:error=EXDEV"},
+      {"fchmod", "2", true, ": cannot keep its mode 0640", "EIO", "linkat:error=EXDEV"},
+      {"fsync", "2", true, ": cannot write the backup file: Input/output error", "EIO",
+       "linkat:error=EXDEV"},
+      // What follows a Ctrl-Z cannot be read: it may be text that would go.
+      // (A loader reads the libraries of a program linked dynamically so.)
+      {"pread64", "1+", false, ": Input/output error", "EIO", nullptr, &ctrlz, false, true},
+      {"pread64", "1+", true, ": Input/output error", "EIO", nullptr, &ctrlz, false, true},
+      // The extended attributes cannot be read: when FILE is opened, in the
+      // copy for the new file, of the new file, and at the last look.
+      {"flistxattr", "1+", false, ": cannot read its extended attributes: Input/output error"},
+      {"flistxattr", "2", false, ": cannot read its extended attributes: Input/output error"},
+      {"flistxattr", "3", false, ": cannot read its extended attributes: Input/output error"},
+      {"fgetxattr", "2", false, ": cannot read its extended attributes: Input/output error"},
+      {"fgetxattr", "4", false, ": cannot keep its extended attribute user.note: Input/output error"},
+      {"flistxattr", "4", false, ": cannot read its extended attributes: Input/output error"},
+      {"flistxattr", "5", false, ": cannot read the extended attributes of the new file: Input/output error"},
+      {"flistxattr", "6+", false, ": cannot read its extended attributes: Input/output error"},
+      {"flistxattr", "6+", true, ": cannot read its extended attributes: Input/output error"},
+      {"fremovexattr", "1+", false,
+       ": cannot remove the extended attribute the new file took from its folder "
+       "system.posix_acl_access: Input/output error",
+       "EIO", nullptr, &old, true},
+      // The second window of FILE cannot be mapped.
+      {"mmap", "2", false, ": Cannot allocate memory", "ENOMEM", nullptr, &big, false, true},
   };
+  const bool acl = std::system("command -v setfacl >/dev/null") == 0;
   for (const Case& c : cases) {
-    std::string what = std::string(c.calls) + (c.backup ? " with -b" : "");
+    if ((c.folderacl && !acl) || (c.ownlibc && !ownlibc)) continue;
+    std::string what = std::string(c.calls) + ":when=" + c.when + (c.also ? std::string(", ") + c.also : "") +
+                       (c.backup ? " with -b" : "");
     Folder d;
-    std::string f = d.put("F.INI", old);
+    if (c.folderacl) {
+      ASSERT_EQ(std::system(("setfacl -d -m u:nobody:r " + d.path).c_str()), 0);
+    }
+    std::string f = d.put("F.INI", *c.text);
+    // FILE has no access list; its new file takes one from the folder.
+    if (c.folderacl) {
+      ASSERT_EQ(std::system(("setfacl -b " + f).c_str()), 0);
+    }
     chmod(f.c_str(), 0640);
     ASSERT_EQ(setxattr(f.c_str(), "user.note", "kept", 4, 0), 0) << "extended attributes";
     std::set<std::string> before = {"F.INI"};
@@ -85,13 +159,77 @@ TEST(InPlaceFaults, EveryStepFailsCleanly) {
     }
     std::vector<std::string> args = {"-i", f};
     if (c.backup) args.push_back("-b");
-    Proc p = runbehind(inject(c.calls, "EIO", c.when), "tintlist-m8", args, 0);
+    std::vector<std::string> front = inject(c.calls, c.error, c.when);
+    if (c.also) front.insert(front.end() - 1, {"-e", std::string("inject=") + c.also});
+    Proc p = runbehind(front, "tintlist-m8", args, 0);
     EXPECT_EQ(p.status, 2) << what << ": " << p.err;
     EXPECT_TRUE(p.err.starts_with("tintlist-m8: " + f + c.err)) << what << ": " << p.err;
-    EXPECT_EQ(readfile(f), old) << what;
+    EXPECT_EQ(count(p.err, ""), 1) << what << ": " << p.err;
+    EXPECT_TRUE(readfile(f) == *c.text) << what;
     EXPECT_EQ(d.names(), before) << what;
     if (c.backup) {
       EXPECT_EQ(readfile(f + ".bak"), previous) << what;
+    }
+  }
+}
+
+// What a system cannot do is done another way: the old text copied where
+// no second name of FILE can be made, a copy through the program where the
+// system copies none, no attributes where a file system has none, names
+// from the time where it gives no randomness, and a file read where it
+// cannot be mapped. Each run updates FILE, and keeps its backup whole.
+TEST(InPlaceFaults, WhatTheSystemCannotDoIsDoneAnotherWay) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";
+  struct Case {
+    std::vector<std::string> injections;
+    bool backup;
+    bool attributes = true;  // FILE and FILE.bak keep the mode and extended attribute
+    bool ownlibc = false;    // the calls counted are the program's alone
+  };
+  const Case cases[] = {
+      {{"linkat:error=EXDEV"}, true},
+      {{"linkat:error=EPERM"}, true},
+      {{"linkat:error=EMLINK"}, true},
+      {{"linkat:error=EOPNOTSUPP"}, true},
+      {{"linkat:error=EXDEV", "copy_file_range:error=ENOSYS"}, true},
+      {{"copy_file_range:error=EXDEV"}, false},
+      {{"copy_file_range:error=EINVAL"}, false},
+      {{"copy_file_range:error=EOPNOTSUPP"}, false},
+      {{"flistxattr:error=EOPNOTSUPP"}, true, false},
+      {{"getrandom:error=ENOSYS"}, true},
+      {{"mmap:error=ENODEV:when=1"}, true, true, true},
+  };
+  for (const Case& c : cases) {
+    if (c.ownlibc && !ownlibc) continue;
+    std::vector<std::string> options;
+    std::string what;
+    for (const std::string& i : c.injections) {
+      options.insert(options.end(), {"-e", "inject=" + i});
+      what += i + " ";
+    }
+    Folder d;
+    std::string f = d.put("F.INI", old);
+    chmod(f.c_str(), 0640);
+    ASSERT_EQ(setxattr(f.c_str(), "user.note", "kept", 4, 0), 0) << "extended attributes";
+    d.put("F.INI.bak", previous);
+    std::vector<std::string> args = {"-i", f};
+    if (c.backup) args.push_back("-b");
+    Proc p = runbehind(strace(options), "tintlist-m8", args, 0);
+    EXPECT_EQ(p.status, 0) << what << ": " << p.err;
+    EXPECT_EQ(p.err, "") << what;
+    TempFile was(old);
+    int fd = open(was.path.c_str(), O_RDONLY);
+    EXPECT_EQ(readfile(f), runbehind({}, "tintlist-m8", {}, fd).out) << what;
+    close(fd);
+    EXPECT_EQ(readfile(f + ".bak"), c.backup ? old : previous) << what;
+    EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"})) << what;
+    for (const std::string& name : {f, f + ".bak"}) {
+      if (!c.attributes || (name != f && !c.backup)) continue;
+      struct stat st;
+      ASSERT_EQ(stat(name.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0640u) << what << name;
+      char note[16] = {};
+      EXPECT_EQ(getxattr(name.c_str(), "user.note", note, sizeof note), 4) << what << name;
     }
   }
 }
@@ -174,6 +312,11 @@ TEST(InPlaceFaults, ChangesDuringARunAreCaught) {
       {"chown", "chown 65534 \"$F\"", "stat -c %u \"$F\""},
       {"setfacl", "setfacl -x u:nobody \"$F\" && chmod 600 \"$F\"", "getfacl -c \"$F\" 2>/dev/null"},
       {"setfattr", "setfattr -n user.note -v changed \"$F\"", "getfattr -d \"$F\" 2>/dev/null"},
+      // A change of the same size, its time of last write put back: the
+      // change time tells.
+      {"rewrite, time put back",
+       "t=$(stat -c %y \"$F\") && printf X | dd of=\"$F\" conv=notrunc status=none && touch -d \"$t\" \"$F\"",
+       "head -c 1 \"$F\""},
   };
   for (const Case& c : cases)
     for (bool backup : {false, true}) {
@@ -195,7 +338,7 @@ TEST(InPlaceFaults, ChangesDuringARunAreCaught) {
       EXPECT_EQ(p.status, 2) << what << ": " << p.err;
       EXPECT_EQ(p.err, "tintlist-m8: " + f + " changed while it was being updated; it was left as "
                        "the other program wrote it\n") << what;
-      EXPECT_EQ(after, old) << what;
+      EXPECT_EQ(after, std::string(c.what).starts_with("rewrite") ? "X" + old.substr(1) : old) << what;
       EXPECT_EQ(readfile(f + ".bak"), previous) << what;
       EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"})) << what;
       // What the change made stays: run again, the update keeps it.
@@ -216,11 +359,45 @@ TEST(InPlaceFaults, ChangesDuringARunAreCaught) {
     }
 }
 
-// A colour file of some megabytes: several windows of the mapped input.
-std::string bigfile() {
-  std::string s = old;
-  for (int i = 0; i < 80000; i++) s += "[S" + std::to_string(i) + "]\nK=" + std::string(40, 'v') + "\n\n";
-  return s;
+// Another program that writes the file while a run reads it or writes the
+// new text, without the lock: the run is refused, and the other program's
+// text stays. The run is held at each point with a delay, so that the edit
+// is made there and nowhere else.
+TEST(InPlaceFaults, OtherWritersAreNotLost) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";
+  const std::string before = bigfile();
+  struct Point {
+    const char* what;
+    const char* inject;
+    bool own;  // counts calls that only the program's own code makes
+  };
+  const Point points[] = {
+      {"while the file is read", "inject=madvise:delay_exit=1000000:when=2", true},
+      {"while the new text is flushed", "inject=fsync:delay_enter=1000000:when=1", false},
+  };
+  for (const Point& at : points) {
+    if (at.own && !ownlibc) continue;
+    for (bool rewrite : {false, true}) {
+      const std::string what = std::string(rewrite ? "a rewrite " : "an append ") + at.what;
+      Folder d;
+      std::string f = d.put("F.INI", before);
+      const std::string cmd = rewrite ? "printf '[EXTENSIONS]\\nREWRITTEN=1\\n' > \"$F\""
+                                      : "printf ';APPENDED\\n' >> \"$F\"";
+      Proc p = runbehind(strace({"-e", at.inject}), "tintlist-m8", {"-i", f}, 0, kCapture,
+                         [&](int pid) { beside(pid, 0.5, cmd, f); });
+      const std::string now = readfile(f);
+      // Compared as a whole: a diff of two large texts takes minutes.
+      EXPECT_TRUE(now == (rewrite ? "[EXTENSIONS]\nREWRITTEN=1\n" : before + ";APPENDED\n"))
+          << what << ": the other program's edit is lost (" << now.size() << " bytes)";
+      EXPECT_EQ(p.status, 2) << what << ": " << p.err;
+      const std::string head = "tintlist-m8: " + f;
+      EXPECT_TRUE(p.err == head + " changed while it was being updated; it was left as the other program "
+                                  "wrote it\n" ||
+                  (rewrite && p.err == head + ": the file was cut short while it was read\n"))
+          << what << ": " << p.err;
+      EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"}) << what;
+    }
+  }
 }
 
 // A file cut short while it is read is that file's failure: the next one
@@ -266,6 +443,132 @@ TEST(InPlaceFaults, FileCutShortWhileReadFailsAlone) {
   const std::string wrote = readfile(out.path);
   EXPECT_EQ(wrote.find('\0'), std::string::npos) << wrote.size() << " bytes written";
   EXPECT_TRUE(all.starts_with(wrote)) << wrote.size() << " bytes written";
+  // Files cut short at other points of a run, updated or checked: each
+  // cut is found, by the size after the run or before a window is mapped,
+  // or by a page gone, and nothing of the bytes that went is taken for
+  // text: an update writes none of them, --check says the same, not that
+  // a merge would change the file.
+  struct Cut {
+    const char* what;
+    const std::string* text;
+    std::string inject;  // the step that waits while the file is cut
+    std::size_t to;      // the size it is cut to
+    bool check;
+    bool ownlibc;        // the step is the program's alone
+  };
+  const Cut cuts[] = {
+      // Its one window, cut within its last page once mapped: the bytes that
+      // went read as zeros, and only its size after the run tells.
+      {"within its last page", &old, "madvise:delay_exit=500000:when=1", old.size() - 10, false, false},
+      {"within its last page", &old, "madvise:delay_exit=500000:when=1", old.size() - 10, true, false},
+      // Between its two windows: the size, asked again for the last one.
+      {"between two windows", &two, "munmap:delay_exit=500000:when=1", 1000, true, true},
+      // In its second window of several: pages gone, and the windows after.
+      {"in a window of several", &big, "madvise:delay_exit=500000:when=2", 1000, true, false},
+  };
+  for (const Cut& c : cuts) {
+    if (c.ownlibc && !ownlibc) continue;
+    const std::string what = std::string(c.what) + (c.check ? ", --check" : "");
+    Folder e;
+    std::string h = e.put("H.INI", *c.text);
+    std::vector<std::string> args = {"-i", h};
+    if (c.check) args.insert(args.begin(), "--check");
+    p = runbehind(strace({"-e", "inject=" + c.inject}), "tintlist-m8", args, 0, kCapture, [&](int pid) {
+      beside(pid, 0.25, "truncate -s " + std::to_string(c.to) + " \"$F\"", h);
+    });
+    EXPECT_EQ(p.status, 2) << what << ": " << p.err;
+    EXPECT_EQ(p.err, "tintlist-m8: " + h + ": the file was cut short while it was read\n") << what;
+    EXPECT_TRUE(readfile(h) == c.text->substr(0, c.to)) << what;
+    EXPECT_EQ(e.names(), std::set<std::string>{"H.INI"}) << what;
+  }
+}
+
+// While the new text is written, it is its owner's alone, whatever FILE's
+// mode: no one else reads it, not even for a moment. Each rename (a
+// stopped run's old text made FILE.bak, the new text put in place, the
+// old text made FILE.bak) is followed by a flush of its folder, so that it
+// lasts.
+TEST(InPlaceFaults, NewTextPrivateWhileWrittenAndItsRenameFlushed) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";
+  for (mode_t mode : {0600, 0644, 0666}) {
+    Folder d;
+    std::string f = d.put("F.INI", old);
+    ASSERT_EQ(chmod(f.c_str(), mode), 0);
+    d.put("F.INI.tintlist-m8-Zz9Yx8.old.tmp", "the old text of a run that was stopped\n");
+    TempFile log;
+    std::vector<std::string> front = {"sh", "-c", "umask 0 && exec \"$@\"", "sh"};
+    for (const std::string& o : strace({"-y", "-e", "trace=rename,renameat,renameat2,fsync,copy_file_range", "-e",
+                                        "inject=copy_file_range:delay_enter=200000:when=1"},
+                                       log.path))
+      front.push_back(o);
+    mode_t seen = 07777;
+    Proc p = runbehind(front, "tintlist-m8", {"-b", "-i", f}, 0, kCapture, [&](int) {
+      // The copy waits; the new file is there meanwhile.
+      for (int i = 0; i < 400 && seen == 07777; i++) {
+        for (const std::string& n : d.names())
+          if (struct stat st; n.ends_with(".new.tmp") && stat((d.path + "/" + n).c_str(), &st) == 0)
+            seen = st.st_mode & 07777;
+        usleep(1000);
+      }
+    });
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.err, "tintlist-m8: " + f + ": a run that was stopped had updated it; its old text " +
+                         d.path + "/F.INI.tintlist-m8-Zz9Yx8.old.tmp became " + f + ".bak\n");
+    EXPECT_EQ(seen, 0600u) << std::oct << mode;
+    struct stat st;
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    std::vector<std::string> renames, next;
+    std::istringstream trace(readfile(log.path));
+    for (std::string line, before; std::getline(trace, line); before = line) {
+      if (before.find("rename") != std::string::npos) next.push_back(line);
+      if (line.find("rename") != std::string::npos) renames.push_back(line);
+    }
+    ASSERT_EQ(renames.size(), 3u) << readfile(log.path);
+    ASSERT_EQ(next.size(), 3u) << readfile(log.path);
+    EXPECT_NE(renames[0].find("\"F.INI.bak\")"), std::string::npos) << renames[0];
+    EXPECT_NE(renames[1].find("\"F.INI\")"), std::string::npos) << renames[1];
+    EXPECT_NE(renames[2].find("\"F.INI.bak\")"), std::string::npos) << renames[2];
+    for (const std::string& l : next) EXPECT_TRUE(l.find("fsync(") != std::string::npos &&
+                                                  l.find("<" + d.path + ">") != std::string::npos) << l;
+  }
+}
+
+// The name given is found to be something else once it has been looked
+// at, before it is opened: a pipe is refused at once, never waited for,
+// and a link is followed to where it leads now.
+TEST(InPlaceFaults, NameReplacedWhileItIsOpened) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";
+  struct Case {
+    const char* what;
+    std::string cmd;  // made while the run waits behind the look at the name
+    int status;
+    const char* err;  // behind "tintlist-m8: FILE: "
+  };
+  const Case cases[] = {
+      {"a pipe", "rm \"$F\" && mkfifo \"$F\"", 2, "not a regular file"},
+      {"a link", "mv \"$F\" \"$F.real\" && ln -s F.INI.real \"$F\"", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    Folder d;
+    std::string f = d.put("F.INI", old);
+    // (timeout ends a run that waits, with status 124.)
+    std::vector<std::string> front = {"timeout", "10"};
+    for (const std::string& o : strace({"-e", "inject=readlinkat:delay_exit=500000:when=1"})) front.push_back(o);
+    Proc p = runbehind(front, "tintlist-m8", {"-i", f}, 0, kCapture,
+                       [&](int pid) { beside(pid, 0.25, c.cmd, f); });
+    EXPECT_EQ(p.status, c.status) << c.what << ": " << p.err;
+    EXPECT_EQ(p.err, c.err ? "tintlist-m8: " + f + ": " + c.err + "\n" : "") << c.what;
+    if (c.status == 0) {
+      TempFile was(old);
+      int fd = open(was.path.c_str(), O_RDONLY);
+      EXPECT_EQ(readfile(f + ".real"), runbehind({}, "tintlist-m8", {}, fd).out) << c.what;
+      close(fd);
+      struct stat st;
+      ASSERT_EQ(lstat(f.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.what;
+    }
+  }
 }
 
 // FILE and FILE.bak updated at once, each by a program of its own: each

@@ -11,27 +11,27 @@
 namespace {
 
 // Variant bits as the PIC table uses them.
-constexpr oper table[] = {
+constexpr Mnemonic table[] = {
     {"andlw", 1}, {"andlw ", 2}, {"andlw ", 4}, {"bc", 4},
     {"bc", 2},    {"bc", 1},     {"nop", 7},    {"zz", 3},
 };
-constexpr oper pseudo[] = {{"*"},    {"*="},   {"="},
+constexpr Mnemonic directives[] = {{"*"},    {"*="},   {"="},
                            {"bank"}, {"bank("}, {"chr("},
                            {"a(b("}, {"pk32x"}, {"x="}};
-constexpr regdef byvalue[] = {{"status", 0x0003}, {"c", 0x0300}, {"adcs0", std::int16_t(0x8806)},
+constexpr Register byvalue[] = {{"status", 0x0003}, {"c", 0x0300}, {"adcs0", std::int16_t(0x8806)},
                               {"tcon2", 0x00d7}, {"ind", 0}, {"x", 0x0100}, {"y", 0x00ff}};
-constexpr regdef byclass[] = {{"cy", 0, 0x61}, {"an4", 0, 0x62}, {"v", 0, 0x82},
+constexpr Register byclass[] = {{"cy", 0, 0x61}, {"an4", 0, 0x62}, {"v", 0, 0x82},
                               {"a", 0, 0x8B},  {"ea", 0, 0xAD},  {"q", 0, 0x7F},
                               {"r", 0, 0xE0},  {"s", 0, 0x60}};
-constexpr regdef pairs[] = {{"hl+ea", 0, 0x61}, {"d+~", 0, 0}, {"de-", 0, 0x82}};
-constexpr regdef names[] = {{"A"}, {"X"}, {"Y"}, {"B"}, {"low"}};
+constexpr Register pairs[] = {{"hl+ea", 0, 0x61}, {"d+~", 0, 0}, {"de-", 0, 0x82}};
+constexpr Register names[] = {{"A"}, {"X"}, {"Y"}, {"B"}, {"low"}};
 
 ProcessorProfile profile(RegisterListing l) {
-  return {.name = "t", .processor = "Test cpu", .suffix = "TT", .mask = 0, .table = table,
-          .pseudo = pseudo, .listing = l,
-          .registers = l == RegisterListing::ByValue ? std::span<const regdef>(byvalue)
-                       : l == RegisterListing::ByClass ? std::span<const regdef>(byclass)
-                                                       : std::span<const regdef>(names),
+  return {.name = "t", .processor = "Test cpu", .suffix = "TT", .variantbit = 0,
+          .instructions = table, .directives = directives, .listing = l,
+          .registers = l == RegisterListing::ByValue ? std::span<const Register>(byvalue)
+                       : l == RegisterListing::ByClass ? std::span<const Register>(byclass)
+                                                       : std::span<const Register>(names),
           .pairs = pairs, .variants = {}};
 }
 
@@ -66,7 +66,7 @@ TEST(Keywords, RegisterListings) {
 TEST(Keywords, InstructionMaskAndRepeats) {
   ProcessorProfile p = profile(RegisterListing::Names);
   struct Case {
-    std::uint8_t mask;
+    std::uint8_t variantbit;
     std::string want;
   };
   const Case cases[] = {
@@ -79,8 +79,8 @@ TEST(Keywords, InstructionMaskAndRepeats) {
       {8, ""},
   };
   for (const Case& c : cases) {
-    Assembler a{p.processor, p.suffix, c.mask, p.registers};
-    EXPECT_EQ(capture([&](Writer& w) { showinstructions(w, p, a); }), c.want) << c.mask;
+    Assembler a{p.processor, p.suffix, c.variantbit, p.registers};
+    EXPECT_EQ(capture([&](Writer& w) { showinstructions(w, p, a); }), c.want) << c.variantbit;
   }
 }
 

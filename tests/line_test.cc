@@ -17,6 +17,11 @@ std::string passthrough(std::string_view input, std::size_t chunk, bool mapped =
   InMemory m(input, {.chunk = chunk, .mapped = mapped});
   while (linenext(*m.io)) linecopy(*m.io);
   EXPECT_TRUE(ioflush(*m.io));
+  // The Ctrl-Z that ended the input, by its offset in the input, in
+  // whichever window or read it was found.
+  std::size_t z = input.find('\x1a');
+  EXPECT_EQ(m.io->in.ctrlz, z == std::string_view::npos ? noctrlz : std::uint64_t(z))
+      << "chunk " << chunk << (mapped ? ", mapped" : "");
   return m.text;
 }
 
@@ -97,7 +102,7 @@ TEST(Line, LongLineHeadIsItsBeginning) {
   InMemory m(line, {.chunk = 1000});
   Io* io = m.io.get();
   ASSERT_TRUE(linenext(*io));
-  EXPECT_FALSE(io->in.whole);
+  EXPECT_FALSE(io->in.headiswhole);
   EXPECT_GE(linehead(*io).size(), bufsize - 1);
   EXPECT_TRUE(linehead(*io).starts_with("[EXTxxx"));
   EXPECT_FALSE(lineempty(*io));

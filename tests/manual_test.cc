@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 // The calls whose string arguments are the words of a message line, or of
 // the reason at its end.
 const std::set<std::string, std::less<>> messagecalls = {
-    "complain", "message", "wrong", "more", "tellnearmiss", "setwhy", "fail", "infolder",
+    "complain", "message", "wrong", "more", "tellline", "setwhy", "fail", "infolder",
 };
 
 struct Token {
@@ -302,7 +302,7 @@ TEST(Manual, TheTextsOfMessagesAreTakenFromTheSources) {
     int f(const Command& c) {
       char q = '"';
       std::string_view verb = c.check ? "would be updated" : "updated";
-      tellnearmiss(p.name, "standard input", m, c.merged ? infront : "is ", Done::X);
+      tellline(p.name, "standard input", m, c.merged ? infront : "is ", RunResult::X);
       complain(p.name, {c.file, ": ", verb, " (", decimal(n, o.removed), o.removed == 1 ? " entry" : " entries"});
       /* "not this" */ putline(w, "nor this");
       setwhy("not a regular file", {}, errno);

@@ -129,6 +129,9 @@ TEST(Merge, ExtensionEntries) {
       {"B=1", "B=1"},
       {" ASM=AS74", " ASM=AS74"},
       {"AS", "AS"},
+      {"For AS74", "For AS74"},  // no ";": another line
+      {"ASM:AS74", ";ASM:AS74"},  // no "=": an entry of no one
+      {"ASM=AS740", ";ASM=AS740"},  // another assembler's name
   };
   for (const Case& c : cases) {
     std::string in = lines({"[EXTENSIONS]", c.line, "", "[Z]"});
@@ -198,6 +201,11 @@ TEST(Merge, SectionsRunToTheNextHeader) {
       {"...and an empty one kept decides too", "\nq\r\n[EXTENSIONS]\r\nA=1\n",
        "\nq\r\n[EXTENSIONS]\r\n" + entries + "A=1\n\n" + colour + kw},
       {"no line feed, a CR at the end", "[EXTENSIONS]\r", dos(ext + "\n" + colour + kw)},
+      {"empty CR LF lines in front of an entry that is dropped",
+       "[EXTENSIONS]\r\nA=1\r\n\r\n\r\nASM=AS74\r\nB=1\r\n\r\n\r\nASI=AS74\r\n[Z]\r\n",
+       dos(ext + "A=1\n\n\nB=1\n\n" + colour + "[Z]\n" + kw)},
+      {"an empty line, bare LF, in front of [EXTENSIONS] in a CR LF file",
+       "A=1\r\n\n\r\n\n[EXTENSIONS]\r\nB=1\r\n", dos("A=1\n" + ext + "B=1\n\n" + colour + kw)},
   };
   for (const Case& c : cases) {
     std::string got = merged(c.in);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +53,18 @@ TEST(Message, TheReasonStaysWhenTheLineIsTooLong) {
       EXPECT_EQ((cut - 6 - lead) % ch.size(), 0u) << ch.size() << " bytes, " << lead;
       EXPECT_TRUE(got.ends_with("...: why\n"));
     }
+  // Where no part is long enough to take the whole cut, the line is cut
+  // where its room ends, marked so, and the reason stays behind it.
+  std::vector<std::string> many(12, std::string(100, 'p'));
+  got = formed({many[0], many[1], many[2], many[3], many[4], many[5], many[6], many[7], many[8],
+                many[9], many[10], many[11], "No space left on device"});
+  EXPECT_LE(got.size(), msgsize);
+  EXPECT_TRUE(got.starts_with("prog: ppp")) << got.substr(0, 20);
+  EXPECT_TRUE(got.ends_with("p...No space left on device\n")) << got.substr(got.size() - 60);
+  // A reason longer than half the line is cut to half of it: the name in
+  // front stays whole.
+  got = formed({"F.INI", ": ", std::string(2000, 'r')});
+  EXPECT_EQ(got, "prog: F.INI: " + std::string((msgsize - 1) / 2, 'r') + "\n");
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The scanner: the marks it finds are exactly those of the definition a
 // byte at a time, whatever the buffer and marks, with each kind of vector
-// instructions this build has; and the end of a line is its first line
-// feed or Ctrl-Z.
+// instructions this build has, and so are the line feeds it counts in
+// front of them; and the end of a line is its first line feed or Ctrl-Z.
 #include "core/scan.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <ostream>
 #include <memory>
 #include <random>
 #include <string>
@@ -29,18 +31,29 @@ const char* simdname(Simd s) {
   return "?";
 }
 
+// Where the scanner was asked, the mark it found, and where it counts
+// them the line feeds in front of that mark.
+struct Found {
+  std::size_t asked, mark, lines;
+  bool operator==(const Found&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Found& f) {
+  return o << "(" << f.asked << " " << f.mark << " " << f.lines << ")";
+}
+
 // The marks the scanner finds from each place where it is asked, one after
 // the other: behind the mark before, or now and then some way further on,
 // as a pass asks behind a line it drops. Each place asked comes in front
 // of the mark found for it.
 template <MarkForm F>
-std::vector<std::pair<std::size_t, std::size_t>> found(const Marks& m, const char* e, Simd simd,
-                                                         std::mt19937& rng) {
-  std::vector<std::pair<std::size_t, std::size_t>> at;
+std::vector<Found> found(const Marks& m, const char* e, Simd simd, std::mt19937& rng) {
+  std::vector<Found> at;
   Scanner<F> s(m, e, simd);
   for (const char* q = m.start; q < e;) {
     const char* p = s.next(q);
-    at.emplace_back(q - m.start, p - m.start);
+    std::size_t lines = 0;
+    if constexpr (F.lines) lines = s.linesbefore(p);
+    at.push_back({std::size_t(q - m.start), std::size_t(p - m.start), lines});
     if (p == e) break;
     q = p + 1 + (rng() % 4 == 0 ? rng() % 100 : 0);
     if (q > e) q = e;
@@ -49,13 +62,13 @@ std::vector<std::pair<std::size_t, std::size_t>> found(const Marks& m, const cha
 }
 
 // The same by the definition.
-std::vector<std::pair<std::size_t, std::size_t>> defined(
-    const Marks& m, const char* e, const std::vector<std::pair<std::size_t, std::size_t>>& asked) {
-  std::vector<std::pair<std::size_t, std::size_t>> at;
-  for (auto [q, mark] : asked) {
-    const char* p = m.start + q;
+std::vector<Found> defined(const Marks& m, const char* e, bool lines, const std::vector<Found>& asked) {
+  std::vector<Found> at;
+  for (const Found& f : asked) {
+    const char* p = m.start + f.asked;
     while (p < e && !ismark(m, p, e)) p++;
-    at.emplace_back(q, p - m.start);
+    at.push_back({f.asked, std::size_t(p - m.start),
+                  lines ? std::size_t(std::count(m.start, p, '\n')) : 0});
   }
   return at;
 }
@@ -63,8 +76,9 @@ std::vector<std::pair<std::size_t, std::size_t>> defined(
 // The forms of marks, numbered, and the finder compiled for each: the
 // number of first bytes; which of them may have a byte further on (none,
 // all, all but the first, the first alone); the bytes behind, the bare
-// line feeds, whether lines with a first byte are rare.
-constexpr std::size_t forms = 4 * 4 * 2 * 2 * 2;
+// line feeds, whether lines with a first byte are rare, whether the line
+// feeds are counted.
+constexpr std::size_t forms = 4 * 4 * 2 * 2 * 2 * 2;
 constexpr unsigned furthermasks(int firsts, std::size_t kind) {
   unsigned all = (1u << firsts) - 1;
   const unsigned masks[4] = {0, all, all & ~1u, 1};
@@ -72,10 +86,10 @@ constexpr unsigned furthermasks(int firsts, std::size_t kind) {
 }
 constexpr MarkForm formnumbered(std::size_t n) {
   int firsts = int(n & 3) + 1;
-  return {firsts, furthermasks(firsts, n >> 2 & 3), (n & 16) != 0, (n & 32) != 0, (n & 64) != 0};
+  return {firsts, furthermasks(firsts, n >> 2 & 3), (n & 16) != 0, (n & 32) != 0, (n & 64) != 0,
+          (n & 128) != 0};
 }
-using Finder = std::vector<std::pair<std::size_t, std::size_t>> (*)(const Marks&, const char*, Simd,
-                                                                      std::mt19937&);
+using Finder = std::vector<Found> (*)(const Marks&, const char*, Simd, std::mt19937&);
 template <std::size_t... N>
 constexpr std::array<Finder, sizeof...(N)> finders(std::index_sequence<N...>) {
   return {&found<formnumbered(N)>...};
@@ -130,10 +144,10 @@ TEST_P(Scan, FindsWhatTheDefinitionFinds) {
     std::size_t kind = further == 0 ? 0 : further == 1 ? 3 : further & 1 ? 1 : 2;
     if (rng() % 4 == 0) kind = 1;
     std::size_t form = std::size_t(m.firstcount - 1) | kind << 2 | m.checkbehind * 16u |
-                       m.barelf * 32u | (rng() % 2) * 64u;
+                       m.barelf * 32u | (rng() % 2) * 64u | (rng() % 2) * 128u;
     ASSERT_TRUE(hasform(m, formnumbered(form)));
     auto got = finder[form](m, e, GetParam(), rng);
-    EXPECT_EQ(got, defined(m, e, got)) << "round " << round;
+    EXPECT_EQ(got, defined(m, e, formnumbered(form).lines, got)) << "round " << round;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 
@@ -33,13 +34,65 @@ TEST(Write, RunsAndTextInOrder) {
           want += "\r\n";
         }
         // As before a mapped input's window moves.
-        if (at / mapsize != (at - n) / mapsize) letgo(w);
+        if (at / mapsize != (at - n) / mapsize) releaseinput(w);
       }
       ASSERT_TRUE(writeflush(w));
       EXPECT_TRUE(samebytes(m.text, want)) << round << pieces;
       EXPECT_LE(m.out.writes, want.size() / bufsize + want.size() / mapsize + 2) << round << pieces;
     }
   }
+}
+
+// The writer at the edges of its buffer and of its table of pieces: what
+// each sequence of writes makes, in order, however full they are.
+TEST(Write, EdgesOfTheBufferAndOfThePieces) {
+  const std::string input(2 << 20, 'i');
+  struct Case {
+    const char* what;
+    std::function<std::string(Writer& w)> write;  // returns what it should make
+  };
+  const Case cases[] = {
+      {"as many pieces as the table holds, and more: many short texts between long runs",
+       [&](Writer& w) {
+         std::string want;
+         for (std::size_t at = 0; at + 1025 <= 1500 * 1025; at += 1025) {
+           putinput(w, {input.data() + at, 1024});
+           put(w, ";");
+           want.append(1024, 'i') += ';';
+         }
+         return want;
+       }},
+      {"upper-cased text behind a buffer filled to its last byte",
+       [&](Writer& w) {
+         const std::string fill(bufsize - 1, 'f');
+         put(w, "x");
+         put(w, fill);
+         putupper(w, "abc");
+         return "x" + fill + "ABC";
+       }},
+      {"CR LF line ends behind a buffer with one byte of room",
+       [&](Writer& w) {
+         const std::string fill(bufsize - 1, 'f');
+         eolsettle(w, true);
+         put(w, fill);
+         puteols(w, 3);
+         return fill + "\r\n\r\n\r\n";
+       }},
+      {"a text longer than the buffer behind a run that waits as a piece",
+       [&](Writer& w) {
+         const std::string text(bufsize + 10, 't');
+         putinput(w, {input.data(), 2000});
+         put(w, text);
+         return std::string(2000, 'i') + text;
+       }},
+  };
+  for (const Case& c : cases)
+    for (bool pieces : {true, false}) {
+      InMemory m("", {.pieces = pieces});
+      const std::string want = c.write(m.io->out);
+      ASSERT_TRUE(writeflush(m.io->out)) << c.what;
+      EXPECT_TRUE(samebytes(m.text, want)) << c.what << (pieces ? ", in pieces" : "");
+    }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 // Registers and flag bits: name, value, class. The value is not read and is
 // left 0; by the class, (class & 0xE0) == 0x60 is a flag bit and anything
 // else a register.
-constexpr regdef genregs[] = {
+constexpr Register genregs[] = {
     {"a", 0, 0x8B},     {"an4", 0, 0x62},   {"an5", 0, 0x62},   {"an6", 0, 0x62},
     {"an7", 0, 0x62},   {"anm", 0, 0xC7},   {"b", 0, 0x8E},     {"bc", 0, 0xBE},
     {"c", 0, 0x8E},     {"cr0", 0, 0xC2},   {"cr1", 0, 0xC2},   {"cr2", 0, 0xC2},
@@ -33,7 +33,7 @@ constexpr regdef genregs[] = {
 };
 
 // Register-pair addressing forms, all listed alike: the name is all that is read.
-constexpr regdef rparegs[] = {
+constexpr Register rparegs[] = {
     {"b"},      {"bc"},     {"d"},      {"d+"},     {"d++"},    {"d+~"},
     {"d-"},     {"de"},     {"de+"},    {"de++"},   {"de+~"},   {"de-"},
     {"h"},      {"h+"},     {"h++"},    {"h+a"},    {"h+b"},    {"h+ea"},
@@ -43,7 +43,7 @@ constexpr regdef rparegs[] = {
 
 // Instructions. Only the mnemonic is read,
 // so the other fields are left 0. "~~~~" sorts after every letter.
-constexpr oper table[] = {
+constexpr Mnemonic table[] = {
     {"aci"},     {"adc"},     {"adcw"},    {"adcx"},
     {"add"},     {"addnc"},   {"addncw"},  {"addncx"},
     {"addw"},    {"addx"},    {"adi"},     {"adinc"},
@@ -87,15 +87,15 @@ constexpr oper table[] = {
     {"~~~~"},
 };
 
-constexpr std::size_t bitrows(std::span<const regdef> rows) {
+constexpr std::size_t bitrows(std::span<const Register> rows) {
   std::size_t n = 0;
-  for (const regdef& r : rows)
+  for (const Register& r : rows)
     if ((r.class_ & 0xE0) == 0x60) n++;
   return n;
 }
 
-constexpr bool allclassed(std::span<const regdef> rows) {
-  for (const regdef& r : rows)
+constexpr bool allclassed(std::span<const Register> rows) {
+  for (const Register& r : rows)
     if (r.class_ == 0) return false;
   return true;
 }
@@ -115,8 +115,8 @@ const ProcessorProfile profile78c10 = {
     .name = TINTLIST_PROGRAM,  // the program's name, given by the build
     .processor = "78C10",
     .suffix = "10",
-    .table = table,
-    .pseudo = d78c10directives,
+    .instructions = table,
+    .directives = d78c10directives,
     .listing = RegisterListing::ByClass,
     .registers = genregs,
     .pairs = rparegs,

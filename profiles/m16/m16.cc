@@ -10,10 +10,10 @@
 namespace {
 
 // Registers, in the assembler's own order (not sorted).
-constexpr regdef REG[] = {{"A"}, {"X"}, {"Y"}, {"B"}};
+constexpr Register REG[] = {{"A"}, {"X"}, {"Y"}, {"B"}};
 
 // Instructions.
-constexpr oper table[] = {
+constexpr Mnemonic table[] = {
     {"adc"},    {"adcl"}, {"and"},    {"andl"},
     {"asl"},   {"bbc"},   {"bbr"},   {"bbs"},
     {"bcc"},    {"bcs"},    {"beq"},    {"bge"},
@@ -58,8 +58,8 @@ const ProcessorProfile profilem16 = {
     .name = TINTLIST_PROGRAM,  // the program's name, given by the build
     .processor = "Mitsubishi 16 bit",
     .suffix = "77",
-    .table = table,
-    .pseudo = m16directives,
+    .instructions = table,
+    .directives = m16directives,
     .listing = RegisterListing::Names,
     .registers = REG,
 };

@@ -6,10 +6,10 @@
 namespace {
 
 // Registers, in the assembler's own order (not sorted).
-constexpr regdef REG[] = {{"A"}, {"X"}, {"Y"}};
+constexpr Register REG[] = {{"A"}, {"X"}, {"Y"}};
 
 // Instructions.
-constexpr oper table[] = {
+constexpr Mnemonic table[] = {
     {"adc"},  {"and"},  {"asl"}, {"bbc"},
     {"bbr"}, {"bbs"}, {"bcc"},  {"bcs"},
     {"beq"},  {"bge"},  {"bit"},  {"blt"},
@@ -40,8 +40,8 @@ const ProcessorProfile profilem8 = {
     .name = TINTLIST_PROGRAM,  // the program's name, given by the build
     .processor = "Mitsubishi 8 bit",
     .suffix = "74",
-    .table = table,
-    .pseudo = m8directives,
+    .instructions = table,
+    .directives = m8directives,
     .listing = RegisterListing::Names,
     .registers = REG,
 };

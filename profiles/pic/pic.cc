@@ -20,7 +20,7 @@ constexpr std::int16_t w(unsigned v) {
 
 // Register tables: name, value. A value below 0x100 is a register address,
 // otherwise register address * 256 + bit number.
-constexpr regdef regs5X[] = {
+constexpr Register regs5X[] = {
     {"c", 0x0300},       {"cy", 0x0300},      {"dc", 0x0301},      {"fsr", 0x0004},
     {"ind", 0x0000},     {"pa0", 0x0305},     {"pa1", 0x0306},     {"pa2", 0x0307},
     {"pc", 0x0002},      {"pcl", 0x0002},     {"pd", 0x0303},      {"porta", 0x0005},
@@ -28,7 +28,7 @@ constexpr regdef regs5X[] = {
     {"to", 0x0304},      {"z", 0x0302},
 };
 
-constexpr regdef regs71[] = {
+constexpr Register regs71[] = {
     {"adcon0", 0x0088},    {"adcon1", 0x0048},    {"adcs0", w(0x8806)},  {"adcs1", w(0x8807)},
     {"adie", 0x0b06},      {"adif", w(0x8801)},   {"adon", w(0x8800)},   {"adres", 0x0009},
     {"c", 0x0300},         {"chs0", w(0x8803)},   {"chs1", w(0x8804)},   {"cy", 0x0300},
@@ -43,7 +43,7 @@ constexpr regdef regs71[] = {
     {"z", 0x0302},
 };
 
-constexpr regdef regs84[] = {
+constexpr Register regs84[] = {
     {"c", 0x0300},       {"cy", 0x0300},      {"dc", 0x0301},      {"eeadr", 0x0089},
     {"eecon1", 0x0048},  {"eecon2", 0x0049},  {"eedata", 0x0088},  {"eeie", 0x0b06},
     {"eeif", 0x4805},    {"fsr", 0x0004},     {"gie", 0x0b07},     {"ind", 0x0000},
@@ -57,7 +57,7 @@ constexpr regdef regs84[] = {
     {"wr", 0x4802},      {"wren", 0x4803},    {"wrerr", 0x4804},   {"z", 0x0302},
 };
 
-constexpr regdef regs42[] = {
+constexpr Register regs42[] = {
     {"alusta", 0x0004},   {"bsr", 0x000f},      {"c", 0x0400},        {"ca2h", 0x00d5},
     {"ca2l", 0x00d4},     {"cpusta", 0x0006},   {"cy", 0x0400},       {"dc", 0x0401},
     {"ddrb", 0x0011},     {"ddrc", 0x0050},     {"ddrd", 0x0052},     {"ddre", 0x0054},
@@ -79,8 +79,8 @@ constexpr regdef regs42[] = {
 };
 
 // Instructions: mnemonic (trailing blank included), and the variants that
-// have it, as the bits of their masks (in the variant table below).
-constexpr oper table[] = {
+// have it, as their variant bits (in the variant table below).
+constexpr Mnemonic table[] = {
     {"addlw", 2},    {"addlw ", 4},       {"addwf", 7},
     {"addwfc", 4},       {"andlw", 1},    {"andlw ", 2},
     {"andlw ", 4},       {"andwf", 7},        {"bbc", 3},
@@ -158,8 +158,8 @@ static_assert(sorted(regs42));
 static_assert(sorted(table, false));
 
 // Register names: lower-case ASCII letters and digits.
-constexpr bool regnames(std::span<const regdef> rows) {
-  for (const regdef& r : rows)
+constexpr bool regnames(std::span<const Register> rows) {
+  for (const Register& r : rows)
     for (char c : r.name)
       if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
   return true;
@@ -167,9 +167,9 @@ constexpr bool regnames(std::span<const regdef> rows) {
 static_assert(regnames(regs5X) && regnames(regs71) && regnames(regs84) && regnames(regs42));
 
 // BIT rows: the value read as unsigned 16 bits is 256 or more.
-constexpr std::size_t bits(std::span<const regdef> rows) {
+constexpr std::size_t bits(std::span<const Register> rows) {
   std::size_t n = 0;
-  for (const regdef& r : rows)
+  for (const Register& r : rows)
     if (static_cast<std::uint16_t>(r.value) >= 256) n++;
   return n;
 }
@@ -179,9 +179,9 @@ static_assert(std::size(regs84) - bits(regs84) == 17 && bits(regs84) == 27);
 static_assert(std::size(regs42) - bits(regs42) == 48 && bits(regs42) == 21);
 
 // Seven bit rows of regs71 are negative as signed words.
-constexpr std::size_t negatives(std::span<const regdef> rows) {
+constexpr std::size_t negatives(std::span<const Register> rows) {
   std::size_t n = 0;
-  for (const regdef& r : rows)
+  for (const Register& r : rows)
     if (r.value < 0) n++;
   return n;
 }
@@ -195,7 +195,7 @@ constexpr std::string_view bare(std::string_view s) {
 
 // Mnemonics: 2 to 6 lower-case letters, then at most one blank.
 constexpr bool mnemonics() {
-  for (const oper& r : table) {
+  for (const Mnemonic& r : table) {
     std::string_view b = bare(r.mnemonic);
     if (b.size() < 2 || b.size() > 6) return false;
     for (char c : b)
@@ -205,27 +205,27 @@ constexpr bool mnemonics() {
 }
 static_assert(mnemonics());
 
-// Each variant's mask is one bit.
-constexpr bool variantmasks() {
+// Each variant has a bit of its own: exactly one bit set.
+constexpr bool onebiteach() {
   for (const ProcessorVariant& v : variants)
-    if (!std::has_single_bit(v.mask)) return false;
+    if (!std::has_single_bit(v.variantbit)) return false;
   return true;
 }
 
 // Each instruction belongs to a variant, and only to variants of the table.
-constexpr bool variantbits() {
-  unsigned masks = 0;
-  for (const ProcessorVariant& v : variants) masks |= v.mask;
-  for (const oper& r : table)
-    if (r.variants == 0 || (r.variants & ~masks) != 0) return false;
+constexpr bool rowsofvariants() {
+  unsigned bits = 0;
+  for (const ProcessorVariant& v : variants) bits |= v.variantbit;
+  for (const Mnemonic& r : table)
+    if (r.variants == 0 || (r.variants & ~bits) != 0) return false;
   return true;
 }
-static_assert(variantmasks());
-static_assert(variantbits());
+static_assert(onebiteach());
+static_assert(rowsofvariants());
 
 constexpr std::size_t blankrows() {
   std::size_t n = 0;
-  for (const oper& r : table)
+  for (const Mnemonic& r : table)
     if (endsblank(r.mnemonic)) n++;
   return n;
 }
@@ -286,9 +286,9 @@ static_assert(groupforms());
 
 const ProcessorProfile profilepic = {
     .name = TINTLIST_PROGRAM,  // the program's name, given by the build
-    .table = table,
-    .pseudo = picdirectives,
+    .instructions = table,
+    .directives = picdirectives,
     .listing = RegisterListing::ByValue,
     .variants = variants,
-    .varword = "PIC variant",
+    .variantlabel = "PIC variant",
 };

@@ -1,0 +1,38 @@
+// What is written for a decided line, said once for the line-by-line code
+// (merge.cc, copyto.cc) and the fast ways (pass.cc), which keep the lines
+// that stay as they stand in their own way: one at a time, or as runs of
+// input.
+#ifndef TINTLIST_CORE_DECIDED_H
+#define TINTLIST_CORE_DECIDED_H
+
+#include <cstdint>
+
+#include "core/entry.h"
+#include "core/write.h"
+
+// In front of a line that stays, behind lines that went: the `emptypending`
+// empty lines waiting. (A line dropped writes nothing: the empty lines in
+// front of it wait for the next line that stays.)
+inline void putwaiting(Writer& w, std::uint64_t& emptypending) {
+  puteols(w, emptypending);
+  emptypending = 0;
+}
+
+// In front of a line of "[EXTENSIONS]" of verdict `v` that stays (Keep,
+// Comment), behind the empty lines waiting: the ";" that comments it out,
+// counted in `commented`.
+inline void putentry(Writer& w, Verdict v, std::uint64_t& commented) {
+  if (v == Verdict::Comment) {
+    put(w, ";");
+    commented++;
+  }
+}
+
+// A section that goes begins at its header: the empty lines waiting in
+// front of it go with it, and it is counted in `removed`.
+inline void dropsection(std::uint64_t& emptypending, std::uint64_t& removed) {
+  emptypending = 0;
+  removed++;
+}
+
+#endif
