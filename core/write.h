@@ -65,6 +65,10 @@ struct Sink {
 // at both for every line.
 struct Writer {
   Sink sink;
+  // A run of input this long or longer goes out as a piece where it
+  // stands: none where the sink writes no pieces, every one for a sink
+  // that takes input apart.
+  std::size_t piecefrom;
   const char* uncopiedbeg;  // the run of input passed on, not yet copied
   const char* uncopiedend;
   std::size_t outn;
