@@ -319,11 +319,18 @@ bool terminal(int fd) {
   return GetConsoleMode(oshandle(fd), &mode) != 0;
 }
 
+// Whether two identities are one file. A volume of serial number 0 is one
+// the system did not tell (Wine's, for a handle a program was started
+// with): the file's id and times, to the 100 ns, then tell it alone.
+static bool sameidentity(const Identity& x, const Identity& y) {
+  return (x.volume == y.volume || x.volume == 0 || y.volume == 0) &&
+         std::memcmp(x.id, y.id, sizeof x.id) == 0 && x.created.QuadPart == y.created.QuadPart &&
+         x.written.QuadPart == y.written.QuadPart;
+}
+
 bool samefile(int a, int b) {
   Identity x, y;
-  return identify(oshandle(a), x) && identify(oshandle(b), y) && x.volume == y.volume &&
-         std::memcmp(x.id, y.id, sizeof x.id) == 0 &&
-         x.created.QuadPart == y.created.QuadPart && x.written.QuadPart == y.written.QuadPart;
+  return identify(oshandle(a), x) && identify(oshandle(b), y) && sameidentity(x, y);
 }
 
 bool samefile(const char* name, int fd) {
@@ -333,8 +340,7 @@ bool samefile(const char* name, int fd) {
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   Identity x, y;
-  bool same = identify(h, x) && identify(oshandle(fd), y) && x.volume == y.volume &&
-              std::memcmp(x.id, y.id, sizeof x.id) == 0;
+  bool same = identify(h, x) && identify(oshandle(fd), y) && sameidentity(x, y);
   CloseHandle(h);
   return same;
 }
