@@ -112,20 +112,24 @@ std::uint64_t linesin(Diff& d, std::uint64_t from, std::uint64_t to) {
   return k + (from < to && !lf);
 }
 
-// The store.
-
-bool spillout(Diff& d) {
-  if (d.spill < 0 && (d.spill = scratchfile()) < 0) return fail(d, DiffFault::Spill, errno);
-  for (std::size_t done = 0; done < d.mem.size();) {
-    long w = fdwrite(&d.spill, d.mem.data() + done, d.mem.size() - done);
+// What is held in memory, `text`, moved to the end of the temporary file
+// `fd` (made at the first call), whose size `size` grows by it.
+bool moveout(Diff& d, int& fd, std::string& text, std::uint64_t& size) {
+  if (fd < 0 && (fd = scratchfile()) < 0) return fail(d, DiffFault::Spill, errno);
+  for (std::size_t done = 0; done < text.size();) {
+    long w = fdwrite(&fd, text.data() + done, text.size() - done);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return fail(d, DiffFault::Spill, w == 0 ? EIO : errno);
     done += std::size_t(w);
   }
-  d.spilled += d.mem.size();
-  d.mem.clear();
+  size += text.size();
+  text.clear();
   return true;
 }
+
+// The store.
+
+bool spillout(Diff& d) { return moveout(d, d.spill, d.mem, d.spilled); }
 
 std::uint64_t storesize(const Diff& d) { return d.spilled + d.mem.size(); }
 
@@ -189,18 +193,7 @@ void storespan(Diff& d, Kind kind, Span s) {
 // Writing the diff: held until the run is known to have gone well, in
 // memory and past a fixed size in a temporary file of its own.
 
-bool holdout(Diff& d) {
-  if (d.held < 0 && (d.held = scratchfile()) < 0) return fail(d, DiffFault::Spill, errno);
-  for (std::size_t done = 0; done < d.hold.size();) {
-    long w = fdwrite(&d.held, d.hold.data() + done, d.hold.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return fail(d, DiffFault::Spill, w == 0 ? EIO : errno);
-    done += std::size_t(w);
-  }
-  d.heldsize += d.hold.size();
-  d.hold.clear();
-  return true;
-}
+bool holdout(Diff& d) { return moveout(d, d.held, d.hold, d.heldsize); }
 
 void put(Diff& d, std::string_view s) {
   if (d.hold.size() + s.size() > d.memlimit && !d.hold.empty() && !holdout(d)) return;

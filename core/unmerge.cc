@@ -62,6 +62,19 @@ void putempties(Io& io, Empties& e) {
   e.n = 0;
 }
 
+// The line in hand in a section that goes is dropped; an empty line is
+// held; any other line stays as it stands, behind the empty lines held.
+void passline(Io& io, Empties& e, bool dropping) {
+  if (dropping) {
+    linedrop(io);
+  } else if (lineempty(io)) {
+    holdempty(io, e);
+  } else {
+    putempties(io, e);
+    linecopyraw(io);
+  }
+}
+
 // Formats `a` followed by `b` into the fixed buffer `buf`.
 std::string_view join(char (&buf)[40], std::string_view a, std::string_view b) {
   std::size_t n = 0;
@@ -317,19 +330,12 @@ Outcome unmerge(const Assembler& a, Io& io, const Ahead* ahead, Removal& r) {
         r.sections++;
         empties.n = 0;
         // A byte-order mark in front of it stays.
-        if (first && !isheader(head)) put(io.out, head.substr(0, 3));
+        if (first && !isheader(head)) put(io.out, head.substr(0, byteordermark.size()));
       } else {
         see(seen, head);
       }
     }
-    if (dropping) {
-      linedrop(io);
-    } else if (lineempty(io)) {
-      holdempty(io, empties);
-    } else {
-      putempties(io, empties);
-      linecopyraw(io);
-    }
+    passline(io, empties, dropping);
   }
   if (o.merged) {
     // The "[EXTENSIONS]" line, and its entries, as decided.
@@ -365,14 +371,7 @@ Outcome unmerge(const Assembler& a, Io& io, const Ahead* ahead, Removal& r) {
           empties.n = 0;
         }
       }
-      if (dropping) {
-        linedrop(io);
-      } else if (lineempty(io)) {
-        holdempty(io, empties);
-      } else {
-        putempties(io, empties);
-        linecopyraw(io);
-      }
+      passline(io, empties, dropping);
     }
   }
   if (!dropping) putempties(io, empties);
