@@ -1,6 +1,7 @@
 #include "core/cmdline.h"
 
 #include "core/letters.h"
+#include "core/texts.h"
 
 #include <getopt.h>
 
@@ -101,17 +102,17 @@ static void badoption(Command& c, int o, std::string_view at) {
     // A missing file name; some getopt_long report a long option given a
     // value it does not take in the same way.
     Named n = named(optopt, at);
-    return wrong(c, "option '", n.dashes, n.name,
-                 optopt == 'i' || optopt == 'o' ? "' needs a file name" : "' takes no argument");
+    return wrong(c, msg::optionopen, n.dashes, n.name,
+                 optopt == 'i' || optopt == 'o' ? msg::needsafile : msg::takesnoargument);
   }
   if (optopt == 0)  // a long option: unknown, or not told by its beginning
-    return wrong(c, ambiguous(at) ? "ambiguous option '" : "unknown option '", at, "'");
+    return wrong(c, ambiguous(at) ? msg::ambiguousoption : msg::unknownoption, at, "'");
   for (const option* l = longoptions; l->name; l++)
     if (l->val == optopt) {
       Named n = named(optopt, at);
-      return wrong(c, "option '", n.dashes, n.name, "' takes no argument");
+      return wrong(c, msg::optionopen, n.dashes, n.name, msg::takesnoargument);
     }
-  return wrong(c, "unknown option '-", byte(optopt), "'");
+  return wrong(c, msg::unknownshortoption, byte(optopt), "'");
 }
 
 // Whether the command line asks for --check or --diff: an argument in
@@ -172,29 +173,26 @@ static void readoptions(const ProcessorProfile& p, int argc, const char* const* 
         if (apart && file == "--") {
           // "-i -- FILE": the options end, and FILE is the file, whatever
           // it begins with.
-          if (optind >= argc) return wrong(c, "option '", n.dashes, n.name, "' needs a file name");
+          if (optind >= argc) return wrong(c, msg::optionopen, n.dashes, n.name, msg::needsafile);
           file = argv[optind++];
           ended = true;
         }
-        if (file.empty()) return wrong(c, "option '", n.dashes, n.name, "' needs a file name");
+        if (file.empty()) return wrong(c, msg::optionopen, n.dashes, n.name, msg::needsafile);
         // An option where the file should be: getopt_long would take it
         // for the file, and the option would be lost.
         if (apart && !ended && file.starts_with('-'))
-          return wrong(c, "option '", n.dashes, n.name, "' needs a file name, not '", file, "': ",
-                       n.dashes, n.name, o == 'i' ? " takes the file to update: " : " takes the file to write: ",
-                       n.dashes, n.name, " FILE; a file named '", file, "' is written ./", file);
+          return wrong(c, msg::optionopen, n.dashes, n.name, msg::needsafilenot, file, "': ",
+                       n.dashes, n.name, o == 'i' ? msg::takesthefile : msg::takesthefiletowrite,
+                       n.dashes, n.name, msg::afilenamed, file, msg::iswrittenhere, file);
         if (o == 'o') {
-          if (c.output)
-            return wrong(c, "a second output file '", file, "': -o names the one file the output goes to");
+          if (c.output) return wrong(c, msg::asecondoutput, file, msg::onefileoutput);
           c.output = file.data();
           break;
         }
         // "-i.bak" and "-ib" as sed and other programs read them: a
         // backup, which here is -b.
         if (!apart && n.dashes == "-" && !isfile(file.data()))
-          return wrong(c, "option '-i' takes '", file,
-                       "' for the file to update, and there is no such file: for a backup, use "
-                       "-b -i FILE");
+          return wrong(c, msg::optionitakes, file, msg::nosuchfileforbackup);
         inplace = true;
         c.files.push_back(file.data());
         break;
@@ -229,40 +227,38 @@ static void readoptions(const ProcessorProfile& p, int argc, const char* const* 
   const std::string_view processor = operand ? std::string_view(operand) : defaultprocessor(p);
   const ProcessorVariant* v = p.variants.empty() ? nullptr : variant(p, processor);
   if (second && v) {
-    wrong(c, "a second ", p.variantlabel, " '", second,
-          "': each run serves one; run the program once for each");
-    if (inplace && isfile(second)) more(c, "; a file of that name is written ./", second);
+    wrong(c, msg::asecond, p.variantlabel, " '", second, msg::eachrunserves);
+    if (inplace && isfile(second)) more(c, msg::afileofthatname, second);
     return;
   }
   // Behind the variant, with -i: most likely a variant mistyped, and in
   // doubt nothing is updated.
   if (v && inplace && nofile)
-    return wrong(c, "unexpected argument '", nofile, "': no file of that name, and the ",
-                 p.variantlabel, " is the first argument");
+    return wrong(c, msg::unexpectedargument, nofile, msg::nofileofthatname,
+                 p.variantlabel, msg::isthefirstargument);
   // A file name that a hint may put behind "-i".
   auto tofile = [&](const char* arg) {
-    if (isfile(arg)) more(c, ": to update it, use -i FILE; to read it, < FILE");
+    if (isfile(arg)) more(c, msg::touseafile);
   };
   // -o takes what standard output would: nothing with --check, and -i
   // writes each FILE itself; --diff writes its diffs there.
   if (c.output && !c.diff && (inplace || c.check))
-    return wrong(c, "option '-o' goes with a filter or --diff: ",
-                 inplace ? "-i writes each FILE itself" : "--check writes nothing");
+    return wrong(c, msg::optionogoes, inplace ? msg::iwritesitself : msg::checkwritesnothing);
   if (c.backup && !inplace) {
     // The command most likely meant: the file behind -i.
     const bool variantfirst = !p.variants.empty() && operand && v;
     const char* file = p.variants.empty() || variantfirst ? extra : operand;
     std::size_t after = c.files.size() - (file && file == extra ? 1 : 0);
-    return wrong(c, "option '-b' needs '-i FILE': use ", p.name, variantfirst ? " " : "",
-                 variantfirst ? operand : "", " -b -i ", file ? file : "FILE",
+    return wrong(c, msg::optionbneeds, p.name, variantfirst ? " " : "",
+                 variantfirst ? operand : "", msg::backupinplace, file ? file : msg::fileword,
                  after > 0 ? " ..." : "");
   }
   if (extra && !inplace) {
-    wrong(c, "unexpected argument '", extra, "'");
+    wrong(c, msg::unexpectedargument, extra, "'");
     return tofile(extra);
   }
   if (!p.variants.empty() && !v) {
-    wrong(c, "unknown ", p.variantlabel, " '", processor, "'");
+    wrong(c, msg::unknownvariant, p.variantlabel, " '", processor, "'");
     return tofile(operand);
   }
   c.assembler = v ? Assembler{processor, v->suffix, v->variantbit, v->registers}

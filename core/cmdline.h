@@ -39,12 +39,9 @@ struct Command {
 // Whether `name` is an existing regular file, as the system tells it.
 using FileExists = bool (*)(const char* name);
 
-// Reads the command line as getopt_long does. Options (-i FILE, -iFILE,
-// --in-place FILE, --in-place=FILE, -b, --backup, --check, --diff,
-// --remove, -o FILE and its forms as -i's, -v, --verbose, -h, --help,
-// --version; short ones bundled, long ones shortened to a unique
-// beginning) may stand anywhere, and "--" ends them; --help and --version
-// act as soon as they are met. With variants, the first argument that is not an option names
+// Reads the command line as getopt_long does, with the options of
+// cmdline.cc's table: they may stand anywhere, and "--" ends them; --help
+// and --version act as soon as they are met. With variants, the first argument that is not an option names
 // the variant, compared over its whole length with a to z equal to A to Z,
 // and is shown as typed; without one the default variant serves. Each -i
 // names a file to update, and with -i every other argument does too, in

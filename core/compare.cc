@@ -19,7 +19,7 @@ long failed(Compare& c, CompareFault f, long done) {
   return done > 0 ? done : -1;
 }
 
-char filebuf[1 << 16];
+char filebuf[bufsize];
 
 // Writes all of buf[0, n) to `to`.
 bool writeall(Sink& to, const char* buf, std::size_t n) {

@@ -2,11 +2,11 @@
 
 namespace {
 
-char buf[1 << 16];
+char buf[bufsize];
 
 bool onlyctrlz(const char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; i++)
-    if (p[i] != '\x1a') return false;
+    if (p[i] != ctrlzbyte) return false;
   return true;
 }
 

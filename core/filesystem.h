@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "core/platform.h"
@@ -87,6 +88,15 @@ struct Updated {
   // this user is, and put in place only while none is there.
   bool missing = false;
 };
+
+// What the name of FILE's backup has behind FILE's.
+inline constexpr char baksuffix[] = ".bak";
+
+// The last part of the name given, with baksuffix behind it: the name of
+// the backup in the folder of the name given.
+inline void bakname(const Updated& u, char (&bak)[nameroom + 4]) {
+  std::snprintf(bak, sizeof bak, "%s%s", u.given.name, baksuffix);
+}
 
 // What a name given to -i leads to, when it is neither a regular file nor
 // a folder: a word such as "a pipe", with `isinput` set when it is

@@ -15,11 +15,11 @@
 #include "core/message.h"
 #include "core/removal.h"
 #include "core/report.h"
+#include "core/texts.h"
 #include "core/unmerge.h"
 
 namespace {
 
-constexpr std::string_view cutshort = "the file was cut short while it was read";
 
 // One update: the file, and what its messages and names are made of.
 struct Job {
@@ -41,7 +41,7 @@ struct Job {
   }
   // "FILE: what in folder F: the system's reason"
   int infolder(std::string_view what, const Place& at) const {
-    return fail({file, ": ", what, " in folder ", at.shown, ": ", failreason()});
+    return fail({file, ": ", what, msg::inthefolder, at.shown, ": ", failreason()});
   }
 };
 
@@ -72,11 +72,11 @@ int openlocked(const Job& j, const char* name, bool missing = false) {
     if (u.missing) return exitok;
     int locked = lockfile(u, j.c.check, 1000);
     if (locked == 0 && !told) {
-      complain(j.p.name, {"waiting for another program that is updating ", j.file});
+      complain(j.p.name, {msg::waitingforlock, j.file});
       told = true;
     }
     if (locked == 0) locked = lockfile(u, j.c.check, -1);
-    if (locked < 0) return j.failed("cannot lock it");
+    if (locked < 0) return j.failed(msg::cannotlock);
     FileState now;
     if (namedstate(u, now) && samefile(now, u.start)) {
       if (!readstate(u, u.start)) return j.failed({});
@@ -87,7 +87,7 @@ int openlocked(const Job& j, const char* name, bool missing = false) {
     if (!readstate(u, now)) return j.failed({});
     closefile(u);
   }
-  return j.fail({j.file, ": it was replaced again and again while it was opened"});
+  return j.fail({j.file, msg::replacedagain});
 }
 
 struct Names {
@@ -108,16 +108,14 @@ int readjournal(const Job& j) {
   int status = exitok;
   auto found = [&](const std::string& name, bool tobackup) {
     if (tobackup)
-      complain(prog, {j.file, ": found ", name, ", the old text of a run that was stopped after "
-                      "it had updated the file; an update makes it ", j.bak});
+      complain(prog, {j.file, msg::foundleft, name, msg::foundoldtext, j.bak});
     else
-      complain(prog, {j.file, ": found ", name, ", a temporary file left by a run that was "
-                      "stopped; an update removes it"});
+      complain(prog, {j.file, msg::foundleft, name, msg::foundtemporary});
   };
   auto removed = [&](Role role, const std::string& name) {
     if (journalremove(u, role, name.c_str()))
-      complain(prog, {j.file, ": removed ", shownpath(role == Role::New ? u.file : u.given, name),
-                      ", a temporary file left by a run that was stopped"});
+      complain(prog, {j.file, msg::removedleft,
+                      shownpath(role == Role::New ? u.file : u.given, name), msg::removedtemporary});
   };
   Names olds, news;
   listjournal(u, Role::Old, collect, &olds);
@@ -138,10 +136,10 @@ int readjournal(const Job& j) {
     } else if (!replaced) {
       removed(Role::Old, name);
     } else if (journalbackup(u, Role::Old, name.c_str())) {
-      complain(prog, {j.file, ": a run that was stopped had updated it; its old text ", shown,
-                      " became ", j.bak});
+      complain(prog, {j.file, msg::stoppedhadupdated, shown,
+                      msg::became, j.bak});
     } else {
-      status = j.fail({j.file, ": cannot make ", shown, ", the old text of a run that was stopped, ",
+      status = j.fail({j.file, msg::cannotmakeold, shown, msg::oldtextofstopped,
                        j.bak, ": ", failreason()});
     }
   }
@@ -202,20 +200,18 @@ int keepold(const Job& j) {
   // What can be known before the file is replaced is known now: a backup
   // that fails only after it would keep the old text in the journal alone.
   if (!backupplace(u))
-    return j.fail({j.file, ": cannot make the backup file ", j.bak, ": ", failreason()});
+    return j.fail({j.file, msg::cannotmakebackupfile, j.bak, ": ", failreason()});
   char bak[nameroom + 4];
-  std::snprintf(bak, sizeof bak, "%s.bak", u.given.name);
+  bakname(u, bak);
   if (FileState b; journalstate(u, Role::Old, bak, b) && samefile(b, u.start))
-    return j.fail({j.file, ": cannot make the backup file ", j.bak,
-                   ": ",
-                   "it is the file itself, under another name"});
+    return j.fail({j.file, msg::cannotmakebackupfile, j.bak, ": ", msg::backupisfile});
   // The new name changes the file's change time, and with it the trace of
   // a change made meanwhile: whether the file is still as it was is known
   // now, just before.
   FileState before;
   const bool same = readstate(u, before) && unchanged(before, u.start);
   int linked = templink(u);
-  if (linked < 0) return j.infolder("cannot make the backup file", u.given);
+  if (linked < 0) return j.infolder(msg::cannotmakebackup, u.given);
   if (linked > 0) {
     // The change time after the new name is taken as the one read at the
     // start only when the file was unchanged just before, and all else is
@@ -231,14 +227,14 @@ int keepold(const Job& j) {
     }
     return exitok;
   }
-  if (!tempopen(u, Role::Old)) return j.infolder("cannot create the backup file", u.given);
+  if (!tempopen(u, Role::Old)) return j.infolder(msg::cannotcreatebackup, u.given);
   if (!copyfrom(u.fd, 0, u.old.fd, u.start.size)) {
-    return j.fail({j.file, ": cannot write the backup file: ",
-                   errno == EIO ? cutshort : failreason()});
+    return j.fail({j.file, msg::cannotwritebackupfile,
+                   errno == EIO ? msg::cutshort : failreason()});
   }
   std::uint64_t digest;
   if (!tempattributes(u, Role::Old, digest)) return j.failed({});
-  if (!tempflush(u, Role::Old)) return j.failed("cannot write the backup file");
+  if (!tempflush(u, Role::Old)) return j.failed(msg::cannotwritebackup);
   return exitok;
 }
 
@@ -248,7 +244,7 @@ int replace(const Job& j) {
   Updated& u = j.u;
   std::uint64_t digest;
   if (!tempattributes(u, Role::New, digest)) return j.failed({});
-  if (!tempflush(u, Role::New)) return j.failed("cannot write the new file");
+  if (!tempflush(u, Role::New)) return j.failed(msg::cannotwritenew);
   if (j.c.backup)
     if (int status = keepold(j); status != exitok) return status;
   // The last look before the rename. A program that writes the file without
@@ -258,22 +254,21 @@ int replace(const Job& j) {
   if (!namedstate(u, now) || !unchanged(now, u.start) || digest != u.start.attributes) {
     // Attributes that cannot be read are no other program's change.
     if (!readstate(u, now)) return j.failed({});
-    return j.fail({j.file, " changed while it was being updated; "
-                           "it was left as the other program wrote it"});
+    return j.fail({j.file, msg::changedwhileupdated});
   }
-  if (!tempcommit(u, Role::New)) return j.infolder("cannot put the new file in place", u.file);
+  if (!tempcommit(u, Role::New)) return j.infolder(msg::cannotputnew, u.file);
   int status = exitok;
   if (j.c.backup && !tempcommit(u, Role::Old)) {
     std::string kept = shownpath(u.given, u.old.name);
-    status = j.fail({j.file, ": updated, but its old text could not become ", j.bak,
-                     " and is kept as ", kept, ": ", failreason()});
+    status = j.fail({j.file, msg::updatedbutold, j.bak,
+                     msg::keptas, kept, ": ", failreason()});
   }
   if (u.start.links == 2) {
-    complain(j.p.name, {j.file, ": updated; its other name (a hard link) keeps the old text"});
+    complain(j.p.name, {j.file, msg::updatedonelink});
   } else if (u.start.links > 2) {
     char n[24];
-    complain(j.p.name, {j.file, ": updated; its ", decimal(n, u.start.links - 1),
-                        " other names (hard links) keep the old text"});
+    complain(j.p.name, {j.file, msg::updatedlinks, decimal(n, u.start.links - 1),
+                        msg::otherlinkskeep});
   }
   return status;
 }
@@ -301,7 +296,7 @@ int update(const Job& j, Io& io) {
   Removal removal;
   Outcome o = j.c.remove ? unmerge(j.c.assembler, io, &ahead, removal) : run(j.p, j.c.assembler, io);
   AfterRun after = afterrun(io, fin, o);
-  if (o.fault == Fault::CutShort) return j.fail({j.file, ": ", cutshort});
+  if (o.fault == Fault::CutShort) return j.fail({j.file, ": ", msg::cutshort});
   if (o.fault == Fault::Read) return j.fail({j.file, ": ", std::strerror(o.error)});
   char at[24];
   // Nothing to merge into, whatever else went wrong in writing what would
@@ -309,41 +304,41 @@ int update(const Job& j, Io& io) {
   // Ctrl-Z whose text behind it may hold the [EXTENSIONS] line.
   if (!o.merged) {
     constexpr std::string_view why =
-        "no [EXTENSIONS] line (it must begin the line, in capitals); the file was left as it was";
+        msg::noextensionsleft;
     if (after.stray > 0)
-      return j.fail({j.file, ": no [EXTENSIONS] line in front of the Ctrl-Z at offset ",
+      return j.fail({j.file, msg::noextensionsbeforectrlz,
                      decimal(at, after.ctrlz),
-                     ", which ends its text, and more follows it; the file was left as it was"});
+                     msg::whichendstext});
     if (o.infront.meant.line == 0) return j.fail({j.file, ": ", why});
-    tellline(j.p.name, j.file, o.infront.meant, "is ", why);
+    tellline(j.p.name, j.file, o.infront.meant, msg::thenis, why);
     return exitfault;
   }
   // The old end-of-file mark ends what is read; whatever follows it would
   // be lost with the file's old content.
   if (after.stray > 0)
-    return j.fail({j.file, ": the Ctrl-Z at offset ", decimal(at, after.ctrlz),
-                   " ends its text, and more follows it; the file was left as it was"});
+    return j.fail({j.file, msg::ctrlzinfile, decimal(at, after.ctrlz),
+                   msg::endstextmore});
   if (after.stray < 0) return j.failed({});
   // A removal changes the file only where it takes something out.
   const bool removes = !j.c.remove || removal.any();
   if (o.fault == Fault::None && j.c.diff && !diffend(diff, removes))
-    return j.fail({j.file, diff.fault == DiffFault::Read ? ": " : ": cannot hold the diff in a temporary file: ",
-                   diff.fault == DiffFault::Read && diff.error == EIO ? cutshort : std::strerror(diff.error)});
+    return j.fail({j.file, ": ", diff.fault == DiffFault::Read ? "" : msg::cannotholddiff,
+                   diff.fault == DiffFault::Read && diff.error == EIO ? msg::cutshort : std::strerror(diff.error)});
   if (o.fault == Fault::None && !j.c.diff) compareend(cmp);
   switch (cmp.fault) {
     case CompareFault::Open:
-      return j.infolder("cannot create the new file", u.file);
+      return j.infolder(msg::cannotcreatenew, u.file);
     case CompareFault::Read:
-      return j.fail({j.file, ": ", cmp.error == EIO ? cutshort : std::strerror(cmp.error)});
+      return j.fail({j.file, ": ", cmp.error == EIO ? msg::cutshort : std::strerror(cmp.error)});
     case CompareFault::Write:
-      return j.fail({j.file, ": cannot write the new file: ", std::strerror(cmp.error)});
+      return j.fail({j.file, msg::cannotwritenewfile, std::strerror(cmp.error)});
     case CompareFault::None:
       break;
   }
   // Not reached as the comparing sink is: each of its failures has its
   // fault, told above. Kept for the writer's own.
   if (o.fault == Fault::Write)
-    return j.fail({j.file, ": cannot write the new file: ", std::strerror(o.error)});
+    return j.fail({j.file, msg::cannotwritenewfile, std::strerror(o.error)});
   tellinfront(j.p.name, j.file, o.infront);
   if (j.c.remove) tellunowned(j.p.name, j.file, removal);
   auto tell = [&](RunResult done) {
@@ -380,10 +375,10 @@ int outputopen(const ProcessorProfile& p, const char* name, Output& out, Sink& t
   out.name = name;
   Updated& u = out.u;
   Job j{p, plain, name, u, {}};
-  if (j.file.empty()) return j.fail({"'': the file name is empty"});
+  if (j.file.empty()) return j.fail({msg::filenameempty});
   bool isinput = false;
   if (const char* what = whatisit(name, isinput))
-    return j.fail({j.file, ": it is ", what, ", and -o writes only a regular file"});
+    return j.fail({j.file, msg::itis, what, msg::onlyregularoutput});
   closefile(u);
   u.missing = false;
   int status = openlocked(j, name, true);
@@ -392,11 +387,11 @@ int outputopen(const ProcessorProfile& p, const char* name, Output& out, Sink& t
     // A new file, made at once: there is nothing to compare with.
     Opener opener{u, p.name};
     int fd;
-    if (!opennew(&opener, to, fd)) return j.infolder("cannot create the new file", u.file);
+    if (!opennew(&opener, to, fd)) return j.infolder(msg::cannotcreatenew, u.file);
     return exitok;
   }
   if (samefile(0, u.fd))
-    return j.fail({j.file, ": it is standard input, which -o cannot write: name another file"});
+    return j.fail({j.file, msg::outputisstdin});
   if ((status = readjournal(j)) != exitok) return status;
   if (!readstate(u, u.start)) return j.failed({});
   // Left untouched when the output is its very text.
@@ -417,22 +412,21 @@ int outputclose(Output& out, bool keep) {
     // FILE stays as it was.
   } else if (u.missing) {
     if (!tempflush(u, Role::New))
-      status = j.failed("cannot write the new file");
+      status = j.failed(msg::cannotwritenew);
     else if (!tempcommit(u, Role::New))
-      status = errno == EEXIST ? j.fail({j.file, " was made by another program while the output was "
-                                                 "being written; it was left as the other program wrote it"})
-                               : j.infolder("cannot put the new file in place", u.file);
+      status = errno == EEXIST ? j.fail({j.file, msg::outputmade})
+                               : j.infolder(msg::cannotputnew, u.file);
   } else {
     compareend(out.cmp);
     switch (out.cmp.fault) {
       case CompareFault::Open:
-        status = j.infolder("cannot create the new file", u.file);
+        status = j.infolder(msg::cannotcreatenew, u.file);
         break;
       case CompareFault::Read:
-        status = j.fail({j.file, ": ", out.cmp.error == EIO ? cutshort : std::strerror(out.cmp.error)});
+        status = j.fail({j.file, ": ", out.cmp.error == EIO ? msg::cutshort : std::strerror(out.cmp.error)});
         break;
       case CompareFault::Write:
-        status = j.fail({j.file, ": cannot write the new file: ", std::strerror(out.cmp.error)});
+        status = j.fail({j.file, msg::cannotwritenewfile, std::strerror(out.cmp.error)});
         break;
       case CompareFault::None:
         if (out.cmp.differs) status = replace(j);
@@ -446,12 +440,12 @@ int outputclose(Output& out, bool keep) {
 int inplace(const ProcessorProfile& p, const Command& c, const char* name, Io& io, Updated& u,
             Writer* shown) {
   Job j{p, c, name, u, {}, shown};
-  if (j.file.empty()) return j.fail({"'': the file name is empty"});
+  if (j.file.empty()) return j.fail({msg::filenameempty});
   bool isinput = false;
   if (const char* what = whatisit(name, isinput))
-    return j.fail({j.file, ": it is ", what, ", and only a regular file can be updated in place",
-                   isinput ? " (it is standard input: to merge that, leave out -i)" : ""});
-  std::snprintf(j.bak, sizeof j.bak, "%.4096s.bak", name);
+    return j.fail({j.file, msg::itis, what, msg::onlyregularfile,
+                   isinput ? msg::isstandardinput : ""});
+  std::snprintf(j.bak, sizeof j.bak, "%.4096s%s", name, baksuffix);
   closefile(u);
   int status = openlocked(j, name);
   if (status == exitok) status = readjournal(j);

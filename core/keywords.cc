@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/match.h"
+
 void showregs(Writer& w, const ProcessorProfile& p, const Assembler& a) {
   switch (p.listing) {
     case RegisterListing::ByValue:
@@ -55,7 +57,7 @@ void showdirectives(Writer& w, const ProcessorProfile& p) {
 
 void keywords(Writer& w, const ProcessorProfile& p, const Assembler& a, std::string_view name) {
   puteol(w);
-  putline(w, "[AS", a.suffix, "]");
+  putline(w, std::string_view(&headerbyte, 1), name, keywordsend);
   putline(w, ";", a.processor, " Using ", name, " Version 5.32");
   putline(w, ";Internal register definitions for ", a.processor, ":");
   showregs(w, p, a);

@@ -6,10 +6,17 @@
 #include <cstddef>
 #include <string_view>
 
+// The header of the section that names the assembler of each file type.
+inline constexpr std::string_view extensionsheader = "[EXTENSIONS]";
+
+// What follows an assembler's name in the headers of its sections: in its
+// keyword section's, "]"; in its colour section's, "CONFIG]".
+inline constexpr std::string_view keywordsend = "]", coloursend = "CONFIG]";
+
 // What may follow the pattern in the line sought.
 enum class Follows {
   Anything,
-  SectionEnd,  // "]" or "CONFIG]", which end the name of a section of this assembler
+  SectionEnd,  // keywordsend or coloursend: a section of an assembler
 };
 
 // The line the copier looks for: one that begins with `pattern`, followed as `follows` says.
@@ -36,7 +43,7 @@ inline bool matches(std::string_view line, std::string_view pattern, Follows fol
   if (!begins(line, pattern)) return false;
   if (follows == Follows::Anything) return true;
   std::string_view rest = line.substr(pattern.size());
-  return begins(rest, "]") || begins(rest, "CONFIG]");
+  return begins(rest, keywordsend) || begins(rest, coloursend);
 }
 
 // The byte-order mark that Windows editors often write at the start of a

@@ -22,20 +22,20 @@ static std::string_view join(char (&buf)[32], std::string_view a, std::string_vi
 Outcome run(const ProcessorProfile& p, const Assembler& a, Io& io) {
   char namebuf[32];
   static_assert(2 + maxsuffix <= sizeof namebuf);
-  std::string_view name = join(namebuf, "AS", a.suffix.substr(0, maxsuffix));
+  std::string_view name = join(namebuf, assemblerprefix, a.suffix.substr(0, maxsuffix));
 
-  // This assembler's old sections: their headers begin with "[" and the
-  // name.
+  // This assembler's old sections: their headers begin with the header
+  // byte and the name.
   char patternbuf[32];
   static_assert(3 + maxsuffix <= sizeof patternbuf);
-  const HeaderPattern old = {join(patternbuf, "[", name), Follows::SectionEnd};
+  const HeaderPattern old = {join(patternbuf, {&headerbyte, 1}, name), Follows::SectionEnd};
 
   Outcome o;
-  o.merged = copyto(io, {"[EXTENSIONS]", Follows::Anything}, old, o.infront);
+  o.merged = copyto(io, {extensionsheader, Follows::Anything}, old, o.infront);
   if (o.merged)
     o.commented = entries(io, a, name);
   else
-    instructions(io.out, a);
+    instructions(io.out, a, name);
   colours(io.out, name);
   if (o.merged) o.removed = copywithout(io, old);
   keywords(io.out, p, a, name);
@@ -46,7 +46,7 @@ Outcome run(const ProcessorProfile& p, const Assembler& a, Io& io) {
   return o;
 }
 
-void instructions(Writer& w, const Assembler& a) {
+void instructions(Writer& w, const Assembler& a, std::string_view name) {
   putline(w, ";Cut and paste these sections into VELDRIMA.INI to add syntax highlighting");
   putline(w, ";support for various Quorvel Assemblers. Change the [EXTENSIONS] section");
   putline(w, ";to switch between assemblers.");
@@ -54,8 +54,8 @@ void instructions(Writer& w, const Assembler& a) {
   putline(w, ";Place the following 3 lines into the [EXTENSIONS] section of VELDRIMA.INI");
   puteol(w);
   putline(w, ";Enable the following lines for Quorvel Assembler for ", a.processor);
-  putline(w, ";ASM=AS", a.suffix);
-  putline(w, ";ASI=AS", a.suffix);
+  putline(w, ";ASM=", name);
+  putline(w, ";ASI=", name);
   puteol(w);
 }
 
@@ -93,7 +93,7 @@ std::uint64_t entries(Io& io, const Assembler& a, std::string_view name) {
 }
 
 void colours(Writer& w, std::string_view name) {
-  putline(w, "[", name, "CONFIG]");
+  putline(w, std::string_view(&headerbyte, 1), name, coloursend);
   putline(w, "ASM=128,0,0");
   putline(w, "REG=0,128,0");
   putline(w, "BIT=0,128,128");

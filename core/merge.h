@@ -44,7 +44,7 @@ Outcome run(const ProcessorProfile& p, const Assembler& a, Io& io);
 // its suffix.
 
 // Instruction mode: what to paste where.
-void instructions(Writer& w, const Assembler& a);
+void instructions(Writer& w, const Assembler& a, std::string_view name);
 
 // Merge mode: writes the "[EXTENSIONS]" line in hand and this assembler's
 // three entries, then filters the rest of the section, up to the next

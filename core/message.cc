@@ -3,6 +3,7 @@
 #include <charconv>
 #include <span>
 
+#include "core/letters.h"
 #include "core/platform.h"
 
 std::size_t message(char (&line)[msgsize], std::string_view name,
@@ -40,8 +41,7 @@ std::size_t message(char (&line)[msgsize], std::string_view name,
     if (!whole) break;
     if (one && &t == longest) {
       // Cut between characters: a name in UTF-8 stays readable.
-      std::size_t keep = t.size() - over;
-      while (keep > 0 && (static_cast<unsigned char>(t[keep]) & 0xC0) == 0x80) keep--;
+      std::size_t keep = charsfit(t, t.size() - over);
       whole = add(t.substr(0, keep), limit) && add(cut, limit);
     }
     else

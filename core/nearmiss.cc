@@ -19,8 +19,9 @@ bool anycase(std::string_view line, const HeaderPattern& s) {
   if (line.size() < n || !sameletters(line.substr(0, n), s.pattern)) return false;
   if (s.follows == Follows::Anything) return true;
   std::string_view rest = line.substr(n);
-  return (rest.size() >= 1 && rest[0] == ']') ||
-         (rest.size() >= 7 && sameletters(rest.substr(0, 7), "CONFIG]"));
+  return begins(rest, keywordsend) ||
+         (rest.size() >= coloursend.size() &&
+          sameletters(rest.substr(0, coloursend.size()), coloursend));
 }
 
 }  // namespace

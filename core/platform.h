@@ -76,9 +76,8 @@ bool fdrelease(FdIn& f, bool mapped, std::uint64_t looked);
 // where it cannot.
 long fdwrite(void* ctx, const char* buf, std::size_t n);
 extern long (*const fdwritev)(void* ctx, const Piece* pieces, int n);
-// Reads up to `n` bytes; 0 at the end, -1 with the reason in failreason().
-long fdread(int fd, char* buf, std::size_t n);
-// Reads as fdread does what is there now; -2 when it would have to wait.
+// Reads up to `n` bytes of what is there now: 0 at the end, -1 with the
+// reason in failreason(), -2 when it would have to wait.
 long fdreadnow(int fd, char* buf, std::size_t n);
 
 // Signals: a write past the file-size limit fails (with EFBIG) instead of

@@ -20,6 +20,7 @@
 
 #include "core/filesystem.h"
 #include "core/platform.h"
+#include "core/texts.h"
 #include "core/unix.h"
 
 namespace {
@@ -293,11 +294,6 @@ bool handover(Updated& u, Role role, Make make) {
 // cannot flush a folder.
 void syncfolder(int dir) { fsync(dir); }
 
-// The name given with ".bak" behind it.
-void bakname(const Updated& u, char (&bak)[nameroom + 4]) {
-  std::snprintf(bak, sizeof bak, "%s.bak", u.given.name);
-}
-
 }  // namespace
 
 void systemargs(int&, char**&) {}
@@ -335,6 +331,21 @@ bool samefile(const char* name, int fd) {
          x.st_ino == y.st_ino;
 }
 
+// Writes all of `s` on `fd`; false with errno set (EIO where nothing more
+// is taken) when it cannot.
+static bool writeall(int fd, std::string_view s) {
+  while (!s.empty()) {
+    ssize_t w = write(fd, s.data(), s.size());
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = EIO;
+      return false;
+    }
+    s.remove_prefix(std::size_t(w));
+  }
+  return true;
+}
+
 void errout(std::string_view s) {
   // A pipe whose reader is gone fails the write, and its signal, held
   // meanwhile, is taken back: the message is dropped, the run goes on.
@@ -343,16 +354,7 @@ void errout(std::string_view s) {
   sigaddset(&brokenpipe, SIGPIPE);
   sigprocmask(SIG_BLOCK, &brokenpipe, &old);
   bool before = sigpending(&waiting) == 0 && sigismember(&waiting, SIGPIPE);
-  bool broken = false;
-  while (!s.empty()) {
-    ssize_t w = write(2, s.data(), s.size());
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      broken = w < 0 && errno == EPIPE;
-      break;
-    }
-    s.remove_prefix(std::size_t(w));
-  }
+  bool broken = !writeall(2, s) && errno == EPIPE;
   int sig;
   if (broken && !before && !sigismember(&old, SIGPIPE) && sigpending(&waiting) == 0 &&
       sigismember(&waiting, SIGPIPE))
@@ -420,7 +422,7 @@ static long writepieces(void* ctx, const Piece* pieces, int n) {
 }
 long (*const fdwritev)(void*, const Piece*, int) = writepieces;
 
-long fdread(int fd, char* buf, std::size_t n) {
+static long fdread(int fd, char* buf, std::size_t n) {
   for (;;) {
     ssize_t r = read(fd, buf, n);
     if (r >= 0) return long(r);
@@ -455,7 +457,7 @@ long readat(int fd, char* buf, std::size_t n, std::uint64_t off) {
 
 bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n) {
   bool bykernel = true;
-  char buf[1 << 16];
+  char buf[bufsize];
   while (n > 0) {
     long r = bykernel ? systemcopy(from, off, to, n) : -1;
     if (r < 0 && bykernel &&
@@ -466,15 +468,9 @@ bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n) {
     if (!bykernel) {
       r = readat(from, buf, std::size_t(std::min<std::uint64_t>(sizeof buf, n)), off);
       if (r < 0) return false;
-      for (long done = 0; done < r;) {
-        ssize_t w = write(to, buf + done, std::size_t(r - done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-          if (w == 0) errno = EIO;
-          setwhy(errno);
-          return false;
-        }
-        done += w;
+      if (!writeall(to, {buf, std::size_t(r)})) {
+        setwhy(errno);
+        return false;
       }
     }
     if (r < 0) {
@@ -516,11 +512,11 @@ const char* whatisit(const char* name, bool& isinput) {
   struct stat st, in;
   if (stat(name, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return nullptr;
   isinput = fstat(0, &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino;
-  return S_ISFIFO(st.st_mode)  ? "a pipe"
-         : S_ISSOCK(st.st_mode) ? "a socket"
-         : S_ISCHR(st.st_mode)  ? "a character device (a terminal or the like)"
-         : S_ISBLK(st.st_mode)  ? "a block device"
-                                : "not a regular file";  // no other kind on Linux
+  return S_ISFIFO(st.st_mode)  ? msg::apipe
+         : S_ISSOCK(st.st_mode) ? msg::asocket
+         : S_ISCHR(st.st_mode)  ? msg::achardevice
+         : S_ISBLK(st.st_mode)  ? msg::ablockdevice
+                                : msg::notregularfile;  // no other kind on Linux
 }
 
 namespace {
@@ -563,7 +559,7 @@ int opennamed(Updated& u, const char* name, bool maybe) {
     if (S_ISDIR(st.st_mode))
       setwhy(EISDIR);
     else
-      setwhy("not a regular file");
+      setwhy(msg::notregularfile);
     return -1;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -612,7 +608,7 @@ bool readstate(const Updated& u, FileState& s) {
   }
   fillstate(st, s);
   if (!attributedigest(u.fd, s.attributes)) {
-    setwhy("cannot read its extended attributes", {}, errno);
+    setwhy(msg::cannotreadextended, {}, errno);
     return false;
   }
   return true;
@@ -710,24 +706,24 @@ bool tempattributes(Updated& u, Role role, std::uint64_t& digest) {
   std::snprintf(ids, sizeof ids, "(%lu:%lu)", (unsigned long)s.owner, (unsigned long)s.group);
   if (fchown(fd, uid_t(s.owner), gid_t(s.group)) != 0) {
     int e = errno;
-    setwhy("cannot keep its owner and group", ids, e,
-           e == EPERM ? " (run the program as its owner, or update a copy of the file)" : "");
+    setwhy(msg::cannotkeepowner, ids, e,
+           e == EPERM ? msg::runasowner : "");
     return false;
   }
   AttributeFault fault;
   if (!copyattributes(u.fd, fd, digest, fault)) {
     switch (fault.step) {
       case AttributeFault::List:
-        setwhy("cannot read its extended attributes", {}, fault.error);
+        setwhy(msg::cannotreadextended, {}, fault.error);
         break;
       case AttributeFault::Keep:
-        setwhy("cannot keep its extended attribute", fault.name, fault.error);
+        setwhy(msg::cannotkeepextended, fault.name, fault.error);
         break;
       case AttributeFault::ListNew:
-        setwhy("cannot read the extended attributes of the new file", {}, fault.error);
+        setwhy(msg::cannotreadnewattributes, {}, fault.error);
         break;
       case AttributeFault::Remove:
-        setwhy("cannot remove the extended attribute the new file took from its folder",
+        setwhy(msg::cannotremoveextended,
                fault.name, fault.error);
         break;
     }
@@ -739,14 +735,14 @@ bool tempattributes(Updated& u, Role role, std::uint64_t& digest) {
   char bits[16];
   std::snprintf(bits, sizeof bits, "%04o", unsigned(mode));
   if (fchmod(fd, mode) != 0) {
-    setwhy("cannot keep its mode", bits, errno);
+    setwhy(msg::cannotkeepmode, bits, errno);
     return false;
   }
   // The system may quietly leave out what this user may not give.
   struct stat st;
   if (fstat(fd, &st) != 0 || st.st_uid != uid_t(s.owner) || st.st_gid != gid_t(s.group) ||
       (st.st_mode & 07777) != mode) {
-    setwhy("cannot keep its mode", bits, EPERM);
+    setwhy(msg::cannotkeepmode, bits, EPERM);
     return false;
   }
   return true;
@@ -829,11 +825,11 @@ bool backupplace(const Updated& u) {
   uid_t me = geteuid();
   if (fstat(u.given.folder.fd, &folder) == 0 && (folder.st_mode & S_ISVTX) && me != 0 &&
       st.st_uid != me && folder.st_uid != me) {
-    setwhy("it is another user's, in a folder where only its owner may replace it");
+    setwhy(msg::anotherusersfile);
     return false;
   }
   if (fixedfile(u.given.folder.fd)) {
-    setwhy("its folder is immutable or append-only");
+    setwhy(msg::folderimmutable);
     return false;
   }
   if (S_ISREG(st.st_mode)) {
@@ -841,7 +837,7 @@ bool backupplace(const Updated& u) {
     bool fixed = fd >= 0 && fixedfile(fd);
     if (fd >= 0) close(fd);
     if (fixed) {
-      setwhy("it is immutable or append-only (chattr)");
+      setwhy(msg::fileimmutable);
       return false;
     }
   }

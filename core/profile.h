@@ -37,7 +37,7 @@ struct ProcessorVariant {
 
 struct ProcessorProfile {
   std::string_view name;  // the program's name, in its usage, help and messages
-  // Profiles without variants, whose assembler is "AS" + suffix (a
+  // Profiles without variants, whose assembler is assemblerprefix + suffix (a
   // variant holds its own suffix, bit and registers, and its argument is
   // the processor text; the first variant serves without one):
   std::string_view processor = {};  // processor text of the comment lines
@@ -61,6 +61,9 @@ struct Assembler {
   std::uint8_t variantbit;     // the variant's bit; 0: every instruction row
   std::span<const Register> registers;
 };
+
+// An assembler's name is this and its suffix.
+inline constexpr std::string_view assemblerprefix = "AS";
 
 // Longest assembler suffix the core's fixed name buffers take.
 inline constexpr std::size_t maxsuffix = 24;

@@ -16,11 +16,11 @@
 #include "core/platform.h"
 #include "core/removal.h"
 #include "core/report.h"
+#include "core/texts.h"
 #include "core/unmerge.h"
 
 namespace {
 
-const char* const cutshort = "the file was cut short while it was read";
 
 // Writes the text `write` makes on descriptor `fd`, through `w`: the usage
 // text, the help, the version.
@@ -54,10 +54,7 @@ int filter(const ProcessorProfile& p, const Command& c, Io& io, Sink out, Writer
   const bool file = isregularfd(in, at, size);
   size = size > at ? size - at : 0;
   if (c.check && !file) {
-    complain(p.name, {c.diff ? "standard input: --diff compares a run with its input, which must be "
-                               "a file: use < FILE or -i FILE"
-                             : "standard input: --check compares a merge with its input, which must be "
-                               "a file: use < FILE or -i FILE"});
+    complain(p.name, {c.diff ? msg::diffneedsafile : msg::checkneedsafile});
     return exitfault;
   }
   if (c.diff) {
@@ -78,62 +75,56 @@ int filter(const ProcessorProfile& p, const Command& c, Io& io, Sink out, Writer
   // A removal changes the file only where it takes something out.
   const bool show = !c.remove || removal.any();
   if (c.diff && o.fault == Fault::None && !diffend(diff, show)) {
-    complain(p.name, {diff.fault == DiffFault::Read ? "standard input: "
-                                                    : "cannot hold the diff in a temporary file: ",
-                      diff.error == EIO && diff.fault == DiffFault::Read ? cutshort
+    complain(p.name, {diff.fault == DiffFault::Read ? msg::stdinprefix : msg::cannotholddiff,
+                      diff.error == EIO && diff.fault == DiffFault::Read ? msg::cutshort
                                                                           : std::strerror(diff.error)});
     return exitfault;
   }
   if (c.check && !c.diff && o.fault == Fault::None) compareend(cmp);
   if (c.check && cmp.fault == CompareFault::Read) {
-    complain(p.name, {"standard input: ", std::strerror(cmp.error)});
+    complain(p.name, {msg::stdinprefix, std::strerror(cmp.error)});
     return exitfault;
   }
   if (o.fault == Fault::Write && c.output) {
-    complain(p.name, {c.output, ": cannot write the new file: ", std::strerror(o.error)});
+    complain(p.name, {c.output, msg::cannotwritenewfile, std::strerror(o.error)});
     return exitfault;
   }
   if (o.fault != Fault::None) {
-    complain(p.name, {o.fault == Fault::Write ? "standard output: " : "standard input: ",
-                      o.fault == Fault::CutShort ? cutshort : std::strerror(o.error)});
+    complain(p.name, {o.fault == Fault::Write ? msg::stdoutprefix : msg::stdinprefix,
+                      o.fault == Fault::CutShort ? msg::cutshort : std::strerror(o.error)});
     return exitfault;
   }
   if (after.stray > 0) {
     // The output stands as the run made it: a filter cannot take back
     // what it wrote. The user is told what it left out.
     char z[24];
-    complain(p.name, {"standard input: the Ctrl-Z at offset ", decimal(z, after.ctrlz),
-                      " ended the input; what follows it was not read"});
+    complain(p.name, {msg::stdinctrlz, decimal(z, after.ctrlz), msg::endedtheinput});
   }
   // Input was read, and nothing of it merged: most likely the user meant
   // a merge, and the line most likely meant is named. Empty input and a
   // terminal ask for the instructions. In a merge, the lines in front of
   // [EXTENSIONS] that an INI reader may read instead are told; a removal
   // takes this assembler's out.
-  const std::string_view why =
-      c.remove  ? "no [EXTENSIONS] line (it must begin the line, in capitals): there are no "
-                  "entries to remove"
-      : c.check ? "no [EXTENSIONS] line (it must begin the line, in capitals): a run would write "
-                  "instructions instead of a merge"
-                : "no [EXTENSIONS] line (it must begin the line, in capitals): instructions written "
-                  "instead of a merge";
+  const std::string_view why = c.remove  ? msg::noextensionsremove
+                               : c.check ? msg::noextensionswould
+                                         : msg::noextensionswritten;
   if (o.merged)
-    tellinfront(p.name, "standard input", o.infront);
+    tellinfront(p.name, msg::stdinname, o.infront);
   else if (o.infront.meant.line > 0)
-    tellline(p.name, "standard input", o.infront.meant, "is ", why);
+    tellline(p.name, msg::stdinname, o.infront.meant, msg::thenis, why);
   else if (o.hadline)
-    complain(p.name, {"standard input: ", why});
+    complain(p.name, {msg::stdinprefix, why});
   const bool differs = c.remove ? removal.any() : c.diff ? diff.differs : cmp.differs;
-  if (c.remove) tellunowned(p.name, "standard input", removal);
+  if (c.remove) tellunowned(p.name, msg::stdinname, removal);
   if (c.verbose && c.remove) {
-    tellremoval(p.name, "standard input",
+    tellremoval(p.name, msg::stdinname,
                 !differs ? RunResult::UpToDate : c.check ? RunResult::WouldUpdate : RunResult::Merged, removal);
   } else if (c.verbose) {
     RunResult done = !o.merged  ? (c.check ? RunResult::WouldWrite : RunResult::Instructions)
                      : !c.check ? RunResult::Merged
                      : differs  ? RunResult::WouldUpdate
                                 : RunResult::UpToDate;
-    sayresult(p.name, "standard input", done, o);
+    sayresult(p.name, msg::stdinname, done, o);
   }
   if (c.check) return differs ? exitchange : exitok;
   return o.status;
@@ -162,7 +153,7 @@ int programmain(const ProcessorProfile& p, int argc, char** argv) {
     case Action::Help:
     case Action::Version:
       if (writeto(io.out, 1, p, c.action == Action::Help ? help : version)) return exitok;
-      complain(p.name, {"standard output: ", std::strerror(io.out.error)});
+      complain(p.name, {msg::stdoutprefix, std::strerror(io.out.error)});
       return exitfault;
     case Action::InPlace:
     case Action::Filter:
@@ -174,8 +165,7 @@ int programmain(const ProcessorProfile& p, int argc, char** argv) {
   if (c.output) {
     if (int status = outputopen(p, c.output, output, out); status != exitok) return status;
   } else if (!c.check && c.action == Action::Filter && samefile(0, 1)) {
-    complain(p.name, {"standard input and standard output are the same file; "
-                      "write the result to another file"});
+    complain(p.name, {msg::inputisoutput});
     return exitfault;
   }
   writeinit(shown, out);
@@ -186,7 +176,7 @@ int programmain(const ProcessorProfile& p, int argc, char** argv) {
     Updated u;
     for (const char* file : c.files) {
       if (c.output && outputis(output, file)) {
-        complain(p.name, {file, ": it is the file that -o writes the diffs to; name another"});
+        complain(p.name, {file, msg::isdifffile});
         status = exitfault;
         continue;
       }
@@ -197,8 +187,10 @@ int programmain(const ProcessorProfile& p, int argc, char** argv) {
   }
   const bool written = writeflush(shown);
   if (!written) {
-    complain(p.name, {c.output ? c.output : "standard output", c.output ? ": cannot write it: " : ": ",
-                      std::strerror(shown.error)});
+    if (c.output)
+      complain(p.name, {c.output, msg::cannotwriteit, std::strerror(shown.error)});
+    else
+      complain(p.name, {msg::stdoutprefix, std::strerror(shown.error)});
     status = exitfault;
   }
   // The diffs are each written whole, once its file is done: those of the

@@ -3,9 +3,10 @@
 #include <string>
 
 #include "core/message.h"
+#include "core/texts.h"
 
 void tellremoval(std::string_view prog, std::string_view what, RunResult done, const Removal& r) {
-  if (done == RunResult::UpToDate) return complain(prog, {what, ": nothing to remove"});
+  if (done == RunResult::UpToDate) return complain(prog, {what, msg::nothingtoremove});
   const bool would = done == RunResult::WouldUpdate;
   const Owner& m = r.owners[0];
   const Owner& i = r.owners[1];
@@ -13,17 +14,17 @@ void tellremoval(std::string_view prog, std::string_view what, RunResult done, c
   const bool both = m.given && i.given, one = both && m.assembler() == i.assembler();
   const Owner& first = m.given ? m : i;
   char entries[24], sections[24];
-  complain(prog, {what, would ? ": would be removed (" : ": removed (", decimal(entries, r.entries),
-                  r.entries == 1 ? " entry, " : " entries, ", decimal(sections, r.sections),
-                  r.sections == 1 ? " section" : " sections",
+  complain(prog, {what, would ? msg::wouldberemovedopen : msg::removedopen, decimal(entries, r.entries),
+                  r.entries == 1 ? msg::oneentrycomma : msg::manyentriescomma, decimal(sections, r.sections),
+                  r.sections == 1 ? msg::onesection : msg::manysections,
                   !m.given && !i.given ? ""
-                  : one               ? "; ASM and ASI"
-                  : m.given           ? "; ASM"
-                                      : "; ASI",
+                  : one               ? msg::asmandasi
+                  : m.given           ? msg::asmonly
+                                      : msg::asionly,
                   !m.given && !i.given ? ""
-                  : would             ? " would be given back to "
-                                      : " given back to ",
-                  first.assembler(), both && !one ? " and ASI to " : "",
+                  : would             ? msg::wouldbegivenback
+                                      : msg::givenback,
+                  first.assembler(), both && !one ? msg::andasito : "",
                   both && !one ? i.assembler() : "", ")"});
 }
 
@@ -43,7 +44,7 @@ void tellunowned(std::string_view prog, std::string_view what, const Removal& r)
       if (held > 1 && !c.holds) continue;
       char number[24];
       if (!list.empty()) list += ", ";
-      list += "line ";
+      list += msg::linename;
       list += decimal(number, c.line);
       list += ", '";
       list += c.shown();
@@ -51,28 +52,16 @@ void tellunowned(std::string_view prog, std::string_view what, const Removal& r)
     }
     const std::string_view type = filetypes[&o - r.owners];
     if (!o.seen)
-      complain(prog, {what, ": ", type, " may belong to no assembler now: [EXTENSIONS] goes on "
-                      "further than could be looked at ahead, as the input cannot be read again; "
-                      "read the file itself (< FILE or -i FILE)"});
+      complain(prog, {what, ": ", type, msg::mayownnone});
     else if (o.count == 0 && !o.more)
-      complain(prog, {what, ": ", type, " belongs to no assembler now: no entry commented out in "
-                      "[EXTENSIONS] names another assembler"});
+      complain(prog, {what, ": ", type, msg::nooneowns, msg::nonecommented});
     else if (o.more)
-      complain(prog, {what, ": ", type, " belongs to no assembler now: ", list, ", and more: "
-                      "too many entries commented out name other assemblers to choose one; "
-                      "take the ';' off the one meant"});
+      complain(prog, {what, ": ", type, msg::nooneowns, list, msg::toomanycandidates});
     else if (held > 1)
-      complain(prog, {what, ": ", type, " belongs to no assembler now: ", list,
-                      ": these entries commented out name assemblers whose keyword sections the "
-                      "file holds; take the ';' off the one meant"});
+      complain(prog, {what, ": ", type, msg::nooneowns, list, msg::severalcandidates});
     else if (unknown > 0)
-      complain(prog, {what, ": ", type, " belongs to no assembler now: ", list,
-                      ": whether the file holds the keyword sections of the assemblers that these "
-                      "entries commented out name is not known, as the input cannot be read "
-                      "again; read the file itself (< FILE or -i FILE)"});
+      complain(prog, {what, ": ", type, msg::nooneowns, list, msg::candidatesunknown});
     else
-      complain(prog, {what, ": ", type, " belongs to no assembler now: ", list,
-                      ": the file holds the keyword section of no assembler that these entries "
-                      "commented out name"});
+      complain(prog, {what, ": ", type, msg::nooneowns, list, msg::nocandidateheld});
   }
 }

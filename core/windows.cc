@@ -4,6 +4,7 @@
 
 #include "core/filesystem.h"
 #include "core/platform.h"
+#include "core/texts.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -233,7 +234,7 @@ const Place& placeof(const Updated& u, Role role) { return role == Role::New ? u
 // The path of the name given with ".bak" behind it.
 bool bakpath(const Updated& u, wchar_t (&path)[widemax]) {
   char bak[nameroom + 4];
-  std::snprintf(bak, sizeof bak, "%s.bak", u.given.name);
+  bakname(u, bak);
   return pathin(u.given, bak, path);
 }
 
@@ -345,13 +346,18 @@ bool samefile(const char* name, int fd) {
   return same;
 }
 
-// Writes `s` on standard error as it stands.
-static void errbytes(std::string_view s) {
+// Writes all of `s` on `fd` as it stands; false with errno set (EIO where
+// nothing more is taken) when it cannot.
+static bool writeall(int fd, std::string_view s) {
   while (!s.empty()) {
-    int w = _write(2, s.data(), unsigned(s.size()));
-    if (w <= 0) return;
+    int w = _write(fd, s.data(), unsigned(s.size() > 1u << 30 ? 1u << 30 : s.size()));
+    if (w <= 0) {
+      if (w == 0) errno = EIO;
+      return false;
+    }
     s.remove_prefix(std::size_t(w));
   }
+  return true;
 }
 
 void errout(std::string_view s) {
@@ -367,10 +373,10 @@ void errout(std::string_view s) {
   }
   // Elsewhere the UTF-8 bytes, each line feed behind a carriage return.
   for (std::size_t nl; (nl = s.find('\n')) != std::string_view::npos; s.remove_prefix(nl + 1)) {
-    errbytes(s.substr(0, nl > 0 && s[nl - 1] == '\r' ? nl - 1 : nl));
-    errbytes("\r\n");
+    writeall(2, s.substr(0, nl > 0 && s[nl - 1] == '\r' ? nl - 1 : nl));
+    writeall(2, "\r\n");
   }
-  errbytes(s);
+  writeall(2, s);
 }
 
 Source fdsource(FdIn& f, int fd) {
@@ -391,7 +397,7 @@ long fdwrite(void* ctx, const char* buf, std::size_t n) {
 // Pieces are gathered into the buffer and written as one.
 long (*const fdwritev)(void*, const Piece*, int) = nullptr;
 
-long fdread(int fd, char* buf, std::size_t n) {
+static long fdread(int fd, char* buf, std::size_t n) {
   int r = _read(fd, buf, unsigned(n > 1u << 30 ? 1u << 30 : n));
   if (r < 0) setwhyerrno();
   return r;
@@ -477,7 +483,7 @@ int opennamed(Updated& u, const char* name, bool maybe) {
   BY_HANDLE_FILE_INFORMATION info;
   if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    setwhy("not a regular file");
+    setwhy(msg::notregularfile);
     CloseHandle(h);
     return -1;
   }
@@ -623,7 +629,7 @@ bool tempattributes(Updated& u, Role role, std::uint64_t& digest) {
   // and creation time; it does not replace a read-only file.
   digest = u.start.attributes;
   if (role == Role::New && (u.start.mode & FILE_ATTRIBUTE_READONLY)) {
-    setwhy("it is read-only, and a read-only file is not replaced; clear that first");
+    setwhy(msg::readonlyclear);
     return false;
   }
   return true;
@@ -689,7 +695,7 @@ void tempdrop(Updated& u, Role role) {
 
 bool backupplace(const Updated& u) {
   char bak[nameroom + 4];
-  std::snprintf(bak, sizeof bak, "%s.bak", u.given.name);
+  bakname(u, bak);
   if (namelength(bak) > namemax) {
     setwhy(DWORD(ERROR_FILENAME_EXCED_RANGE));
     return false;
@@ -699,18 +705,18 @@ bool backupplace(const Updated& u) {
   DWORD attrs = GetFileAttributesW(path);
   if (attrs == INVALID_FILE_ATTRIBUTES) return true;
   if (attrs & FILE_ATTRIBUTE_DIRECTORY) {
-    setwhy("it is a folder");
+    setwhy(msg::isafolder);
     return false;
   }
   if (attrs & FILE_ATTRIBUTE_READONLY) {
-    setwhy("it is read-only, and a read-only file is not replaced");
+    setwhy(msg::readonly);
     return false;
   }
   return true;
 }
 
 bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n) {
-  static char buf[1 << 16];
+  static char buf[bufsize];
   while (n > 0) {
     long r = readat(from, buf, std::size_t(n < sizeof buf ? n : sizeof buf), off);
     if (r < 0) return false;
@@ -719,14 +725,9 @@ bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n) {
       setwhyerrno();
       return false;
     }
-    for (long done = 0; done < r;) {
-      int w = _write(to, buf + done, unsigned(r - done));
-      if (w <= 0) {
-        if (w == 0) errno = EIO;
-        setwhyerrno();
-        return false;
-      }
-      done += w;
+    if (!writeall(to, {buf, std::size_t(r)})) {
+      setwhyerrno();
+      return false;
     }
     off += std::uint64_t(r);
     n -= std::uint64_t(r);

@@ -21,9 +21,6 @@ struct MemIn {
   static constexpr std::size_t npos = std::size_t(-1);
 };
 
-// With `mapped`, the core looks at the bytes where they are instead of
-// reading them into its buffer.
-
 struct MemOut {
   std::string* text = nullptr;    // receives the output; null discards it
   std::size_t written = 0;
@@ -32,7 +29,11 @@ struct MemOut {
   bool pieces = true;             // writes several pieces at once
 };
 
+// A source of in's bytes, an interactive terminal with `terminal`; with
+// `mapped`, the core looks at the bytes where they are instead of reading
+// them into its buffer.
 Source memsource(MemIn& in, bool terminal = false, bool mapped = false);
+// A sink into out.text.
 Sink memsink(MemOut& out);
 
 #endif

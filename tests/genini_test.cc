@@ -1,6 +1,6 @@
 // The benchmark's generator: every shape is as long as asked, ends with a
 // line end, holds an "[EXTENSIONS]" line and is the same for the same seed;
-// the shapes the README's tables were measured on keep their bytes; and
+// the shapes the README's table was measured on keep their bytes; and
 // each shape that isolates an event holds that event as densely as it
 // says, for each program, and the others not at all.
 #include "bench/genini.h"
@@ -108,7 +108,7 @@ std::uint64_t fingerprint(std::string_view s) {
 }
 
 TEST(Gen, ShapesMeasuredBeforeKeepTheirBytes) {
-  // The tables of the README were measured on these; a change of one of
+  // The table of the README was measured on these; a change of one of
   // them makes those figures stale.
   const struct {
     Shape shape;

@@ -1,6 +1,6 @@
-// The manual names every message: the texts that the sources of the core
-// and the profiles hand to the calls that form a message line are taken
-// from the sources themselves and sought in the manual's DIAGNOSTICS.
+// The manual names every message: every text of core/texts.h, of which
+// the messages are made, is sought in the manual's DIAGNOSTICS, and no
+// call that forms a message line is handed a text of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 // The calls whose string arguments are the words of a message line, or of
 // the reason at its end.
 const std::set<std::string, std::less<>> messagecalls = {
-    "complain", "message", "wrong", "more", "tellline", "setwhy", "fail", "infolder",
+    "complain", "message", "wrong", "more", "tellline", "setwhy", "fail", "infolder", "failed",
 };
 
 struct Token {
@@ -111,60 +111,38 @@ std::size_t closing(const std::vector<Token>& t, std::size_t open) {
   return t.size();
 }
 
-// The strings that names stand for: NAME = ... ; with strings in what it
-// is given (a constant, or a choice between texts).
-using Definitions = std::map<std::string, std::vector<std::string>>;
-void definitions(const std::vector<Token>& t, Definitions& defs) {
-  for (std::size_t i = 0; i + 1 < t.size(); i++) {
-    if (t[i].kind != Token::Word) continue;
-    std::size_t at = i + 1;
-    if (mark(t, at, '[')) at = closing(t, at);
-    if (!mark(t, at, '=') || mark(t, at + 1, '=')) continue;  // "=", not "=="
-    // Up to the end of the statement, or of the bracket it stands in.
-    std::vector<std::string> texts;
-    for (std::size_t j = at + 1; j < t.size() && !mark(t, j, ';') && !mark(t, j, ',') &&
-                                 !mark(t, j, ')') && !mark(t, j, '}') && !mark(t, j, ']');) {
-      if (mark(t, j, '(') || mark(t, j, '{') || mark(t, j, '[')) {
-        for (std::size_t end = closing(t, j); j < end; j++)
-          if (t[j].kind == Token::Text) texts.push_back(t[j].s);
-        continue;
-      }
-      if (t[j].kind == Token::Text) texts.push_back(t[j].s);
-      j++;
-    }
-    if (!texts.empty()) defs[t[i].s] = texts;
-  }
-}
-
 struct Said {
   std::string text;
   std::string where;  // file:line
 };
 
-// The texts of the messages in `t`: the strings given to the message
-// calls, the strings the names among their arguments stand for (in
-// `local`, else in `shared`), and strings returned as they stand.
-void messages(const std::vector<Token>& t, const std::string& file, const Definitions& local,
-              const Definitions& shared, std::vector<Said>& out) {
-  auto add = [&](const std::string& s, int line) {
-    out.push_back({s, file + ":" + std::to_string(line)});
+// The texts of a file of definitions: each string, adjacent ones joined.
+std::vector<Said> texts(const std::vector<Token>& t, const std::string& file) {
+  std::vector<Said> out;
+  for (const Token& k : t)
+    if (k.kind == Token::Text) out.push_back({k.s, file + ":" + std::to_string(k.line)});
+  return out;
+}
+
+// Whether a text holds words: a letter, where the ": " and the quotes
+// between the parts of a message hold none.
+bool haswords(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+}
+
+// The texts of words that `t` hands to a message call, or returns as they
+// stand: each should be one of core/texts.h.
+std::vector<Said> ownwords(const std::vector<Token>& t, const std::string& file) {
+  std::vector<Said> out;
+  auto add = [&](const Token& k) {
+    if (k.kind == Token::Text && haswords(k.s)) out.push_back({k.s, file + ":" + std::to_string(k.line)});
   };
   for (std::size_t i = 0; i + 1 < t.size(); i++) {
-    if (t[i].kind == Token::Word && t[i].s == "return" && t[i + 1].kind == Token::Text)
-      add(t[i + 1].s, t[i + 1].line);
+    if (t[i].kind == Token::Word && t[i].s == "return") add(t[i + 1]);
     if (t[i].kind != Token::Word || !messagecalls.contains(t[i].s) || !mark(t, i + 1, '(')) continue;
-    std::size_t end = closing(t, i + 1);
-    for (std::size_t j = i + 2; j + 1 < end; j++) {
-      if (t[j].kind == Token::Text) add(t[j].s, t[j].line);
-      // A name of its own: not a call, a member or a name in a scope.
-      if (t[j].kind != Token::Word || mark(t, j + 1, '(') || (mark(t, j + 1, ':') && mark(t, j + 2, ':')) ||
-          mark(t, j - 1, '.') || mark(t, j - 1, '>') || (mark(t, j - 1, ':') && mark(t, j - 2, ':')))
-        continue;
-      const Definitions& defs = local.contains(t[j].s) ? local : shared;
-      if (auto d = defs.find(t[j].s); d != defs.end())
-        for (const std::string& s : d->second) add(s, t[j].line);
-    }
+    for (std::size_t j = i + 2, end = closing(t, i + 1); j + 1 < end; j++) add(t[j]);
   }
+  return out;
 }
 
 // The words with their runs of blanks made one blank, without blanks
@@ -275,56 +253,24 @@ std::string contents(const fs::path& p) {
   return s.str();
 }
 
-// Every message text of the sources under core/ and profiles/.
-std::vector<Said> sourcemessages() {
-  std::vector<std::pair<std::string, std::vector<Token>>> files;
-  for (const char* dir : {"core", "profiles"})
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(fs::path(TINTLIST_SOURCE) / dir))
-      if (e.path().extension() == ".cc" || e.path().extension() == ".h")
-        files.emplace_back(fs::relative(e.path(), TINTLIST_SOURCE).generic_string(), tokens(contents(e.path())));
-  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  Definitions shared;
-  for (const auto& [name, t] : files)
-    if (name.ends_with(".h")) definitions(t, shared);
-  std::vector<Said> said;
-  for (const auto& [name, t] : files) {
-    Definitions local;
-    definitions(t, local);
-    messages(t, name, local, shared, said);
-  }
-  return said;
-}
+const fs::path textsfile = fs::path(TINTLIST_SOURCE) / "core" / "texts.h";
 
-TEST(Manual, TheTextsOfMessagesAreTakenFromTheSources) {
+TEST(Manual, TheTextsAreTakenFromTheirFile) {
   const char* src = R"(
-    constexpr std::string_view why = "no [EXTENSIONS] line: "
-                                     "instructions written";  // "a comment"
-    int f(const Command& c) {
-      char q = '"';
-      std::string_view verb = c.check ? "would be updated" : "updated";
-      tellline(p.name, "standard input", m, c.merged ? infront : "is ", RunResult::X);
-      complain(p.name, {c.file, ": ", verb, " (", decimal(n, o.removed), o.removed == 1 ? " entry" : " entries"});
-      /* "not this" */ putline(w, "nor this");
-      setwhy("not a regular file", {}, errno);
-      complain(p.name, {"standard input: ", why});
-      return "the file was cut short";
-    }
+    // "a comment"
+    inline constexpr char one[] = "the file was cut short";
+    inline constexpr char two[] =
+        "no [EXTENSIONS] line: "
+        "instructions written";  /* "not this" */
+    char q = '"';
   )";
-  std::vector<Said> said;
-  std::vector<Token> t = tokens(src);
-  Definitions local;
-  definitions(t, local);
-  messages(t, "x.cc", local, {{"infront", {"in front"}}, {"X", {"not this"}}}, said);
-  std::vector<std::string> texts;
-  for (const Said& s : said) texts.push_back(s.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"standard input", "in front", "is ", ": ", "would be updated",
-                                             "updated", " (", " entry", " entries",
-                                             "not a regular file", "standard input: ",
-                                             "no [EXTENSIONS] line: instructions written", "the file was cut short"}));
-  EXPECT_EQ(said.back().where, "x.cc:12");
-  // And from the sources: messages of every kind of call, of both systems.
+  std::vector<std::string> got;
+  for (const Said& s : texts(tokens(src), "x.h")) got.push_back(s.text);
+  EXPECT_EQ(got, (std::vector<std::string>{"the file was cut short",
+                                           "no [EXTENSIONS] line: instructions written"}));
+  // And from the file itself: texts of every part of the programs.
   std::set<std::string> all;
-  for (const Said& s : sourcemessages()) all.insert(s.text);
+  for (const Said& s : texts(tokens(contents(textsfile)), "core/texts.h")) all.insert(s.text);
   for (const char* known : {"unknown option '", "not a regular file", "it is a folder", "would be updated",
                             "standard input: --check compares a merge with its input, which must be a file: "
                             "use < FILE or -i FILE",
@@ -332,6 +278,37 @@ TEST(Manual, TheTextsOfMessagesAreTakenFromTheSources) {
                             "first section of a name reads it instead of the new one",
                             ": cannot write the new file: ", "the file was cut short while it was read"})
     EXPECT_TRUE(all.contains(known)) << known;
+}
+
+// Every source file of core/ and profiles/ but core/texts.h, with its path
+// from the source folder.
+std::vector<std::pair<std::string, std::vector<Token>>> sources() {
+  std::vector<std::pair<std::string, std::vector<Token>>> files;
+  for (const char* dir : {"core", "profiles"})
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(fs::path(TINTLIST_SOURCE) / dir))
+      if ((e.path().extension() == ".cc" || e.path().extension() == ".h") && e.path() != textsfile)
+        files.emplace_back(fs::relative(e.path(), TINTLIST_SOURCE).generic_string(), tokens(contents(e.path())));
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return files;
+}
+
+TEST(Manual, MessagesAreMadeOfTheTexts) {
+  const char* src = R"src(
+    int f(const Command& c) {
+      complain(p.name, {c.file, ": ", msg::updated, " (", decimal(n, o.removed), ")"});
+      wrong(c, "unknown option '", at, "'");
+      putline(w, "nor this");
+      if (x) return "a pipe";
+      return ": ";
+    }
+  )src";
+  std::vector<std::string> got;
+  for (const Said& s : ownwords(tokens(src), "x.cc")) got.push_back(s.text + " " + s.where);
+  EXPECT_EQ(got, (std::vector<std::string>{"unknown option ' x.cc:4", "a pipe x.cc:6"}));
+  std::string own;
+  for (const auto& [name, t] : sources())
+    for (const Said& s : ownwords(t, name)) own += "  " + s.where + ": \"" + s.text + "\"\n";
+  EXPECT_EQ(own, "") << "These texts of messages are not in core/texts.h:\n" << own;
 }
 
 TEST(Manual, RenderedAsItReads) {
@@ -348,12 +325,12 @@ TEST(Manual, NamesEveryMessage) {
   ASSERT_FALSE(diagnostics.empty());
   std::string missing;
   std::set<std::string> told;
-  for (const Said& s : sourcemessages()) {
+  for (const Said& s : texts(tokens(contents(textsfile)), "core/texts.h")) {
     std::string text = squeezed(s.text);
     if (text.empty() || diagnostics.find(text) != std::string::npos || !told.insert(text).second) continue;
     missing += "  " + s.where + ": \"" + text + "\"\n";
   }
-  EXPECT_EQ(missing, "") << "These message texts of the sources are not in the DIAGNOSTICS of "
+  EXPECT_EQ(missing, "") << "These texts of core/texts.h are not in the DIAGNOSTICS of "
                             "doc/tintlist.1:\n"
                          << missing;
 }
