@@ -238,6 +238,21 @@ int keepold(const Job& j) {
   return exitok;
 }
 
+// The comparison with the file failed: the new file could not be made or
+// written, or the file read. Returns the status of the failure told.
+int comparefailed(const Job& j, const Compare& cmp) {
+  switch (cmp.fault) {
+    case CompareFault::Open:
+      return j.infolder(msg::cannotcreatenew, j.u.file);
+    case CompareFault::Read:
+      return j.fail({j.file, ": ", cmp.error == EIO ? msg::cutshort : std::strerror(cmp.error)});
+    case CompareFault::Write:
+    case CompareFault::None:
+      break;
+  }
+  return j.fail({j.file, msg::cannotwritenewfile, std::strerror(cmp.error)});
+}
+
 // The new text is written and the same as nothing: it replaces the file,
 // and with -b the old text becomes FILE.bak. Returns the exit status.
 int replace(const Job& j) {
@@ -325,16 +340,7 @@ int update(const Job& j, Io& io) {
     return j.fail({j.file, ": ", diff.fault == DiffFault::Read ? "" : msg::cannotholddiff,
                    diff.fault == DiffFault::Read && diff.error == EIO ? msg::cutshort : std::strerror(diff.error)});
   if (o.fault == Fault::None && !j.c.diff) compareend(cmp);
-  switch (cmp.fault) {
-    case CompareFault::Open:
-      return j.infolder(msg::cannotcreatenew, u.file);
-    case CompareFault::Read:
-      return j.fail({j.file, ": ", cmp.error == EIO ? msg::cutshort : std::strerror(cmp.error)});
-    case CompareFault::Write:
-      return j.fail({j.file, msg::cannotwritenewfile, std::strerror(cmp.error)});
-    case CompareFault::None:
-      break;
-  }
+  if (cmp.fault != CompareFault::None) return comparefailed(j, cmp);
   // Not reached as the comparing sink is: each of its failures has its
   // fault, told above. Kept for the writer's own.
   if (o.fault == Fault::Write)
@@ -418,20 +424,10 @@ int outputclose(Output& out, bool keep) {
                                : j.infolder(msg::cannotputnew, u.file);
   } else {
     compareend(out.cmp);
-    switch (out.cmp.fault) {
-      case CompareFault::Open:
-        status = j.infolder(msg::cannotcreatenew, u.file);
-        break;
-      case CompareFault::Read:
-        status = j.fail({j.file, ": ", out.cmp.error == EIO ? msg::cutshort : std::strerror(out.cmp.error)});
-        break;
-      case CompareFault::Write:
-        status = j.fail({j.file, msg::cannotwritenewfile, std::strerror(out.cmp.error)});
-        break;
-      case CompareFault::None:
-        if (out.cmp.differs) status = replace(j);
-        break;
-    }
+    if (out.cmp.fault != CompareFault::None)
+      status = comparefailed(j, out.cmp);
+    else if (out.cmp.differs)
+      status = replace(j);
   }
   closefile(u);
   return status;
