@@ -15,6 +15,11 @@
 #   memory       each program on a 1 MiB file, for the peak RSS beside the
 #                figure of the 256 MiB merge
 #   syscalls     what cat, the floor and a program call to move the file
+#   pipes        with --pipes: the programs and the floor on the same file
+#                read from a pipe that cat writes, and written into a pipe
+#                that cat reads; and tintlist-m8 -i on a fresh copy of the
+#                file, which it changes, against the filter and mv on one
+#                (cp FILE COPY && tintlist-m8 < COPY > NEW && mv NEW COPY)
 #
 # The floor (bench/floor) does the least any filter must do: it maps the
 # input a 1 MiB window at a time, counts its line feeds sixteen bytes at a
@@ -50,7 +55,7 @@
 # The floor's row gives its own instructions a byte (less those of its run
 # on the file of "[EXTENSIONS]" alone).
 #
-# Usage: bench/run.sh [-h] [--shapes] [--events] [--shape NAME]... [--size SIZE] [--events-size SIZE] [--runs N] [--limit S] [--crlf] [--micro] [--dir DIR] [--keep]
+# Usage: bench/run.sh [-h] [--shapes] [--events] [--shape NAME]... [--size SIZE] [--events-size SIZE] [--runs N] [--limit S] [--crlf] [--pipes] [--micro] [--dir DIR] [--keep]
 #   -h, --help  this text
 #   --shapes the table of shapes instead of the measurements above
 #   --events the table of shapes with the instructions a byte and an event
@@ -62,16 +67,18 @@
 #            a program that takes longer on a shape is not run on it again,
 #            nor counted by callgrind
 #   --crlf   also merge the same file with CR LF line ends
+#   --pipes  also the merges through pipes and the update in place (above)
 #   --micro  also run the in-memory benchmarks of the core (merge_bench)
 #   --dir    where the files go (default: a new directory under $TMPDIR or /tmp)
 #   --keep   leave the files there
-# The files take about eight times SIZE on disk (twice that with --crlf);
+# The files take about eight times SIZE on disk (twice that with --crlf,
+# three times more with --pipes);
 # with --shapes, seven times SIZE, the files of one shape at a time, and
 # with --events three times the events' size more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-size= runs=11 limit=60 shapes=0 events=0 eventsize=8M crlf=0 micro=0 dir= keep=0
+size= runs=11 limit=60 shapes=0 events=0 eventsize=8M crlf=0 pipes=0 micro=0 dir= keep=0
 only=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -83,6 +90,7 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift ;;
     --limit) limit=$2; shift ;;
     --crlf) crlf=1 ;;
+    --pipes) pipes=1 ;;
     --micro) micro=1 ;;
     --dir) dir=$2; shift ;;
     --keep) keep=1 ;;
@@ -376,6 +384,39 @@ if [ $crlf = 1 ]; then
   "$bin/bench/timeit" --runs "$runs" --warmup 2 \
     --against floor --title "merge, $mib MiB, CR LF" "$dir/crlf.cmds"
   samecopies "$dir/crlf.ini" crlf
+fi
+
+if [ $pipes = 1 ]; then
+  # Each command a small script run by sh, whose arguments are the file, the
+  # program and, for the update, the copy it works on.
+  printf '%s\n' 'cat "$1" | "$2"' >"$dir/from-pipe.sh"
+  printf '%s\n' '"$2" <"$1" | cat' >"$dir/into-pipe.sh"
+  printf '%s\n' 'cp "$1" "$3" && "$2" -i "$3"' >"$dir/in-place.sh"
+  printf '%s\n' 'cp "$1" "$3" && "$2" <"$3" >"$3.new" && mv "$3.new" "$3"' >"$dir/filter-mv.sh"
+  for way in from into; do
+    echo
+    {
+      echo "floor - $bytes /dev/null $dir/out.$way.floor sh $dir/$way-pipe.sh $dir/lf.ini $bin/bench/floor"
+      for p in "${programs[@]}"; do
+        echo "$p floor $bytes /dev/null $dir/out.$way.$p sh $dir/$way-pipe.sh $dir/lf.ini $bin/$p"
+      done
+    } >"$dir/$way.cmds"
+    what=$([ $way = from ] && echo "read from a pipe that cat writes" || echo "written into a pipe that cat reads")
+    "$bin/bench/timeit" --runs "$runs" --warmup 2 \
+      --title "merge, $mib MiB, $what, against the floor on the same pipe" "$dir/$way.cmds"
+    cmp -s "$dir/lf.ini" "$dir/out.$way.floor" || { echo "the floor's copy through a pipe differs from the file" >&2; exit 2; }
+    rm -f "$dir"/out.$way.*
+  done
+  echo
+  {
+    echo "filter_and_mv - $bytes /dev/null /dev/null sh $dir/filter-mv.sh $dir/lf.ini $bin/tintlist-m8 $dir/copy.filter.ini"
+    echo "-i filter_and_mv $bytes /dev/null /dev/null sh $dir/in-place.sh $dir/lf.ini $bin/tintlist-m8 $dir/copy.inplace.ini"
+  } >"$dir/inplace.cmds"
+  "$bin/bench/timeit" --runs "$runs" --warmup 2 \
+    --title "update in place, $mib MiB that it changes: tintlist-m8 -i COPY against the filter and mv, each behind cp FILE COPY" \
+    "$dir/inplace.cmds"
+  cmp -s "$dir/copy.filter.ini" "$dir/copy.inplace.ini" || { echo "-i and the filter made different files" >&2; exit 2; }
+  rm -f "$dir"/copy.*
 fi
 
 echo

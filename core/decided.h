@@ -6,6 +6,7 @@
 #define TINTLIST_CORE_DECIDED_H
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/entry.h"
 #include "core/write.h"
@@ -14,17 +15,32 @@
 // empty lines waiting. (A line dropped writes nothing: the empty lines in
 // front of it wait for the next line that stays.)
 inline void putwaiting(Writer& w, std::uint64_t& emptypending) {
+  if (emptypending == 0) return;
   puteols(w, emptypending);
   emptypending = 0;
 }
+
+// What comments a line out.
+inline constexpr std::string_view commentmark = ";";
 
 // In front of a line of "[EXTENSIONS]" of verdict `v` that stays (Keep,
 // Comment), behind the empty lines waiting: the ";" that comments it out,
 // counted in `commented`.
 inline void putentry(Writer& w, Verdict v, std::uint64_t& commented) {
   if (v == Verdict::Comment) {
-    put(w, ";");
+    put(w, commentmark);
     commented++;
+  }
+}
+
+// The same behind input bytes `run`, put first, which may be copied as
+// putinputtext copies them (the copyblock bytes behind them are read).
+inline void putinputentry(Writer& w, std::string_view run, Verdict v, std::uint64_t& commented) {
+  if (v == Verdict::Comment) {
+    putinputtext(w, run, commentmark);
+    commented++;
+  } else {
+    putinput(w, run);
   }
 }
 

@@ -7,15 +7,15 @@
 #include <cstddef>
 #include <string_view>
 
-#include "core/letters.h"
 #include "core/match.h"
 #include "core/scan.h"
 
 // Whether a line begins with "ASM" or "ASI", in any letter case: an entry
 // of an assembler, which is commented out unless it names this one.
+// (caseless() makes a letter small and no other byte a letter.)
 inline bool isasmorasi(std::string_view line) {
-  return line.size() >= 3 && upper(line[0]) == 'A' && upper(line[1]) == 'S' &&
-         (upper(line[2]) == 'M' || upper(line[2]) == 'I');
+  return line.size() >= 3 && caseless(line[0]) == 'a' && caseless(line[1]) == 's' &&
+         (caseless(line[2]) == 'm' || caseless(line[2]) == 'i');
 }
 
 // Whether `c` may stand in a name.

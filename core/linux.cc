@@ -1,7 +1,7 @@
 // What is Linux's own beneath the core: folders opened only to find names
 // in them (O_PATH), the system's randomness, the extended attributes,
-// nanosecond times, the immutable and append-only flags, and copies made
-// in the kernel.
+// nanosecond times, the immutable and append-only flags, copies made in
+// the kernel, and pipes sized.
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -137,4 +137,12 @@ int renamefresh(int fromdir, const char* from, int todir, const char* to) {
     return -1;
   }
   return renameat(fromdir, from, todir, to);
+}
+
+void widenpipe(int fd, std::size_t bytes) {
+  int now = fcntl(fd, F_GETPIPE_SZ);
+  if (now < 0 || std::size_t(now) >= bytes) return;
+  // Beyond the most that this user may give a pipe (pipe-max-size), or
+  // with the user's pipes at their limit, it fails; the pipe keeps its size.
+  fcntl(fd, F_SETPIPE_SZ, int(bytes));
 }

@@ -4,6 +4,8 @@
 #define TINTLIST_CORE_MATCH_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // The header of the section that names the assembler of each file type.
@@ -39,11 +41,40 @@ inline bool begins(std::string_view line, std::string_view text) {
   return true;
 }
 
+// Whether `rest`, what follows the pattern in a line, is what `follows` asks for.
+inline bool followsright(std::string_view rest, Follows follows) {
+  return follows == Follows::Anything || begins(rest, keywordsend) || begins(rest, coloursend);
+}
+
 inline bool matches(std::string_view line, std::string_view pattern, Follows follows) {
-  if (!begins(line, pattern)) return false;
-  if (follows == Follows::Anything) return true;
-  std::string_view rest = line.substr(pattern.size());
-  return begins(rest, keywordsend) || begins(rest, coloursend);
+  return begins(line, pattern) && followsright(line.substr(pattern.size()), follows);
+}
+
+// A pattern of eight bytes or fewer as one word, to compare with a line's
+// first eight bytes at once: its bytes, and a mask of them.
+struct PatternWord {
+  std::uint64_t word, mask;
+};
+inline PatternWord patternword(std::string_view pattern) {
+  PatternWord w{0, 0};
+  unsigned char bytes[8] = {}, mask[8] = {};
+  for (std::size_t i = 0; i < pattern.size() && i < 8; i++) {
+    bytes[i] = static_cast<unsigned char>(pattern[i]);
+    mask[i] = 0xff;
+  }
+  std::memcpy(&w.word, bytes, 8);
+  std::memcpy(&w.mask, mask, 8);
+  return w;
+}
+
+// matches(line, pattern, follows), with `w` made from the pattern: a line of
+// eight bytes or more is compared a word at a time.
+inline bool matchesword(std::string_view line, std::string_view pattern, Follows follows,
+                        PatternWord w) {
+  if (line.size() < 8 || pattern.size() > 8) return matches(line, pattern, follows);
+  std::uint64_t first;
+  std::memcpy(&first, line.data(), 8);
+  return ((first ^ w.word) & w.mask) == 0 && followsright(line.substr(pattern.size()), follows);
 }
 
 // The byte-order mark that Windows editors often write at the start of a

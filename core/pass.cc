@@ -36,12 +36,6 @@ const char* beforeempty(const Io& io, const char* from, const char* stop) {
   return stop;
 }
 
-// A line feed where line ends are CR LF that has no carriage return in
-// front of it.
-bool barelf(const Io& io, const char* start, const char* p) {
-  return *p == '\n' && io.in.crlf && !endsincr({start, std::size_t(p - start)});
-}
-
 // The head of the line that starts at p, when its line feed is in the
 // window: returns where that line feed is, or null.
 const char* headat(const Io& io, const char* p, const char* e, std::string_view* head) {
@@ -79,9 +73,13 @@ static_assert(viewsize >= 8 + maxsuffix + 8, "a view holds every pattern and ent
 // front of where the pass ends, and `note` is called with the head of
 // each line noted and the line feeds in front of it.
 template <MarkForm M, MarkForm D, class Decide, class Note>
-void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& emptypending,
-          bool& inoldsection, std::uint64_t& altered, Decide decide,
+void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& emptypendingin,
+          bool& inoldsectionin, std::uint64_t& alteredin, Decide decide,
           [[maybe_unused]] std::uint64_t& lines, [[maybe_unused]] Note note) {
+  // The counts and the state as local values, which the stores of output
+  // bytes cannot change, given back at the end.
+  std::uint64_t emptypending = emptypendingin, altered = alteredin;
+  bool inoldsection = inoldsectionin;
   const char* const start = unread(io.in);
   const char* const e = windowend(io.in);
   const std::size_t eolsize = io.in.crlf ? 2 : 1;
@@ -93,6 +91,19 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
   auto keep = [&](const char* to) {
     putwaiting(io.out, emptypending);
     putinput(io.out, {from, std::size_t(to - from)});
+  };
+  // The same, where what follows is not the input behind it: a text of
+  // the pass's own (a line end) or nothing. A short run is copied on the
+  // spot where the window holds the bytes putinputtext may read behind it.
+  auto keepwith = [&](const char* to, std::string_view text) {
+    putwaiting(io.out, emptypending);
+    const std::string_view run{from, std::size_t(to - from)};
+    if (std::size_t(e - to) >= copyblock) {
+      putinputtext(io.out, run, text);
+    } else {
+      putinput(io.out, run);
+      put(io.out, text);
+    }
   };
   for (const char* p = start;; p++) {
     p = at = inoldsection ? inside.next(p) : outside.next(p);
@@ -106,15 +117,16 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
       stop = lastline(from, p);
       break;
     }
-    if (barelf(io, start, p)) {
+    // A line feed is marked only where it is bare: where line ends are CR
+    // LF, without a carriage return in front of it.
+    if (M.barelf && *p == '\n') {
       if (inoldsection) continue;
       // Written with CR LF; an empty line is the caller's, who may drop it.
       if (p == start || p[-1] == '\n') {
         stop = p;
         break;
       }
-      keep(p);
-      puteol(io.out);
+      keepwith(p, eoltext(io.out));
       from = p + 1;
       continue;
     }
@@ -131,8 +143,13 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
       v = decide(std::string_view(p, viewsize), false);
     else
       v = (lf = headat(io, p, e, &head)) ? decide(head, true) : Verdict::Stop;
-    if ((v == Verdict::Comment || v == Verdict::Drop) && !lf && !(lf = headat(io, p, e, &head)))
-      v = Verdict::Stop;
+    if (v == Verdict::Drop && !lf && !(lf = headat(io, p, e, &head))) v = Verdict::Stop;
+    if (v == Verdict::Comment && !lf) {
+      // Commented out where its line ends in the window; else the caller
+      // reads it whole. Only its end is looked for.
+      const char* end = findend(p, e);
+      if (!end || *end != '\n') v = Verdict::Stop;
+    }
     if constexpr (M.lines) {
       if ((v == Verdict::Note || v == Verdict::Head) && !lf && !(lf = headat(io, p, e, &head)))
         v = Verdict::Stop;
@@ -158,15 +175,20 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
     }
     if (v == Verdict::Comment) {
       // The run in front of it first: the line goes on in the next.
-      keep(p);
-      putentry(io.out, v, altered);
+      if (std::size_t(e - p) >= copyblock) {
+        putwaiting(io.out, emptypending);
+        putinputentry(io.out, {from, std::size_t(p - from)}, v, altered);
+      } else {
+        keep(p);
+        putentry(io.out, v, altered);
+      }
       from = p;
       continue;
     }
     // The line goes, or its section: the empty lines in front of it are
     // not written now.
     const char* before = beforeempty(io, from, p);
-    if (before > from) keep(before);
+    if (before > from) keepwith(before, {});
     if (v == Verdict::Drop) {
       emptypending += std::uint64_t(p - before) / eolsize;
       from = lf + 1;
@@ -185,6 +207,9 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
   }
   if constexpr (M.lines) lines += outside.linesbefore(at) - std::uint64_t(stopped - stop) / eolsize;
   readpast(io.in, stop);
+  emptypendingin = emptypending;
+  alteredin = altered;
+  inoldsectionin = inoldsection;
 }
 
 // Calls f with std::true_type or std::false_type, as `flag` is: for a
@@ -221,12 +246,15 @@ constexpr MarkForm soughtform(bool section, bool barelf) {
 
 // The marks of the entries that a merge does not keep as they stand: the
 // first bytes that have a byte further on have one for every assembler.
-// Most lines of the section begin with one.
+// Taken as rare: a block in which no line begins with one of them (the
+// plain lines of the section) is passed before the bytes further on are
+// loaded, and where nearly every block has one, as where entries follow
+// entries, that test goes the same way each time.
 constexpr MarkForm entryform(bool barelf) {
   unsigned further = 0;
   for (std::size_t i = 0; i < std::size(entryfirsts); i++)
     if (entryfurther(entryfirsts[i], "A").offset != 0) further |= 1u << i;
-  return {int(std::size(entryfirsts)), further, false, barelf, false};
+  return {int(std::size(entryfirsts)), further, false, barelf, true};
 }
 
 // The marks of linepass, which notes the lines in front of the one sought:
@@ -293,7 +321,8 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& emptypending,
   for (std::size_t i = 0; i < std::size(entryfirsts); i++)
     m.further[i] = entryfurther(entryfirsts[i], assembler);
   bool inoldsection = false;
-  auto decide = [&](std::string_view head, bool) {
+  // What it decides with, copied: no byte the pass writes can change it.
+  auto decide = [assembler](std::string_view head, bool) {
     // An empty line and a header are the caller's.
     Verdict v = entryverdict(head, assembler);
     return v == Verdict::Empty || v == Verdict::Header ? Verdict::Stop : v;
@@ -313,8 +342,10 @@ void sectionpass(Io& io, const HeaderPattern& old, std::uint64_t& emptypending, 
   // ends it; there bare line feeds go with the rest.
   const Marks m = soughtmarks(unread(io.in), old, io.in.crlf);
   const Marks marksinside = linesbeginning(unread(io.in), {&headerbyte, 1});
-  auto decide = [&](std::string_view head, bool) {
-    return sought(head, old, false) ? Verdict::Section : Verdict::Keep;
+  // What it decides with, copied: no byte the pass writes can change it.
+  auto decide = [pattern = old.pattern, follows = old.follows,
+                 word = patternword(old.pattern)](std::string_view head, bool) {
+    return matchesword(head, pattern, follows, word) ? Verdict::Section : Verdict::Keep;
   };
   std::uint64_t nolines = 0;
   auto nonote = [](std::string_view, std::uint64_t) {};

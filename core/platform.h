@@ -35,6 +35,11 @@ bool terminal(int fd);
 bool samefile(int a, int b);
 // Whether `name` leads to the regular file open as descriptor `fd`.
 bool samefile(const char* name, int fd);
+// Where descriptor `fd` is a pipe, lets it hold a window of input
+// (mapsize) where the system allows, so that the programs on its two
+// ends take turns less often, each with larger pieces; anything else is
+// left as it is. fdsource does so for its input.
+void pipewindow(int fd);
 // Writes `s`, message lines, on standard error, all of it if the system
 // lets it; on Windows, at a console, as the wide text of its UTF-8, and
 // otherwise as UTF-8 with CR LF line ends. What cannot be written (a pipe

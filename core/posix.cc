@@ -331,6 +331,11 @@ bool samefile(const char* name, int fd) {
          x.st_ino == y.st_ino;
 }
 
+void pipewindow(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) widenpipe(fd, mapsize);
+}
+
 // Writes all of `s` on `fd`; false with errno set (EIO where nothing more
 // is taken) when it cannot.
 static bool writeall(int fd, std::string_view s) {
@@ -379,6 +384,8 @@ Source fdsource(FdIn& f, int fd) {
       sigaction(SIGBUS, &sa, nullptr);
     }
     mapped = &f;
+  } else if (!src.terminal) {
+    pipewindow(fd);
   }
   return src;
 }

@@ -164,9 +164,12 @@ int programmain(const ProcessorProfile& p, int argc, char** argv) {
   static Output output;
   if (c.output) {
     if (int status = outputopen(p, c.output, output, out); status != exitok) return status;
-  } else if (!c.check && c.action == Action::Filter && samefile(0, 1)) {
-    complain(p.name, {msg::inputisoutput});
-    return exitfault;
+  } else if (!c.check && c.action == Action::Filter) {
+    if (samefile(0, 1)) {
+      complain(p.name, {msg::inputisoutput});
+      return exitfault;
+    }
+    pipewindow(stdoutfd);
   }
   writeinit(shown, out);
   int status = exitok;

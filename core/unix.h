@@ -52,4 +52,10 @@ long systemcopy(int from, std::uint64_t off, int to, std::uint64_t n);
 // has it).
 int renamefresh(int fromdir, const char* from, int todir, const char* to);
 
+// Lets pipe `fd` hold at least `bytes`, where the system lets a program
+// size a pipe and allows that much; a pipe that holds as much already is
+// left as it is. Nothing is told when it cannot be done: the pipe works as
+// it is, only with more system calls on each side.
+void widenpipe(int fd, std::size_t bytes);
+
 #endif

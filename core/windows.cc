@@ -346,6 +346,9 @@ bool samefile(const char* name, int fd) {
   return same;
 }
 
+// A pipe's size is set by the program that makes it.
+void pipewindow(int) {}
+
 // Writes all of `s` on `fd` as it stands; false with errno set (EIO where
 // nothing more is taken) when it cannot.
 static bool writeall(int fd, std::string_view s) {

@@ -135,6 +135,13 @@ void putinputslow(Writer& w, std::string_view s) {
   w.uncopiedend = s.data() + s.size();
 }
 
+void putinputtextslow(Writer& w, std::string_view s, std::string_view t) {
+  putinput(w, s);
+  // What follows is not the input behind s: the run ends here.
+  if (taking(w)) endrun(w);
+  put(w, t);
+}
+
 void put(Writer& w, std::string_view s) {
   if (s.empty() || !taking(w)) return;
   endrun(w);
@@ -152,7 +159,7 @@ void putupper(Writer& w, std::string_view s) {
 
 void puteol(Writer& w) {
   w.eolsettled = true;
-  put(w, w.crlf ? std::string_view("\r\n") : std::string_view("\n"));
+  put(w, eoltext(w));
 }
 
 void puteols(Writer& w, std::uint64_t n) {

@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "core/text.h"
@@ -138,5 +139,37 @@ inline void putinput(Writer& w, std::string_view s) {
   }
   putinputslow(w, s);
 }
+
+// A run of input shorter than this, put with a text of its own behind it,
+// is copied into the output buffer on the spot, as the run would end at
+// once anyway; it is copied copyblock bytes at a time.
+inline constexpr std::size_t shortpiece = 256;
+inline constexpr std::size_t copyblock = 16;
+
+// Writes input bytes s, then text t of at most two bytes (a ";", a line
+// end, or none where what follows is not the input behind s): as putinput
+// and put do, but where s is shorter than shortpiece, no run is going on
+// and the output buffer has room, straight into the buffer. The copyblock
+// bytes behind s must be readable. (It takes even when the writer stopped
+// or failed, which never happens while the passes that call it run: a
+// failed reader stops the writer before a pass, and what a failed writer
+// gathers is never written.)
+void putinputtextslow(Writer& w, std::string_view s, std::string_view t);
+inline void putinputtext(Writer& w, std::string_view s, std::string_view t) {
+  if (s.size() < shortpiece && w.uncopiedbeg == w.uncopiedend &&
+      bufsize - w.outn >= s.size() + copyblock + 2) {
+    char* o = w.lineout + w.outn;
+    for (std::size_t i = 0; i < s.size(); i += copyblock)
+      std::memcpy(o + i, s.data() + i, copyblock);
+    if (t.size() > 0) o[s.size()] = t[0];
+    if (t.size() > 1) o[s.size() + 1] = t[1];
+    w.outn += s.size() + t.size();
+    return;
+  }
+  putinputtextslow(w, s, t);
+}
+
+// The text of one line end, as puteol writes it.
+inline std::string_view eoltext(const Writer& w) { return w.crlf ? "\r\n" : "\n"; }
 
 #endif

@@ -275,7 +275,9 @@ TEST(BadInput, FailuresAreReported) {
       if (out >= 0) close(out);
       if (feeder.joinable()) {
         feeder.join();
-        EXPECT_LT(taken, std::size_t(1) << 20) << p.name << ": " << c.what << ": read on";
+        // What the pipe holds (the program makes it hold a window of
+        // input, 1 MiB) and a read or two, of the 8 MiB fed.
+        EXPECT_LT(taken, std::size_t(2) << 20) << p.name << ": " << c.what << ": read on";
       }
       EXPECT_EQ(r.status, 2) << p.name << ": " << c.what;
       const std::string head = std::string(p.name) + c.err;

@@ -120,8 +120,14 @@ TEST(Entry, AViewOfTheFirstBytesGetsTheHeadsVerdict) {
       std::string_view v(text.data(), view);
       for (std::string_view name : {"AS74", "ASPIC7X"})
         EXPECT_EQ(entryverdict(v, name), entryverdict(head, name)) << shown(head) << shown(end);
-      for (const HeaderPattern& s : sections)
+      for (const HeaderPattern& s : sections) {
         EXPECT_EQ(sought(v, s, false), sought(head, s, false)) << shown(head);
+        // A word at a time, as the fast ways compare, from a view and from
+        // the head, however short.
+        const PatternWord w = patternword(s.pattern);
+        EXPECT_EQ(matchesword(v, s.pattern, s.follows, w), sought(head, s, false)) << shown(head);
+        EXPECT_EQ(matchesword(head, s.pattern, s.follows, w), sought(head, s, false)) << shown(head);
+      }
     }
   }
 }

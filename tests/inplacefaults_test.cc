@@ -25,19 +25,6 @@ namespace {
 const std::string old = "[Editor]\nTabSize=8\n\n[EXTENSIONS]\nASM=AS10\nTXT=TEXT\n\n[Colors]\nText=0\n";
 const std::string previous = "an older backup\n";
 
-// strace in front of a run, with the options `options`, its trace to `log`.
-std::vector<std::string> strace(const std::vector<std::string>& options,
-                                const std::string& log = "/dev/null") {
-  std::vector<std::string> front = {"strace", "-f", "-o", log};
-  front.insert(front.end(), options.begin(), options.end());
-  front.push_back("--");
-#ifdef TINTLIST_SANITIZED
-  // The leak checker gives up on a traced program and fails the run.
-  front.insert(front.begin(), {"env", "ASAN_OPTIONS=detect_leaks=0"});
-#endif
-  return front;
-}
-
 // Makes the calls `calls` fail with `error` (or return as it says, such
 // as "retval=0") from their `when`-th on.
 std::vector<std::string> inject(const std::string& calls, const std::string& error,
@@ -61,13 +48,6 @@ constexpr bool ownlibc = false;
 #else
 constexpr bool ownlibc = true;
 #endif
-
-// Not under an emulator, whose own calls strace would count and fail.
-bool canstrace() {
-  static const bool can = !std::getenv("TINTLIST_RUNNER") &&
-                          runbehind(strace({}), "tintlist-m8", {"--version"}, 0).status == 0;
-  return can;
-}
 
 TEST(InPlaceFaults, EveryStepFailsCleanly) {
   if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";

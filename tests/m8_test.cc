@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <poll.h>
@@ -148,8 +149,11 @@ TEST(M8, InputCutShortWhileRead) {
     std::string text = file(c.lines);
     TempFile f(text);
     int in = open(f.path.c_str(), O_RDONLY);
+    // The output a socket, whose buffer the program leaves as it is (a
+    // pipe it makes hold a window of input, which could take the whole
+    // output of the shorter files before the cut).
     int pipefd[2];
-    ASSERT_EQ(pipe(pipefd), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pipefd), 0);
     Proc p;
     std::thread run([&] { p = runfds(prog, {}, in, pipefd[1]); });
     // Once the output has begun, the program is at work on the file, and

@@ -15,8 +15,9 @@ namespace {
 // A file made of the kinds of line that the fast ways treat apart, in a
 // random order: entries that are kept, commented out or dropped, headers
 // of this assembler and others', empty lines, and lines that end in CR LF
-// or in a bare LF.
-std::string mixed(unsigned seed, bool crlf, std::size_t size) {
+// or in a bare LF. Without `headers`, none but the first: all of it is the
+// "[EXTENSIONS]" section, over many windows.
+std::string mixed(unsigned seed, bool crlf, std::size_t size, bool headers = true) {
   static const char* const kinds[] = {
       "C=CPP",     "ASM=AS77",     ";For AS77 (x)", ";For AS74 (x)", "asi=AS74", ";ASM=AS74",
       "A",         ";",            "a=1",           "[AS74]",        "[AS74CONFIG]",
@@ -26,7 +27,9 @@ std::string mixed(unsigned seed, bool crlf, std::size_t size) {
   std::mt19937 rng(seed);
   std::string s = crlf ? "[EXTENSIONS]\r\n" : "[EXTENSIONS]\n";
   while (s.size() < size) {
-    s += kinds[rng() % std::size(kinds)];
+    const char* kind = kinds[rng() % std::size(kinds)];
+    if (!headers && kind[0] == '[') continue;
+    s += kind;
     // Now and then the other line end.
     bool other = rng() % 8 == 0;
     s += crlf != other ? "\r\n" : "\n";
@@ -35,9 +38,9 @@ std::string mixed(unsigned seed, bool crlf, std::size_t size) {
 }
 
 TEST(Pass, FastWaysWriteWhatTheLineByLineWayWrites) {
-  for (unsigned seed = 1; seed <= 6; seed++) {
+  for (unsigned seed = 1; seed <= 8; seed++) {
     for (bool crlf : {false, true}) {
-      std::string in = mixed(seed, crlf, 3 * mapsize + 1234);
+      std::string in = mixed(seed, crlf, 3 * mapsize + 1234, seed <= 6);
       // Now and then input ends at a Ctrl-Z, anywhere in a window.
       if (seed % 2 == 0) in[in.size() / seed + seed * 7] = '\x1a';
       // Read a byte at a time, the fast ways see a line at most; looked at
@@ -48,6 +51,27 @@ TEST(Pass, FastWaysWriteWhatTheLineByLineWayWrites) {
       EXPECT_TRUE(samebytes(runmem(profilem8, in, {.mapped = true, .pieces = false}).out, slow))
           << seed << crlf << ": gathered, not written as pieces";
       EXPECT_TRUE(samebytes(runmem(profilem8, slow).out, slow)) << seed << crlf << ": not a fixed point";
+    }
+  }
+}
+
+// A line to comment out that the window ends in, or a Ctrl-Z, further on
+// than the view of its first bytes: the fast way leaves it to the caller,
+// which comments it out once.
+TEST(Pass, LinesToCommentOutThatTheWindowOrACtrlZCuts) {
+  for (bool crlf : {false, true}) {
+    const std::string eol = crlf ? "\r\n" : "\n";
+    std::string in = "[EXTENSIONS]" + eol;
+    // The first window ends 100 bytes into a line of 300.
+    while (in.size() < mapsize - 100) in += "C=CPP" + eol;
+    in.resize(mapsize - 100 - eol.size(), 'c');
+    in += eol + "ASM=AS77" + std::string(292, 'x') + eol;
+    while (in.size() < 2 * mapsize) in += "asi=AS10" + eol;
+    const std::string cut = in + "ASM=AS10 (cut short)\x1a" + std::string(200, 'z') + eol;
+    for (const std::string& text : {in, cut}) {
+      std::string slow = runmem(profilem8, text, {.chunk = 1}).out;
+      EXPECT_TRUE(samebytes(runmem(profilem8, text, {.mapped = true}).out, slow)) << crlf;
+      EXPECT_EQ(slow.find(";;"), std::string::npos);
     }
   }
 }

@@ -255,3 +255,20 @@ FedPipe::~FedPipe() {
   close(fd);
   feeder.join();
 }
+
+std::vector<std::string> strace(const std::vector<std::string>& options, const std::string& log) {
+  std::vector<std::string> front = {"strace", "-f", "-o", log};
+  front.insert(front.end(), options.begin(), options.end());
+  front.push_back("--");
+#ifdef TINTLIST_SANITIZED
+  // The leak checker gives up on a traced program and fails the run.
+  front.insert(front.begin(), {"env", "ASAN_OPTIONS=detect_leaks=0"});
+#endif
+  return front;
+}
+
+bool canstrace() {
+  static const bool can = !std::getenv("TINTLIST_RUNNER") &&
+                          runbehind(strace({}), "tintlist-m8", {"--version"}, 0).status == 0;
+  return can;
+}

@@ -96,6 +96,14 @@ struct TempFile {
 
 std::string readfile(const std::string& path);
 
+// strace in front of a run (for runbehind), following its children, with
+// the options `options`, its trace to `log`.
+std::vector<std::string> strace(const std::vector<std::string>& options,
+                                const std::string& log = "/dev/null");
+// Whether strace can trace the programs here: not under an emulator, whose
+// own calls it would see and fail.
+bool canstrace();
+
 // The expected output kept beside the tests.
 std::string golden(std::string_view name);
 

@@ -85,6 +85,26 @@ TEST(Write, EdgesOfTheBufferAndOfThePieces) {
          put(w, text);
          return std::string(2000, 'i') + text;
        }},
+      {"short input with texts of its own around it, straight into the buffer or not: every "
+       "length, at the buffer's end, behind a run",
+       [&](Writer& w) {
+         std::string want;
+         std::string shortinput(600, 0);
+         for (std::size_t i = 0; i < shortinput.size(); i++) shortinput[i] = char('a' + i % 26);
+         const std::string_view texts[] = {"", ";", "\r\n"};
+         for (int round = 0; round < 3000; round++) {
+           const std::size_t n = std::size_t(round * 7 % 300);
+           const std::string_view t = texts[round % 3];
+           if (round % 11 == 0) {
+             // A run waits: what follows goes behind it.
+             putinput(w, {input.data(), std::size_t(round % 40 + 1)});
+             want.append(std::size_t(round % 40 + 1), 'i');
+           }
+           putinputtext(w, {shortinput.data(), n}, t);
+           want.append(shortinput, 0, n).append(t);
+         }
+         return want;
+       }},
   };
   for (const Case& c : cases)
     for (bool pieces : {true, false}) {
