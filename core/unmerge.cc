@@ -62,12 +62,17 @@ void putempties(Io& io, Empties& e) {
   e.n = 0;
 }
 
+// Whether the line in hand is an empty line with a line end, which a
+// section that goes may take with it; the last line, without one (a
+// carriage return, in DOS text), stays as it stands.
+bool heldempty(const Io& io) { return lineempty(io) && io.in.eol; }
+
 // The line in hand in a section that goes is dropped; an empty line is
 // held; any other line stays as it stands, behind the empty lines held.
 void passline(Io& io, Empties& e, bool dropping) {
   if (dropping) {
     linedrop(io);
-  } else if (lineempty(io)) {
+  } else if (heldempty(io)) {
     holdempty(io, e);
   } else {
     putempties(io, e);
@@ -350,7 +355,7 @@ Outcome unmerge(const Assembler& a, Io& io, const Ahead* ahead, Removal& r) {
         break;
       }
       const std::uint64_t at = io.in.offset + io.in.beg;
-      if (lineempty(io)) {
+      if (heldempty(io)) {
         holdempty(io, empties);
       } else if (namesthis(head, name)) {
         r.entries++;

@@ -71,6 +71,12 @@ std::vector<Case> cases() {
        "ASM belongs to no assembler now: no entry commented out in [EXTENSIONS] names another "
        "assembler\n"
        "removed (1 entry, 1 section)"},
+      // In DOS text, a carriage return without a line feed at the end is
+      // a last empty line, which stays as it stands.
+      {"a last line that is a carriage return", "[EXTENSIONS]\r\nASM=AS74\r\n\r", "[EXTENSIONS]\r\n\r",
+       "ASM belongs to no assembler now: no entry commented out in [EXTENSIONS] names another "
+       "assembler\n"
+       "removed (1 entry, 0 sections)"},
       {"nothing to remove", "[Editor]\n[as74]\n[EXTENSIONS]\nASM=AS77\n[AS745]\n\n",
        "[Editor]\n[as74]\n[EXTENSIONS]\nASM=AS77\n[AS745]\n\n", "nothing to remove"},
   };
