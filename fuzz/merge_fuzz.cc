@@ -353,6 +353,10 @@ void checkremove(std::string_view data, const Text& t, const std::string& merged
   Result back = run(merged, remove);
   Text m = split(merged);
   std::vector<std::string_view> lines = outlines(back.out, m.crlf);
+  // A byte-order mark stays at the start of the file, in front of the
+  // first line that stays: the lines are compared without it.
+  constexpr std::string_view mark = "\xEF\xBB\xBF";
+  if (!lines.empty() && lines[0].starts_with(mark)) lines[0].remove_prefix(mark.size());
   // The merge's entries stand in the first "[EXTENSIONS]" section; a
   // later one is a section like any other, copied as it stands.
   bool inextensions = false, seen = false;
@@ -366,7 +370,10 @@ void checkremove(std::string_view data, const Text& t, const std::string& merged
       broken("a line of this assembler is left by a merge and a removal", l);
   }
   std::size_t j = 0;
-  for (std::string_view w : kept(t, true)) {
+  std::vector<std::string_view> want = kept(t, true);
+  if (!want.empty() && !t.lines.empty() && want[0].data() == t.lines[0].data() && want[0].starts_with(mark))
+    want[0].remove_prefix(mark.size());
+  for (std::string_view w : want) {
     // A line may come back commented out, or an entry commented out
     // given back.
     while (j < lines.size() && lines[j] != w && !(lines[j].starts_with(';') && lines[j].substr(1) == w) &&
