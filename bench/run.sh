@@ -10,6 +10,8 @@
 #                the .deb links it
 #   up to date   tintlist-m8 -i and --check on the merge of FILE, which is up
 #                to date, against the filter on it to /dev/null
+#   diff         tintlist-m8 --diff on that merge with a handful of changes
+#                made in it, against the filter on it
 #   memory       each program on a 1 MiB file, for the peak RSS beside the
 #                figure of the 256 MiB merge
 #   syscalls     what cat, the floor and a program call to move the file
@@ -341,7 +343,40 @@ upbytes=$(stat -c %s "$dir/up.ini")
 "$bin/bench/timeit" --runs "$runs" --warmup 2 \
   --title "up to date, $mib MiB: tintlist-m8 -i and --check against the filter to /dev/null" \
   "$dir/uptodate.cmds"
+
+# A handful of changes in that file, far apart: an empty first line, an
+# entry to comment out, an old section in the middle and a line in the
+# keyword section at the end. --diff makes its diff from what the merge
+# does as it goes, and should cost at most twice what the filter does.
+echo
+awk -v mid=$((upbytes / 2)) 'NR == 1 { print "" }
+  { at += length($0) + 1 }
+  at > mid && !done && /^\[/ { print "[AS74]"; print "A=REG"; done = 1 }
+  { print }
+  /^\[EXTENSIONS\]$/ && !entry { print "ASM=AS10"; entry = 1 }
+  END { print "X=1" }' "$dir/up.ini" >"$dir/few.ini"
 rm -f "$dir/up.ini"
+fewbytes=$(stat -c %s "$dir/few.ini")
+cat "$dir/few.ini" >/dev/null
+{
+  echo "cat    -           $fewbytes $dir/few.ini $dir/out.few.cat cat"
+  echo "floor  cat         $fewbytes $dir/few.ini $dir/out.few.floor $bin/bench/floor"
+  echo "filter cat         $fewbytes $dir/few.ini $dir/out.few.filter $bin/tintlist-m8"
+  echo "--diff filter      $fewbytes $dir/few.ini $dir/out.few.diff $dir/changes $bin/tintlist-m8 --diff"
+} >"$dir/diff.cmds"
+# --diff ends with status 1 when the file would change, which timeit takes
+# for a failure: a shell in front (a millisecond) makes 1 its success.
+printf '#!/bin/sh\n"$@"\n[ $? = 1 ]\n' >"$dir/changes"
+chmod +x "$dir/changes"
+"$bin/bench/timeit" --runs "$runs" --warmup 2 --against floor \
+  --title "diff, $mib MiB with a handful of changes: tintlist-m8 --diff against the filter" \
+  "$dir/diff.cmds"
+samecopies "$dir/few.ini" few
+# The diff, applied, is the filter's output.
+patch -s -o "$dir/out.few.patched" "$dir/few.ini" <"$dir/out.few.diff"
+cmp -s "$dir/out.few.patched" "$dir/out.few.filter" || { echo "the diff applied is not the merge" >&2; exit 2; }
+echo "the diff: $(grep -c '^@@' "$dir/out.few.diff") hunks, $(stat -c %s "$dir/out.few.diff") bytes; applied by patch, it is the filter's output"
+rm -f "$dir/few.ini" "$dir"/out.few.* "$dir/changes"
 
 if [ $crlf = 1 ]; then
   echo

@@ -44,11 +44,14 @@ static const ProcessorVariant* variant(const ProcessorProfile& p, std::string_vi
 // and take their file name attached (-iF), long ones may be shortened to
 // any unique beginning. Those without a short form have values above
 // every byte.
-enum { optversion = 256, optcheck };
+enum { optversion = 256, optcheck, optdiff, optremove };
 constexpr option longoptions[] = {
     {"in-place", required_argument, nullptr, 'i'},
     {"backup", no_argument, nullptr, 'b'},
     {"check", no_argument, nullptr, optcheck},
+    {"diff", no_argument, nullptr, optdiff},
+    {"remove", no_argument, nullptr, optremove},
+    {"output", required_argument, nullptr, 'o'},
     {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, optversion},
@@ -57,7 +60,7 @@ constexpr option longoptions[] = {
 // "-": an argument that is not an option comes back where it stands, so
 // the arguments are never reordered; ":": a missing file name is told
 // apart from an unknown option.
-constexpr char shortoptions[] = "-:i:bvh";
+constexpr char shortoptions[] = "-:i:o:bvh";
 
 // Every byte as a text of its own, for messages that name one.
 constexpr auto bytes = [] {
@@ -100,7 +103,7 @@ static void badoption(Command& c, int o, std::string_view at) {
     // value it does not take in the same way.
     Named n = named(optopt, at);
     return wrong(c, msg::optionopen, n.dashes, n.name,
-                 optopt == 'i' ? msg::needsafile : msg::takesnoargument);
+                 optopt == 'i' || optopt == 'o' ? msg::needsafile : msg::takesnoargument);
   }
   if (optopt == 0)  // a long option: unknown, or not told by its beginning
     return wrong(c, ambiguous(at) ? msg::ambiguousoption : msg::unknownoption, at, "'");
@@ -112,14 +115,17 @@ static void badoption(Command& c, int o, std::string_view at) {
   return wrong(c, msg::unknownshortoption, byte(optopt), "'");
 }
 
-// Whether the command line asks for --check: an argument in front of the
-// first "--" that is "--check" or a beginning of it, with a value or not.
+// Whether the command line asks for --check or --diff: an argument in
+// front of the first "--" that is one of them or a beginning of it, with a
+// value or not.
 static bool askscheck(int argc, const char* const* argv) {
   for (int i = 1; i < argc; i++) {
     std::string_view arg = argv[i];
     if (arg == "--") break;
     std::string_view name = arg.substr(0, arg.find('='));
-    if (name.size() > 2 && std::string_view("--check").starts_with(name)) return true;
+    if (name.size() > 2 &&
+        (std::string_view("--check").starts_with(name) || std::string_view("--diff").starts_with(name)))
+      return true;
   }
   return false;
 }
@@ -157,8 +163,9 @@ static void readoptions(const ProcessorProfile& p, int argc, const char* const* 
       case 1:
         take(optarg);
         break;
-      case 'i': {
-        Named n = named('i', at);
+      case 'i':
+      case 'o': {
+        Named n = named(o, at);
         // The file given as an argument of its own, or attached to the
         // option: "-iX", "--in-place=X".
         const bool apart = optarg == argv[optind - 1];
@@ -175,8 +182,13 @@ static void readoptions(const ProcessorProfile& p, int argc, const char* const* 
         // for the file, and the option would be lost.
         if (apart && !ended && file.starts_with('-'))
           return wrong(c, msg::optionopen, n.dashes, n.name, msg::needsafilenot, file, "': ",
-                       n.dashes, n.name, msg::takesthefile, n.dashes, n.name,
-                       msg::afilenamed, file, msg::iswrittenhere, file);
+                       n.dashes, n.name, o == 'i' ? msg::takesthefile : msg::takesthefiletowrite,
+                       n.dashes, n.name, msg::afilenamed, file, msg::iswrittenhere, file);
+        if (o == 'o') {
+          if (c.output) return wrong(c, msg::asecondoutput, file, msg::onefileoutput);
+          c.output = file.data();
+          break;
+        }
         // "-i.bak" and "-ib" as sed and other programs read them: a
         // backup, which here is -b.
         if (!apart && n.dashes == "-" && !isfile(file.data()))
@@ -190,6 +202,12 @@ static void readoptions(const ProcessorProfile& p, int argc, const char* const* 
         break;
       case optcheck:
         c.check = true;
+        break;
+      case optdiff:
+        c.diff = c.check = true;
+        break;
+      case optremove:
+        c.remove = true;
         break;
       case 'v':
         c.verbose = true;
@@ -222,6 +240,10 @@ static void readoptions(const ProcessorProfile& p, int argc, const char* const* 
   auto tofile = [&](const char* arg) {
     if (isfile(arg)) more(c, msg::touseafile);
   };
+  // -o takes what standard output would: nothing with --check, and -i
+  // writes each FILE itself; --diff writes its diffs there.
+  if (c.output && !c.diff && (inplace || c.check))
+    return wrong(c, msg::optionogoes, inplace ? msg::iwritesitself : msg::checkwritesnothing);
   if (c.backup && !inplace) {
     // The command most likely meant: the file behind -i.
     const bool variantfirst = !p.variants.empty() && operand && v;
@@ -265,13 +287,22 @@ static void callwith(Writer& w, const ProcessorProfile& p, std::string_view lead
   put(w, "]");
 }
 
+// The program's name and, where the profile has variants, a place for one.
+static void callshort(Writer& w, const ProcessorProfile& p) {
+  put(w, "       ");
+  put(w, p.name);
+  if (!p.variants.empty()) put(w, " [VARIANT]");
+}
+
 void usage(Writer& w, const ProcessorProfile& p) {
   callwith(w, p, "Usage: ");
-  putline(w, " [-b] [-v] -i FILE [FILE ...]");
-  callwith(w, p, "       ");
-  putline(w, " [-v] [<VELDRIMA.INI] [>file]");
-  callwith(w, p, "       ");
-  putline(w, " --check [-v] [-i FILE [FILE ...]]");
+  putline(w, " [--remove] [-b] [-v] -i FILE ...");
+  callshort(w, p);
+  putline(w, " [--remove] [-v] [<VELDRIMA.INI] [-o FILE | >file]");
+  callshort(w, p);
+  putline(w, " [--remove] --check [-v] [-i FILE ...]");
+  callshort(w, p);
+  putline(w, " [--remove] --diff [-v] [-o FILE] [-i FILE ...]");
   putline(w, "       ", p.name, " -h | --help | --version");
 }
 
@@ -283,7 +314,7 @@ void help(Writer& w, const ProcessorProfile& p) {
   } else {
     putline(w, "needs to highlight the source of the assembler of a ", p.variantlabel, ",");
   }
-  putline(w, "and merges them into such a file.");
+  putline(w, "and merges them into such a file, or takes them out of it again.");
   puteol(w);
   usage(w, p);
   puteol(w);
@@ -291,8 +322,16 @@ void help(Writer& w, const ProcessorProfile& p) {
   putline(w, "                 merge into FILE itself: replaced whole, or left as it is;");
   putline(w, "                 more FILEs may follow, each updated on its own");
   putline(w, "  -b, --backup   with -i: keep the old content as FILE.bak");
+  putline(w, "  -o FILE, --output FILE, --output=FILE");
+  putline(w, "                 write what would go to standard output to FILE, replaced");
+  putline(w, "                 whole as -i replaces its FILE (in PowerShell, in place of >)");
   putline(w, "  --check        write nothing: tell by the exit status whether a merge would");
   putline(w, "                 change each FILE, or standard input, which must be a file");
+  putline(w, "  --diff         as --check, and show on standard output, as a unified diff,");
+  putline(w, "                 what a run would change, for patch or git apply to apply");
+  putline(w, "  --remove       take this assembler out again instead of merging it: its");
+  putline(w, "                 entries and sections go, and ASM and ASI go back to the one");
+  putline(w, "                 other assembler whose entries the merge commented out");
   putline(w, "  -v, --verbose  tell on standard error, for each FILE, what was done");
   putline(w, "  -h, --help     show this help");
   putline(w, "  --version      show the version");
@@ -309,8 +348,9 @@ void help(Writer& w, const ProcessorProfile& p) {
   }
   puteol(w);
   putline(w, "Exit status                                     without --check  with --check");
+  putline(w, "                                                                 or --diff");
   putline(w, "  each FILE, or standard input, up to date            0               0");
-  putline(w, "  a merge changes one (--check: would change one)     0               1");
+  putline(w, "  a run changes one (--check: would change one)       0               1");
   putline(w, "  a wrong command line: nothing was read              1               2");
   putline(w, "  a file could not be read or written, or FILE        2               2");
   putline(w, "  has no [EXTENSIONS] line and was left as it was");
@@ -318,6 +358,8 @@ void help(Writer& w, const ProcessorProfile& p) {
   putline(w, "Examples:");
   putline(w, "  ", p.name, arg.empty() ? "" : " ", arg, " -i VELDRIMA.INI");
   putline(w, "  ", p.name, arg.empty() ? "" : " ", arg, " < VELDRIMA.INI > NEW.INI");
+  putline(w, "  ", p.name, arg.empty() ? "" : " ", arg, " --diff -i VELDRIMA.INI");
+  putline(w, "  ", p.name, arg.empty() ? "" : " ", arg, " --remove -i VELDRIMA.INI");
 }
 
 void version(Writer& w, const ProcessorProfile& p) { putline(w, p.name, " " TINTLIST_VERSION); }

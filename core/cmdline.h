@@ -24,8 +24,11 @@ struct Command {
   std::vector<const char*> files;  // InPlace: the files to update, in order
   bool backup = false;             // InPlace: keep each one's old content as FILE.bak
   // Write nothing: tell whether a merge would change. Wrong: whether
-  // --check stands on the command line, which makes its status 2.
+  // --check or --diff stands on the command line, which makes its status 2.
   bool check = false;
+  bool diff = false;               // as check, and the change shown as a unified diff
+  bool remove = false;             // take this assembler out of the file instead of merging it
+  const char* output = nullptr;    // the file the output goes to in place of standard output
   bool verbose = false;            // tell what was done to each file
   // Wrong: the parts of one message line, such as "unknown option '",
   // "--bogus", "'", and a hint where the mistake is plain.
@@ -47,7 +50,10 @@ using FileExists = bool (*)(const char* name);
 // begins with "-" is wrong ("-i -- -x" and "--in-place=-x" name the file
 // "-x"), and so is one attached to -i ("-iX", "-biX") that `exists` (null:
 // none exists) finds no file of. With variants, a second one is wrong, and
-// with -i so is an argument behind the variant that names no file.
+// with -i so is an argument behind the variant that names no file. -o
+// names the file where standard output's bytes would go: wrong where
+// nothing goes there (with -i or --check, but for --diff's diffs), and
+// given twice.
 void readcommand(const ProcessorProfile& p, int argc, const char* const* argv, Command& c,
                  FileExists exists = nullptr);
 

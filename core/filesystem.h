@@ -84,6 +84,9 @@ struct Updated {
   FileState start;     // its state and attributes when it was locked
   JournalFile fresh;   // Role::New
   JournalFile old;     // Role::Old
+  // There is no file of the name: the new one is made as a new file of
+  // this user is, and put in place only while none is there.
+  bool missing = false;
 };
 
 // What the name of FILE's backup has behind FILE's.
@@ -108,6 +111,11 @@ const char* whatisit(const char* name, bool& isinput);
 // the name became a link again meanwhile, to be opened again; -1 on a
 // failure.
 int openfile(Updated& u, const char* name);
+// As openfile, for a file that is to be written and need not be there
+// (-o): where the name, its links followed, leads to no file, u.file is
+// where the new one goes, u.missing is set and 1 returned, with no file
+// open.
+int openoutput(Updated& u, const char* name);
 // Locks the open file, exclusively or `shared`: 1 when locked, 0 when
 // another program still holds it after `ms` milliseconds (-1: waits as long
 // as it takes), -1 on a failure.
@@ -136,7 +144,8 @@ bool journalbackup(const Updated& u, Role role, const char* name);
 void randomname(char* out, std::size_t n);
 
 // Creates the journal file of `role`, named as u.fresh or u.old names it,
-// exclusively and readable by its owner only. From now until tempcommit
+// exclusively and readable by its owner only (for a file that is missing,
+// with the mode a new file of this user gets). From now until tempcommit
 // or tempdrop the signals that end a program from outside (interrupt,
 // quit, termination, hangup) remove it first.
 bool tempopen(Updated& u, Role role);
@@ -154,8 +163,10 @@ int templink(Updated& u);
 bool tempattributes(Updated& u, Role role, std::uint64_t& digest);
 // Flushes it to disk and closes it.
 bool tempflush(Updated& u, Role role);
-// Renames it over the file it replaces (Role::New) or to the name given
-// with ".bak" behind it (Role::Old), then flushes that folder. Once the
+// Renames it over the file it replaces (Role::New; for a file that is
+// missing, to its name only while none is there, else failing with errno
+// EEXIST) or to the name given with ".bak" behind it (Role::Old), then
+// flushes that folder. Once the
 // new text is in place, the old text is the only copy of what the file
 // held: neither a failure nor a signal removes it any more.
 bool tempcommit(Updated& u, Role role);

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "core/compare.h"
+#include "core/diff.h"
 #include "core/journal.h"
 #include "core/merge.h"
 #include "core/message.h"
+#include "core/removal.h"
 #include "core/report.h"
 #include "core/texts.h"
+#include "core/unmerge.h"
 
 namespace {
 
@@ -25,6 +28,7 @@ struct Job {
   std::string_view file;  // the name given
   Updated& u;
   char bak[4096 + 8];     // the name given with ".bak" behind it, as messages name it
+  Writer* shown = nullptr;  // where --diff shows the change
 
   int fail(std::initializer_list<std::string_view> parts) const {
     complain(p.name, parts);
@@ -56,13 +60,16 @@ std::string shownpath(const Place& at, std::string_view name) {
 // the file locked: a program that held the lock before may have renamed a
 // new file over it. --check shares the lock with other checks. Returns
 // exitok, or the status of the failure it reported.
-int openlocked(const Job& j, const char* name) {
+// With `missing`, a name with no file behind it is no failure: u.missing
+// is set, and nothing is locked.
+int openlocked(const Job& j, const char* name, bool missing = false) {
   Updated& u = j.u;
   bool told = false;
   for (int tries = 0; tries < 1000; tries++) {
-    int opened = openfile(u, name);
+    int opened = missing ? openoutput(u, name) : openfile(u, name);
     if (opened < 0) return j.failed({});
     if (opened == 0) continue;  // a link again, since it was followed
+    if (u.missing) return exitok;
     int locked = lockfile(u, j.c.check, 1000);
     if (locked == 0 && !told) {
       complain(j.p.name, {msg::waitingforlock, j.file});
@@ -231,9 +238,24 @@ int keepold(const Job& j) {
   return exitok;
 }
 
+// The comparison with the file failed: the new file could not be made or
+// written, or the file read. Returns the status of the failure told.
+int comparefailed(const Job& j, const Compare& cmp) {
+  switch (cmp.fault) {
+    case CompareFault::Open:
+      return j.infolder(msg::cannotcreatenew, j.u.file);
+    case CompareFault::Read:
+      return j.fail({j.file, ": ", cmp.error == EIO ? msg::cutshort : std::strerror(cmp.error)});
+    case CompareFault::Write:
+    case CompareFault::None:
+      break;
+  }
+  return j.fail({j.file, msg::cannotwritenewfile, std::strerror(cmp.error)});
+}
+
 // The new text is written and the same as nothing: it replaces the file,
 // and with -b the old text becomes FILE.bak. Returns the exit status.
-int replace(const Job& j, const Outcome& o) {
+int replace(const Job& j) {
   Updated& u = j.u;
   std::uint64_t digest;
   if (!tempattributes(u, Role::New, digest)) return j.failed({});
@@ -263,8 +285,12 @@ int replace(const Job& j, const Outcome& o) {
     complain(j.p.name, {j.file, msg::updatedlinks, decimal(n, u.start.links - 1),
                         msg::otherlinkskeep});
   }
-  if (j.c.verbose && status == exitok) sayresult(j.p.name, j.file, RunResult::Updated, o);
   return status;
+}
+
+// Reads the file again at an offset, for a removal's look ahead.
+long readagain(void* ctx, char* buf, std::size_t n, std::uint64_t off) {
+  return readat(*static_cast<const int*>(ctx), buf, n, off);
 }
 
 // The run on the open file, and what follows from it. Returns the exit
@@ -273,13 +299,17 @@ int update(const Job& j, Io& io) {
   Updated& u = j.u;
   Opener opener{u, j.p.name};
   Compare cmp;
+  Diff diff;
   // With --check the output is only compared: no new file is ever made.
   compareinit(cmp, u.fd, u.start.size, &io.in, j.c.check ? nullptr : opennew, &opener);
+  if (j.c.diff) diffinit(diff, u.fd, 0, u.start.size, &io.in, j.shown, j.file);
   FdIn fin;
   Source src = fdsource(fin, u.fd);
   src.terminal = false;
-  ioinit(io, src, comparesink(cmp));
-  Outcome o = run(j.p, j.c.assembler, io);
+  ioinit(io, src, j.c.diff ? diffsink(diff) : comparesink(cmp));
+  const Ahead ahead{readagain, &u.fd};
+  Removal removal;
+  Outcome o = j.c.remove ? unmerge(j.c.assembler, io, &ahead, removal) : run(j.p, j.c.assembler, io);
   AfterRun after = afterrun(io, fin, o);
   if (o.fault == Fault::CutShort) return j.fail({j.file, ": ", msg::cutshort});
   if (o.fault == Fault::Read) return j.fail({j.file, ": ", std::strerror(o.error)});
@@ -304,35 +334,108 @@ int update(const Job& j, Io& io) {
     return j.fail({j.file, msg::ctrlzinfile, decimal(at, after.ctrlz),
                    msg::endstextmore});
   if (after.stray < 0) return j.failed({});
-  if (o.fault == Fault::None) compareend(cmp);
-  switch (cmp.fault) {
-    case CompareFault::Open:
-      return j.infolder(msg::cannotcreatenew, u.file);
-    case CompareFault::Read:
-      return j.fail({j.file, ": ", cmp.error == EIO ? msg::cutshort : std::strerror(cmp.error)});
-    case CompareFault::Write:
-      return j.fail({j.file, msg::cannotwritenewfile, std::strerror(cmp.error)});
-    case CompareFault::None:
-      break;
-  }
+  // A removal changes the file only where it takes something out.
+  const bool removes = !j.c.remove || removal.any();
+  if (o.fault == Fault::None && j.c.diff && !diffend(diff, removes))
+    return j.fail({j.file, ": ", diff.fault == DiffFault::Read ? "" : msg::cannotholddiff,
+                   diff.fault == DiffFault::Read && diff.error == EIO ? msg::cutshort : std::strerror(diff.error)});
+  if (o.fault == Fault::None && !j.c.diff) compareend(cmp);
+  if (cmp.fault != CompareFault::None) return comparefailed(j, cmp);
   // Not reached as the comparing sink is: each of its failures has its
   // fault, told above. Kept for the writer's own.
   if (o.fault == Fault::Write)
     return j.fail({j.file, msg::cannotwritenewfile, std::strerror(o.error)});
   tellinfront(j.p.name, j.file, o.infront);
+  if (j.c.remove) tellunowned(j.p.name, j.file, removal);
+  auto tell = [&](RunResult done) {
+    if (!j.c.verbose) return;
+    if (j.c.remove)
+      tellremoval(j.p.name, j.file, done, removal);
+    else
+      sayresult(j.p.name, j.file, done, o);
+  };
   // The same text again: the file stays as it is, untouched.
-  if (!cmp.differs || j.c.check) {
-    if (j.c.verbose)
-      sayresult(j.p.name, j.file, !cmp.differs ? RunResult::UpToDate : RunResult::WouldUpdate, o);
-    return cmp.differs ? exitchange : exitok;
+  const bool differs = j.c.remove ? removes : j.c.diff ? diff.differs : cmp.differs;
+  if (!differs || j.c.check) {
+    tell(!differs ? RunResult::UpToDate : RunResult::WouldUpdate);
+    return differs ? exitchange : exitok;
   }
-  return replace(j, o);
+  int status = replace(j);
+  if (status == exitok) tell(RunResult::Updated);
+  return status;
+}
+
+// The steps of an update that -o's file takes: no backup, nothing told.
+const Command plain{};
+
+bool outputnew(void* ctx, Sink& to, int& tofd) {
+  Output& out = *static_cast<Output*>(ctx);
+  Opener opener{out.u, out.p->name};
+  return opennew(&opener, to, tofd);
 }
 
 }  // namespace
 
-int inplace(const ProcessorProfile& p, const Command& c, const char* name, Io& io, Updated& u) {
-  Job j{p, c, name, u, {}};
+int outputopen(const ProcessorProfile& p, const char* name, Output& out, Sink& to) {
+  out.p = &p;
+  out.name = name;
+  Updated& u = out.u;
+  Job j{p, plain, name, u, {}};
+  if (j.file.empty()) return j.fail({msg::filenameempty});
+  bool isinput = false;
+  if (const char* what = whatisit(name, isinput))
+    return j.fail({j.file, msg::itis, what, msg::onlyregularoutput});
+  closefile(u);
+  u.missing = false;
+  int status = openlocked(j, name, true);
+  if (status != exitok) return status;
+  if (u.missing) {
+    // A new file, made at once: there is nothing to compare with.
+    Opener opener{u, p.name};
+    int fd;
+    if (!opennew(&opener, to, fd)) return j.infolder(msg::cannotcreatenew, u.file);
+    return exitok;
+  }
+  if (samefile(0, u.fd))
+    return j.fail({j.file, msg::outputisstdin});
+  if ((status = readjournal(j)) != exitok) return status;
+  if (!readstate(u, u.start)) return j.failed({});
+  // Left untouched when the output is its very text.
+  compareinit(out.cmp, u.fd, u.start.size, nullptr, outputnew, &out);
+  to = comparesink(out.cmp);
+  return exitok;
+}
+
+bool outputis(const Output& out, const char* file) {
+  return !out.u.missing && out.u.fd >= 0 && samefile(file, out.u.fd);
+}
+
+int outputclose(Output& out, bool keep) {
+  Updated& u = out.u;
+  Job j{*out.p, plain, out.name, u, {}};
+  int status = exitok;
+  if (!keep) {
+    // FILE stays as it was.
+  } else if (u.missing) {
+    if (!tempflush(u, Role::New))
+      status = j.failed(msg::cannotwritenew);
+    else if (!tempcommit(u, Role::New))
+      status = errno == EEXIST ? j.fail({j.file, msg::outputmade})
+                               : j.infolder(msg::cannotputnew, u.file);
+  } else {
+    compareend(out.cmp);
+    if (out.cmp.fault != CompareFault::None)
+      status = comparefailed(j, out.cmp);
+    else if (out.cmp.differs)
+      status = replace(j);
+  }
+  closefile(u);
+  return status;
+}
+
+int inplace(const ProcessorProfile& p, const Command& c, const char* name, Io& io, Updated& u,
+            Writer* shown) {
+  Job j{p, c, name, u, {}, shown};
   if (j.file.empty()) return j.fail({msg::filenameempty});
   bool isinput = false;
   if (const char* what = whatisit(name, isinput))

@@ -83,6 +83,42 @@ void linecopyslow(Io& io) {
 
 void linedropslow(Io& io) { linerest(io, false); }
 
+void linecopyraw(Io& io, std::size_t skip) {
+  Reader& r = io.in;
+  if (!io.out.eolsettled && r.headiswhole) {
+    std::size_t stop = r.eol ? r.next - 1 : r.next;
+    eolsettleall(io, endsincr({r.buf + r.beg, stop - r.beg}) || (!r.eol && systemcrlf));
+  }
+  if (skip > r.headsize) skip = r.headsize;
+  if (r.headiswhole) {
+    putinput(io.out, {r.buf + r.beg + skip, r.next - r.beg - skip});
+    linepast(r);
+    return;
+  }
+  // Longer than the buffer: its head, then the rest as it comes, each
+  // piece with its carriage return and the line feed that ends it.
+  putinput(io.out, linehead(io).substr(skip));
+  linepast(r);
+  for (;;) {
+    std::string_view piece;
+    bool cr;
+    bool ended = restpiece(r, &piece, &cr);
+    if (ended) {
+      eolsettleall(io, cr || (!r.eol && systemcrlf));
+      eolfollowinput(io);
+    }
+    putinput(io.out, {piece.data(), piece.size() + (ended && r.eol)});
+    if (ended) return;
+    more(io);
+    if (iofailed(io)) return;
+  }
+}
+
+void linefill(Io& io) {
+  while (!iofailed(io) && !io.in.ended && more(io)) {
+  }
+}
+
 bool ioflush(Io& io) {
   writeflush(io.out);
   return !iofailed(io);

@@ -42,8 +42,17 @@ inline bool lineempty(const Io& io) { return io.in.headsize == 0; }
 // Writes the line in hand whole, with a line end.
 void linecopy(Io& io);
 
+// Writes the line in hand as it stands, its line end (or its lack of
+// one) too, without its first `skip` bytes (at most its head). The first
+// line so written settles the output's line ends as linecopy's would.
+void linecopyraw(Io& io, std::size_t skip = 0);
+
 // Reads past the line in hand without writing it.
 void linedrop(Io& io);
+
+// With no line in hand: brings in as much input as the window holds, for
+// a look ahead at what follows.
+void linefill(Io& io);
 
 // Leaves the line in hand for the next linenext, which hands it again.
 inline void linehold(Io& io) { linehold(io.in); }

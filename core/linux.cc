@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/xattr.h>
@@ -121,6 +122,21 @@ long systemcopy(int from, std::uint64_t off, int to, std::uint64_t n) {
     ssize_t r = copy_file_range(from, &at, to, nullptr, most, 0);
     if (r >= 0 || errno != EINTR) return long(r);
   }
+}
+
+int renamefresh(int fromdir, const char* from, int todir, const char* to) {
+  if (renameat2(fromdir, from, todir, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system that cannot: a second name, which fails where the name
+  // is taken, and the first one removed; without links, a look first.
+  if (linkat(fromdir, from, todir, to, 0) == 0) return unlinkat(fromdir, from, 0);
+  if (errno == EEXIST) return -1;
+  struct stat st;
+  if (fstatat(todir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return renameat(fromdir, from, todir, to);
 }
 
 void widenpipe(int fd, std::size_t bytes) {

@@ -33,6 +33,8 @@ void stdbinary();
 bool terminal(int fd);
 // Whether descriptors `a` and `b` are one regular file, or one pipe.
 bool samefile(int a, int b);
+// Whether `name` leads to the regular file open as descriptor `fd`.
+bool samefile(const char* name, int fd);
 // Where descriptor `fd` is a pipe, lets it hold a window of input
 // (mapsize) where the system allows, so that the programs on its two
 // ends take turns less often, each with larger pieces; anything else is
@@ -97,6 +99,12 @@ long readat(int fd, char* buf, std::size_t n, std::uint64_t off);
 // reason in failreason(), when they cannot be read or written (EIO when `from`
 // holds fewer).
 bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n);
+
+// A temporary file of no name, open to read and write, for what does not
+// fit in memory; it goes when it is closed, or when the program ends. -1,
+// with errno set, on a failure.
+int scratchfile();
+void scratchclose(int fd);
 
 // Why the last call that failed failed, in the system's words.
 std::string_view failreason();

@@ -325,6 +325,12 @@ bool samefile(int a, int b) {
   return (file || pipe) && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+bool samefile(const char* name, int fd) {
+  struct stat x, y;
+  return stat(name, &x) == 0 && fstat(fd, &y) == 0 && S_ISREG(x.st_mode) && x.st_dev == y.st_dev &&
+         x.st_ino == y.st_ino;
+}
+
 void pipewindow(int fd) {
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) widenpipe(fd, mapsize);
@@ -489,6 +495,20 @@ bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n) {
   return true;
 }
 
+int scratchfile() {
+  const char* dir = std::getenv("TMPDIR");
+  char name[PATH_MAX];
+  std::snprintf(name, sizeof name, "%s/tintlist-XXXXXX", dir && *dir ? dir : "/tmp");
+  int fd = mkstemp(name);
+  if (fd < 0) return -1;
+  // No name: nothing is left behind, however the program ends.
+  unlink(name);
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
+}
+
+void scratchclose(int fd) { close(fd); }
+
 std::string_view failreason() { return why; }
 
 // Files updated in place.
@@ -506,8 +526,12 @@ const char* whatisit(const char* name, bool& isinput) {
                                 : msg::notregularfile;  // no other kind on Linux
 }
 
-int openfile(Updated& u, const char* name) {
+namespace {
+
+// openfile and openoutput: with `maybe`, a name that leads to no file.
+int opennamed(Updated& u, const char* name, bool maybe) {
   closefile(u);
+  u.missing = false;
   if (std::strlen(name) >= PATH_MAX) {
     setwhy(ENAMETOOLONG);
     return -1;
@@ -528,6 +552,10 @@ int openfile(Updated& u, const char* name) {
   // is refused.
   int fd = openat(u.file.folder.fd, u.file.name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0 && errno == ELOOP) return 0;
+  if (fd < 0 && errno == ENOENT && maybe) {
+    u.missing = true;
+    return 1;
+  }
   if (fd < 0) {
     setwhy(errno);
     return -1;
@@ -545,6 +573,12 @@ int openfile(Updated& u, const char* name) {
   fillstate(st, u.start);
   return 1;
 }
+
+}  // namespace
+
+int openfile(Updated& u, const char* name) { return opennamed(u, name, false); }
+
+int openoutput(Updated& u, const char* name) { return opennamed(u, name, true); }
 
 int lockfile(Updated& u, bool shared, int ms) {
   const int how = shared ? LOCK_SH : LOCK_EX;
@@ -647,7 +681,8 @@ bool tempopen(Updated& u, Role role) {
   JournalFile& t = journal(u, role);
   int made = -1;
   if (!handover(u, role, [&] {
-        made = openat(folderof(u, role), t.name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        made = openat(folderof(u, role), t.name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                      u.missing && role == Role::New ? 0666 : 0600);
         return made < 0 ? -1 : 0;
       })) {
     setwhy(errno);
@@ -746,7 +781,8 @@ bool tempcommit(Updated& u, Role role) {
   // Renamed and no longer the handler's, as one step for the signals; the
   // old text, once the new is in place, is kept whatever follows.
   holdsignals(true);
-  int rc = renameat(folderof(u, role), t.name, dir, dest);
+  int rc = u.missing && role == Role::New ? renamefresh(folderof(u, role), t.name, dir, dest)
+                                          : renameat(folderof(u, role), t.name, dir, dest);
   int e = errno;
   if (rc == 0) {
     pending[int(role)].live = 0;
@@ -759,6 +795,7 @@ bool tempcommit(Updated& u, Role role) {
   holdsignals(false);
   if (rc != 0) {
     setwhy(e);
+    errno = e;
     return false;
   }
   syncfolder(dir);

@@ -151,6 +151,60 @@ inline constexpr char readonlyclear[] =
 inline constexpr char isafolder[] = "it is a folder";
 inline constexpr char readonly[] = "it is read-only, and a read-only file is not replaced";
 
+// -o, --diff and --remove.
+inline constexpr char takesthefiletowrite[] = " takes the file to write: ";
+inline constexpr char asecondoutput[] = "a second output file '";
+inline constexpr char onefileoutput[] = "': -o names the one file the output goes to";
+inline constexpr char optionogoes[] = "option '-o' goes with a filter or --diff: ";
+inline constexpr char iwritesitself[] = "-i writes each FILE itself";
+inline constexpr char checkwritesnothing[] = "--check writes nothing";
+inline constexpr char diffneedsafile[] =
+    "standard input: --diff compares a run with its input, which must be a file: use < "
+    "FILE or -i FILE";
+inline constexpr char cannotholddiff[] = "cannot hold the diff in a temporary file: ";
+inline constexpr char noextensionsremove[] =
+    "no [EXTENSIONS] line (it must begin the line, in capitals): there are no entries to remove";
+inline constexpr char isdifffile[] = ": it is the file that -o writes the diffs to; name another";
+inline constexpr char cannotwriteit[] = ": cannot write it: ";
+inline constexpr char onlyregularoutput[] = ", and -o writes only a regular file";
+inline constexpr char outputisstdin[] = ": it is standard input, which -o cannot write: name another file";
+inline constexpr char outputmade[] =
+    " was made by another program while the output was being written; it was left as the "
+    "other program wrote it";
+inline constexpr char nothingtoremove[] = ": nothing to remove";
+inline constexpr char removedopen[] = ": removed (";
+inline constexpr char wouldberemovedopen[] = ": would be removed (";
+inline constexpr char oneentrycomma[] = " entry, ";
+inline constexpr char manyentriescomma[] = " entries, ";
+inline constexpr char onesection[] = " section";
+inline constexpr char manysections[] = " sections";
+inline constexpr char asmandasi[] = "; ASM and ASI";
+inline constexpr char asmonly[] = "; ASM";
+inline constexpr char asionly[] = "; ASI";
+inline constexpr char givenback[] = " given back to ";
+inline constexpr char wouldbegivenback[] = " would be given back to ";
+inline constexpr char andasito[] = " and ASI to ";
+inline constexpr char linename[] = "line ";
+inline constexpr char nooneowns[] = " belongs to no assembler now: ";
+inline constexpr char mayownnone[] =
+    " may belong to no assembler now: [EXTENSIONS] goes on further than could be looked at "
+    "ahead, as the input cannot be read again; read the file itself (< FILE or -i FILE)";
+inline constexpr char nonecommented[] =
+    "no entry commented out in [EXTENSIONS] names another assembler";
+inline constexpr char toomanycandidates[] =
+    ", and more: too many entries commented out name other assemblers to choose one; take "
+    "the ';' off the one meant";
+inline constexpr char severalcandidates[] =
+    ": these entries commented out name assemblers whose keyword sections the file holds; "
+    "take the ';' off the one meant";
+inline constexpr char candidatesunknown[] =
+    ": whether the file holds the keyword sections of the assemblers that these entries "
+    "commented out name is not known, as the input cannot be read again; read the file "
+    "itself (< FILE or -i FILE)";
+inline constexpr char nocandidateheld[] =
+    ": the file holds the keyword section of no assembler that these entries commented out "
+    "name";
+
 }  // namespace msg
 
 #endif

@@ -47,6 +47,11 @@ bool fixedfile(int fd);
 // EINVAL or EOPNOTSUPP when it cannot here.
 long systemcopy(int from, std::uint64_t off, int to, std::uint64_t n);
 
+// Renames `from` in folder `fromdir` to `to` in folder `todir` only while
+// nothing has that name: 0, or -1 with errno set (EEXIST when something
+// has it).
+int renamefresh(int fromdir, const char* from, int todir, const char* to);
+
 // Lets pipe `fd` hold at least `bytes`, where the system lets a program
 // size a pipe and allows that much; a pipe that holds as much already is
 // left as it is. Nothing is told when it cannot be done: the pipe works as

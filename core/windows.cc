@@ -320,11 +320,30 @@ bool terminal(int fd) {
   return GetConsoleMode(oshandle(fd), &mode) != 0;
 }
 
+// Whether two identities are one file. A volume of serial number 0 is one
+// the system did not tell (Wine's, for a handle a program was started
+// with): the file's id and times, to the 100 ns, then tell it alone.
+static bool sameidentity(const Identity& x, const Identity& y) {
+  return (x.volume == y.volume || x.volume == 0 || y.volume == 0) &&
+         std::memcmp(x.id, y.id, sizeof x.id) == 0 && x.created.QuadPart == y.created.QuadPart &&
+         x.written.QuadPart == y.written.QuadPart;
+}
+
 bool samefile(int a, int b) {
   Identity x, y;
-  return identify(oshandle(a), x) && identify(oshandle(b), y) && x.volume == y.volume &&
-         std::memcmp(x.id, y.id, sizeof x.id) == 0 &&
-         x.created.QuadPart == y.created.QuadPart && x.written.QuadPart == y.written.QuadPart;
+  return identify(oshandle(a), x) && identify(oshandle(b), y) && sameidentity(x, y);
+}
+
+bool samefile(const char* name, int fd) {
+  static wchar_t wname[widemax];
+  if (!widen(name, wname, widemax)) return false;
+  HANDLE h = CreateFileW(wname, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  Identity x, y;
+  bool same = identify(h, x) && identify(oshandle(fd), y) && sameidentity(x, y);
+  CloseHandle(h);
+  return same;
 }
 
 // A pipe's size is set by the program that makes it.
@@ -423,8 +442,12 @@ std::size_t namelength(std::string_view s) {
 
 const char* whatisit(const char*, bool&) { return nullptr; }
 
-int openfile(Updated& u, const char* name) {
+namespace {
+
+// openfile and openoutput: with `maybe`, a name that leads to no file.
+int opennamed(Updated& u, const char* name, bool maybe) {
   closefile(u);
+  u.missing = false;
   static wchar_t wname[widemax], full[widemax], final[widemax];
   if (!widen(name, wname, widemax)) return -1;
   // The \\?\ form, which no path length limits.
@@ -450,7 +473,14 @@ int openfile(Updated& u, const char* name) {
   HANDLE h = CreateFileW(full, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    setwhy(GetLastError());
+    DWORD e = GetLastError();
+    if (maybe && e == ERROR_FILE_NOT_FOUND) {
+      // The new file goes where the name says.
+      u.file = u.given;
+      u.missing = true;
+      return 1;
+    }
+    setwhy(e);
     return -1;
   }
   BY_HANDLE_FILE_INFORMATION info;
@@ -476,6 +506,12 @@ int openfile(Updated& u, const char* name) {
   }
   return 1;
 }
+
+}  // namespace
+
+int openfile(Updated& u, const char* name) { return opennamed(u, name, false); }
+
+int openoutput(Updated& u, const char* name) { return opennamed(u, name, true); }
 
 int lockfile(Updated& u, bool shared, int ms) {
   HANDLE h = oshandle(u.fd);
@@ -623,7 +659,10 @@ bool tempcommit(Updated& u, Role role) {
   // on some systems. Once the new text is in place, the old is kept
   // whatever follows.
   EnterCriticalSection(&lock);
-  BOOL ok = role == Role::New
+  // A file that was missing is moved in only while none has its name.
+  BOOL ok = role == Role::New && u.missing
+                ? MoveFileExW(p.path, dest, MOVEFILE_WRITE_THROUGH)
+            : role == Role::New
                 ? ReplaceFileW(dest, p.path, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
                 : MoveFileExW(p.path, dest, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   DWORD e = GetLastError();
@@ -638,6 +677,7 @@ bool tempcommit(Updated& u, Role role) {
   LeaveCriticalSection(&lock);
   if (!ok) {
     setwhy(e);
+    errno = e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS ? EEXIST : EACCES;
     return false;
   }
   return true;
@@ -697,5 +737,26 @@ bool copyfrom(int from, std::uint64_t off, int to, std::uint64_t n) {
   }
   return true;
 }
+
+int scratchfile() {
+  static wchar_t dir[MAX_PATH + 1], name[MAX_PATH + 1];
+  if (GetTempPathW(DWORD(std::size(dir)), dir) == 0 || GetTempFileNameW(dir, L"tin", 0, name) == 0) {
+    errno = EACCES;
+    return -1;
+  }
+  // Removed by the system once it is closed, however the program ends.
+  HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DeleteFileW(name);
+    errno = EACCES;
+    return -1;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+  if (fd < 0) CloseHandle(h);
+  return fd;
+}
+
+void scratchclose(int fd) { _close(fd); }
 
 std::string_view failreason() { return why; }

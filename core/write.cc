@@ -5,8 +5,13 @@
 
 #include "core/letters.h"
 
+// A run this long goes out from where it stands, where the sink can write
+// pieces; a shorter one is copied.
+constexpr std::size_t longrun = 1024;
+
 void writeinit(Writer& w, Sink sink) {
   w.sink = sink;
+  w.piecefrom = !sink.writev ? ~std::size_t(0) : sink.inputapart ? 1 : longrun;
   w.uncopiedbeg = w.uncopiedend = nullptr;
   w.outn = 0;
   w.npieces = w.pending = w.cut = 0;
@@ -41,10 +46,6 @@ static void writeout(Writer& w, const char* p, std::size_t n) {
     n -= std::size_t(k);
   }
 }
-
-// A run this long goes out from where it stands, where the sink can write
-// pieces; a shorter one is copied.
-constexpr std::size_t longrun = 1024;
 
 // Writes the pieces waiting and the rest of the output buffer.
 static void writepieces(Writer& w) {
@@ -103,7 +104,7 @@ static void gather(Writer& w, const char* p, std::size_t n) {
 static void endrun(Writer& w) {
   if (w.uncopiedend == w.uncopiedbeg) return;
   std::size_t n = std::size_t(w.uncopiedend - w.uncopiedbeg);
-  if (w.sink.writev && n >= longrun) {
+  if (n >= w.piecefrom) {
     // Room for the part of lineout in front, the run, and the rest of
     // lineout when they go out.
     if (w.npieces + 3 > maxpieces) drain(w);

@@ -55,6 +55,10 @@ struct Sink {
   long (*write)(void* ctx, const char* buf, std::size_t n);
   void* ctx;
   long (*writev)(void* ctx, const Piece* pieces, int n) = nullptr;
+  // With writev: every run of input, however short, goes out as a piece
+  // where it stands, so that the sink can tell input passed on from the
+  // rest by where its bytes are.
+  bool inputapart = false;
 };
 
 // Its buffer comes last, so that its other fields stand beside the
@@ -62,6 +66,10 @@ struct Sink {
 // at both for every line.
 struct Writer {
   Sink sink;
+  // A run of input this long or longer goes out as a piece where it
+  // stands: none where the sink writes no pieces, every one for a sink
+  // that takes input apart.
+  std::size_t piecefrom;
   const char* uncopiedbeg;  // the run of input passed on, not yet copied
   const char* uncopiedend;
   std::size_t outn;

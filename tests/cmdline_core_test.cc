@@ -92,7 +92,8 @@ TEST(Command, CommandLines) {
     Action action;
     const char* file;  // InPlace: the files, one space apart; Wrong: the message
     bool backup;
-    const char* set = "";  // the other options set: c --check, v --verbose
+    const char* set = "";  // the other options set: c --check, d --diff, r --remove, v --verbose
+    const char* output = nullptr;  // the file of -o
   };
   const ProcessorProfile* v = &withvariants;
   const ProcessorProfile* n = &plain;
@@ -225,6 +226,42 @@ TEST(Command, CommandLines) {
       {v, {"16c84", "F.INI"}, Action::Wrong,
        "unexpected argument 'F.INI': to update it, use -i FILE; to read it, < FILE", false},
       {v, {"-i", "F", "a", "b", "c"}, Action::Wrong, "unknown PIC variant 'a'", false},
+      // --diff is --check that shows the change; --remove goes with every
+      // mode; -o takes standard output's place, which --check and -i do
+      // not write, but --diff does.
+      {n, {"--diff"}, Action::Filter, nullptr, false, "cd"},
+      {n, {"--diff", "--check", "-i", "F"}, Action::InPlace, "F", false, "cd"},
+      {n, {"--d", "-vi", "F", "G"}, Action::InPlace, "F G", false, "cdv"},
+      {n, {"--remove"}, Action::Filter, nullptr, false, "r"},
+      {v, {"16c71", "--rem", "-bi", "F"}, Action::InPlace, "F", true, "r"},
+      {v, {"--remove", "--diff", "17c42", "-i", "F"}, Action::InPlace, "F", false, "cdr"},
+      {n, {"-o", "OUT"}, Action::Filter, nullptr, false, "", "OUT"},
+      {n, {"-oOUT", "--remove"}, Action::Filter, nullptr, false, "r", "OUT"},
+      {n, {"--output=-x"}, Action::Filter, nullptr, false, "", "-x"},
+      {n, {"--out", "--", "--remove"}, Action::Filter, nullptr, false, "", "--remove"},
+      {n, {"-vo", "F", "--diff", "-i", "G"}, Action::InPlace, "G", false, "cdv", "F"},
+      {n, {"-o"}, Action::Wrong, "option '-o' needs a file name", false},
+      {n, {"--output="}, Action::Wrong, "option '--output' needs a file name", false},
+      {n, {"-o", "-v"}, Action::Wrong,
+       "option '-o' needs a file name, not '-v': -o takes the file to write: -o FILE; a file named "
+       "'-v' is written ./-v",
+       false},
+      {n, {"--diff", "--output", "--check"}, Action::Wrong,
+       "option '--output' needs a file name, not '--check': --output takes the file to write: "
+       "--output FILE; a file named '--check' is written ./--check",
+       false, "c"},
+      {n, {"-o", "A", "-o", "B"}, Action::Wrong,
+       "a second output file 'B': -o names the one file the output goes to", false},
+      {n, {"-o", "A", "-i", "F"}, Action::Wrong,
+       "option '-o' goes with a filter or --diff: -i writes each FILE itself", false},
+      {n, {"--check", "-o", "A"}, Action::Wrong,
+       "option '-o' goes with a filter or --diff: --check writes nothing", false, "c"},
+      {n, {"-b", "-o", "A"}, Action::Wrong, "option '-b' needs '-i FILE': use tintlist-y -b -i FILE",
+       false},
+      {n, {"--diff=1"}, Action::Wrong, "option '--diff' takes no argument", false, "c"},
+      {n, {"--di", "x"}, Action::Wrong, "unexpected argument 'x'", false, "c"},
+      {n, {"--remove", "F.INI"}, Action::Wrong,
+       "unexpected argument 'F.INI': to update it, use -i FILE; to read it, < FILE", false},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -246,6 +283,9 @@ TEST(Command, CommandLines) {
     }
     EXPECT_EQ(got.backup, c.backup) << line;
     EXPECT_EQ(got.verbose, std::strchr(c.set, 'v') != nullptr) << line;
+    EXPECT_EQ(got.diff, std::strchr(c.set, 'd') != nullptr) << line;
+    EXPECT_EQ(got.remove, std::strchr(c.set, 'r') != nullptr) << line;
+    EXPECT_STREQ(got.output, c.output) << line;
   }
 }
 
@@ -277,14 +317,16 @@ std::string text(void (*write)(Writer&, const ProcessorProfile&), const Processo
 
 TEST(Command, UsageTexts) {
   EXPECT_EQ(text(usage, withvariants),
-            "Usage: tintlist-x [16C5X|16c71|17c42] [-b] [-v] -i FILE [FILE ...]\n"
-            "       tintlist-x [16C5X|16c71|17c42] [-v] [<VELDRIMA.INI] [>file]\n"
-            "       tintlist-x [16C5X|16c71|17c42] --check [-v] [-i FILE [FILE ...]]\n"
+            "Usage: tintlist-x [16C5X|16c71|17c42] [--remove] [-b] [-v] -i FILE ...\n"
+            "       tintlist-x [VARIANT] [--remove] [-v] [<VELDRIMA.INI] [-o FILE | >file]\n"
+            "       tintlist-x [VARIANT] [--remove] --check [-v] [-i FILE ...]\n"
+            "       tintlist-x [VARIANT] [--remove] --diff [-v] [-o FILE] [-i FILE ...]\n"
             "       tintlist-x -h | --help | --version\n");
   EXPECT_EQ(text(usage, plain),
-            "Usage: tintlist-y [-b] [-v] -i FILE [FILE ...]\n"
-            "       tintlist-y [-v] [<VELDRIMA.INI] [>file]\n"
-            "       tintlist-y --check [-v] [-i FILE [FILE ...]]\n"
+            "Usage: tintlist-y [--remove] [-b] [-v] -i FILE ...\n"
+            "       tintlist-y [--remove] [-v] [<VELDRIMA.INI] [-o FILE | >file]\n"
+            "       tintlist-y [--remove] --check [-v] [-i FILE ...]\n"
+            "       tintlist-y [--remove] --diff [-v] [-o FILE] [-i FILE ...]\n"
             "       tintlist-y -h | --help | --version\n");
   EXPECT_EQ(text(version, plain), "tintlist-y " TINTLIST_VERSION "\n");
   // The help: the usage, the variants with their assemblers, one example

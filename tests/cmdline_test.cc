@@ -24,9 +24,11 @@ std::string usagetext(const Program& p) {
   for (const ProcessorVariant& v : p.profile->variants)
     var += (var.empty() ? " [" : "|") + std::string(v.argument);
   if (!var.empty()) var += "]";
-  return errline("Usage: " + n + var + " [-b] [-v] -i FILE [FILE ...]") +
-         errline("       " + n + var + " [-v] [<VELDRIMA.INI] [>file]") +
-         errline("       " + n + var + " --check [-v] [-i FILE [FILE ...]]") +
+  const std::string any = var.empty() ? "" : " [VARIANT]";
+  return errline("Usage: " + n + var + " [--remove] [-b] [-v] -i FILE ...") +
+         errline("       " + n + any + " [--remove] [-v] [<VELDRIMA.INI] [-o FILE | >file]") +
+         errline("       " + n + any + " [--remove] --check [-v] [-i FILE ...]") +
+         errline("       " + n + any + " [--remove] --diff [-v] [-o FILE] [-i FILE ...]") +
          errline("       " + n + " -h | --help | --version");
 }
 
@@ -236,7 +238,9 @@ TEST(CommandLine, HelpTellsBothModes) {
     for (std::size_t at = 0, nl; (nl = p.out.find('\n', at)) != std::string::npos; at = nl + 1) {
       std::string line = p.out.substr(at, nl - at);
       EXPECT_LE(line.size(), 79u) << line;
-      if (!line.starts_with("  -") || line.find(", --in-place=FILE") != std::string::npos) continue;
+      if (!line.starts_with("  -") || line.find(", --in-place=FILE") != std::string::npos ||
+          line.find(", --output=FILE") != std::string::npos)
+        continue;
       std::size_t words = line.find_first_not_of(' ', line.find("  ", 2));
       EXPECT_EQ(words, 17u) << line;
     }

@@ -58,7 +58,13 @@ $files                   |tintlist-pic 16c84 -i A.INI ''
 $files                   |tintlist-pic 16c84 -i A.INI --verbose ''
 --in-place               |tintlist-m8 --in
 --verbose --version      |tintlist-m8 --ver
---backup --check --help --in-place --verbose --version -b -h -i -v|tintlist-m16 -
+--backup --check --diff --help --in-place --output --remove --verbose --version -b -h -i -o -v|tintlist-m16 -
+--diff                   |tintlist-m8 --d
+16c84.txt A.INI b.ini c.Ini notes.txt sub|tintlist-m8 -o ''
+16c84.txt A.INI b.ini c.Ini notes.txt sub|tintlist-m8 --remove --output = ''
+notes.txt                |tintlist-m8 -vo n
+$files                   |tintlist-m8 --diff -o D.TXT -i ''
+$variants                |tintlist-pic -o A.INI ''
 $files                   |tintlist-m8 -i ''
 $files                   |tintlist-78c10 -bi ''
 $files                   |tintlist-m8 --in-place = ''

@@ -44,7 +44,7 @@ TEST(Pic, ArgumentsThatNameNoVariant) {
     EXPECT_EQ(p.status, 1) << arg;
     EXPECT_EQ(p.out, "") << arg;
     EXPECT_TRUE(p.err.starts_with(errline("tintlist-pic: unknown PIC variant '" + std::string(arg) + "'") +
-                                  "Usage: tintlist-pic [16C5X|16c71|16c84|17c42] [-b] [-v] -i FILE [FILE ...]"))
+                                  "Usage: tintlist-pic [16C5X|16c71|16c84|17c42] [--remove] [-b] [-v] -i FILE ..."))
         << p.err;
   }
   // Two variants are one too many, not the default.
