@@ -102,14 +102,16 @@ inline bool hasbyte(const char* q, std::size_t at, const char* e, char want, boo
 }
 
 // The definition of a mark, a byte at a time: whether q, in [m.start, e),
-// is one.
+// is one. Without `anycase` it takes no first byte in either letter case,
+// for marks that have none, with no test of it.
+template <bool anycase = true>
 [[gnu::always_inline]] inline bool ismark(const Marks& m, const char* q, const char* e) {
   if (*q == ctrlzbyte) return true;
   bool linestart = q == m.start || q[-1] == '\n';
   if (linestart && (!m.checkbehind || hasbyte(q, m.behindat, e, m.behind[0]) ||
                     hasbyte(q, m.behindat, e, m.behind[1])))
     for (int i = 0; i < m.firstcount; i++)
-      if ((m.anycasefirst >> i & 1 ? caseless(*q) : *q) == m.first[i] &&
+      if ((anycase && m.anycasefirst >> i & 1 ? caseless(*q) : *q) == m.first[i] &&
           (m.further[i].offset == 0 ||
            hasbyte(q, m.further[i].offset, e, m.further[i].byte, m.further[i].anycase)))
         return true;

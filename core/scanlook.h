@@ -127,7 +127,7 @@ template <MarkForm F, class O>
 const char* findmark(Look& l, const char* p) {
   const char* const e = l.end;
   if (p == l.marks.start && p < e) {
-    if (ismark(l.marks, p, e)) return p;
+    if (ismark<F.anycase != 0>(l.marks, p, e)) return p;
     p++;
   }
   if constexpr (F.lines) {
@@ -150,6 +150,6 @@ const char* findmark(Look& l, const char* p) {
     }
   }
   for (; p < e; p++)
-    if (ismark(l.marks, p, e)) return p;
+    if (ismark<F.anycase != 0>(l.marks, p, e)) return p;
   return e;
 }
