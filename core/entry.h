@@ -5,6 +5,7 @@
 #define TINTLIST_CORE_ENTRY_H
 
 #include <cstddef>
+#include <iterator>
 #include <string_view>
 
 #include "core/match.h"
@@ -78,6 +79,37 @@ constexpr ByteAt entryfurther(char first, std::string_view name) {
   if (first == ';') return {4 + name.size(), name.back(), false};
   if (first == 'A' || first == 'a') return {1, 's', true};
   return {0, 0, false};
+}
+
+// The first bytes as the fast way's look compares them: the "A" and the
+// "a" as one small letter in either letter case (bit i of
+// entrylookanycase: first byte i), which is one compare fewer a byte.
+inline constexpr char entrylookfirsts[3] = {headerbyte, ';', 'a'};
+inline constexpr unsigned entrylookanycase = 1u << 2;
+
+// Whether the look's first bytes find the lines that begin with each of
+// entryfirsts and with no other byte.
+constexpr bool lookfindsentryfirsts() {
+  for (int b = 0; b < 256; b++) {
+    bool entry = false, look = false;
+    for (char f : entryfirsts) entry = entry || char(b) == f;
+    for (std::size_t i = 0; i < std::size(entrylookfirsts); i++)
+      look = look || (entrylookanycase >> i & 1 ? caseless(char(b)) : char(b)) == entrylookfirsts[i];
+    if (entry != look) return false;
+  }
+  return true;
+}
+static_assert(lookfindsentryfirsts());
+
+// The marks of the lines of the section from `start` on that a merge for
+// assembler `name` may not keep as they stand; with `barelf`, the bare
+// line feeds too.
+inline Marks entrymarks(const char* start, std::string_view name, bool barelf) {
+  Marks m = linesbeginning(start, {entrylookfirsts, std::size(entrylookfirsts)}, barelf);
+  m.anycasefirst = entrylookanycase;
+  for (std::size_t i = 0; i < std::size(entrylookfirsts); i++)
+    m.further[i] = entryfurther(entrylookfirsts[i], name);
+  return m;
 }
 
 #endif

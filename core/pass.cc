@@ -252,9 +252,9 @@ constexpr MarkForm soughtform(bool section, bool barelf) {
 // entries, that test goes the same way each time.
 constexpr MarkForm entryform(bool barelf) {
   unsigned further = 0;
-  for (std::size_t i = 0; i < std::size(entryfirsts); i++)
-    if (entryfurther(entryfirsts[i], "A").offset != 0) further |= 1u << i;
-  return {int(std::size(entryfirsts)), further, false, barelf, true};
+  for (std::size_t i = 0; i < std::size(entrylookfirsts); i++)
+    if (entryfurther(entrylookfirsts[i], "A").offset != 0) further |= 1u << i;
+  return {int(std::size(entrylookfirsts)), further, false, barelf, true, false, entrylookanycase};
 }
 
 // The marks of linepass, which notes the lines in front of the one sought:
@@ -317,9 +317,7 @@ void linepass(Io& io, const HeaderPattern& s, const HeaderPattern& old, InFront&
 void entrypass(Io& io, std::string_view assembler, std::uint64_t& emptypending,
                std::uint64_t& commented) {
   if (!passable(io)) return;
-  Marks m = linesbeginning(unread(io.in), {entryfirsts, std::size(entryfirsts)}, io.in.crlf);
-  for (std::size_t i = 0; i < std::size(entryfirsts); i++)
-    m.further[i] = entryfurther(entryfirsts[i], assembler);
+  const Marks m = entrymarks(unread(io.in), assembler, io.in.crlf);
   bool inoldsection = false;
   // What it decides with, copied: no byte the pass writes can change it.
   auto decide = [assembler](std::string_view head, bool) {

@@ -80,7 +80,13 @@ struct Marks {
   std::size_t behindat;  // ...at this offset, behind a sought pattern...
   char behind[2];        // ...one of these bytes
   bool barelf;           // a line feed without a carriage return in front is a mark
+  unsigned anycasefirst = 0;  // bit i: first byte i, a small letter, in either letter case
 };
+
+// A byte in either letter case, as `anycase` compares it: setting bit 5
+// makes a letter and its capital that (small) letter and changes no other
+// byte into a letter, so a small letter compared so finds both.
+constexpr char caseless(char c) { return char(c | 0x20); }
 
 // Marks of the lines that begin with one of `bytes` (one to four of them).
 inline Marks linesbeginning(const char* start, std::string_view bytes, bool barelf = false) {
@@ -89,11 +95,6 @@ inline Marks linesbeginning(const char* start, std::string_view bytes, bool bare
   return m;
 }
 
-// A byte in either letter case, as `anycase` compares it: setting bit 5
-// makes a letter and its capital that (small) letter and changes no other
-// byte into a letter, so a small letter compared so finds both.
-constexpr char caseless(char c) { return char(c | 0x20); }
-
 // Whether the byte `at` bytes on from q, in [m.start, e), is `want`, or
 // lies too near the window's end to tell.
 inline bool hasbyte(const char* q, std::size_t at, const char* e, char want, bool anycase = false) {
@@ -101,14 +102,16 @@ inline bool hasbyte(const char* q, std::size_t at, const char* e, char want, boo
 }
 
 // The definition of a mark, a byte at a time: whether q, in [m.start, e),
-// is one.
+// is one. Without `anycase` it takes no first byte in either letter case,
+// for marks that have none, with no test of it.
+template <bool anycase = true>
 [[gnu::always_inline]] inline bool ismark(const Marks& m, const char* q, const char* e) {
   if (*q == ctrlzbyte) return true;
   bool linestart = q == m.start || q[-1] == '\n';
   if (linestart && (!m.checkbehind || hasbyte(q, m.behindat, e, m.behind[0]) ||
                     hasbyte(q, m.behindat, e, m.behind[1])))
     for (int i = 0; i < m.firstcount; i++)
-      if (*q == m.first[i] &&
+      if ((anycase && m.anycasefirst >> i & 1 ? caseless(*q) : *q) == m.first[i] &&
           (m.further[i].offset == 0 ||
            hasbyte(q, m.further[i].offset, e, m.further[i].byte, m.further[i].anycase)))
         return true;
@@ -118,8 +121,9 @@ inline bool hasbyte(const char* q, std::size_t at, const char* e, char want, boo
 // The form of a pass's marks, fixed when the pass is compiled, so that the
 // look tests none of it as it goes: how many first bytes, which of them
 // may have a byte further on, whether there are bytes behind a pattern,
-// whether bare line feeds are marks, and whether lines that begin with a
-// first byte are rare. Where they are, a block without one is passed
+// whether bare line feeds are marks, which first bytes are letters in
+// either letter case, and whether lines that begin with a first byte are
+// rare. Where they are, a block without one is passed
 // before any byte further on is loaded; where most blocks have one, that
 // test would cost more than it saves, as it would go either way at random.
 // With `lines`, the look also counts the line feeds it passes, for the
@@ -131,6 +135,7 @@ struct MarkForm {
   bool barelf;
   bool rare;
   bool lines = false;
+  unsigned anycase = 0;  // bit i: first byte i is compared in either letter case
 };
 
 // Whether marks `m` have form `f` (a first byte that may have a byte
@@ -139,7 +144,7 @@ constexpr bool hasform(const Marks& m, MarkForm f) {
   for (int i = 0; i < m.firstcount; i++)
     if (m.further[i].offset != 0 && !(f.further >> i & 1)) return false;
   return m.firstcount == f.firsts && f.further >> f.firsts == 0 && m.checkbehind == f.behind &&
-         m.barelf == f.barelf;
+         m.barelf == f.barelf && m.anycasefirst == f.anycase;
 }
 
 // The vector instructions a scanner looks with: none (a byte at a time),
@@ -167,13 +172,14 @@ extern const Simd widestsimd;
 // of the block it looked at last.
 struct Look {
   // The bytes the look compares with, each 32 times over: a line feed, a
-  // carriage return, a Ctrl-Z, the first bytes, their bytes further on
-  // and the bits that make those compare in either letter case, the bytes
-  // behind.
+  // carriage return, a Ctrl-Z, the bit that makes a byte compare in
+  // either letter case, the first bytes, their bytes further on and the
+  // bits that make those compare in either letter case, the bytes behind.
   enum Row {
     Lf,
     Cr,
     Z,
+    Caseless,
     First,
     Further = First + 4,
     Anycase = Further + 4,
@@ -207,7 +213,7 @@ bool linemarked(const Marks& m, const char* q, const char* e) {
     return false;
   } else {
     const ByteAt& b = m.further[J];
-    if (*q == m.first[J] &&
+    if ((F.anycase >> J & 1 ? caseless(*q) : *q) == m.first[J] &&
         (!(F.further >> J & 1) || b.offset == 0 || hasbyte(q, b.offset, e, b.byte, b.anycase)))
       return true;
     return linemarked<F, J + 1>(m, q, e);
@@ -340,14 +346,16 @@ class Scanner {
     row(Look::Lf, '\n');
     row(Look::Z, ctrlzbyte);
     if constexpr (F.barelf) row(Look::Cr, '\r');
+    if constexpr (F.anycase != 0) row(Look::Caseless, 0x20);
     std::size_t far = 0;
     for (int i = 0; i < F.firsts; i++) {
       row(Look::First + i, m.first[i]);
       if (F.further >> i & 1) {
-        // A first byte without a byte further on has itself there.
+        // A first byte without a byte further on has itself there, in
+        // either letter case where it is compared so.
         const ByteAt& b = m.further[i];
         row(Look::Further + i, b.offset ? b.byte : m.first[i]);
-        row(Look::Anycase + i, b.offset && b.anycase ? 0x20 : 0);
+        row(Look::Anycase + i, (b.offset ? b.anycase : (F.anycase >> i & 1) != 0) ? 0x20 : 0);
         if (b.offset > far) far = b.offset;
       }
     }

@@ -11,12 +11,22 @@ template <class O>
                O::row(l.rows[Look::Further + j]));
 }
 
+// Where the bytes of vector `cur` are first byte j: `lower` is `cur` with
+// the bit set that makes a letter small, where a first byte is compared
+// in either letter case.
+template <MarkForm F, class O, int J>
+[[gnu::always_inline]] inline typename O::V isfirst(const Look& l, typename O::V cur,
+                                                    [[maybe_unused]] typename O::V lower) {
+  if constexpr (F.anycase >> J & 1) return O::eq(lower, O::row(l.rows[Look::First + J]));
+  return O::eq(cur, O::row(l.rows[Look::First + J]));
+}
+
 // Where the lines of the vector `cur` at q that begin with first byte j
 // have what must follow it.
 template <MarkForm F, class O, int J>
 [[gnu::always_inline]] inline typename O::V okfurther(const Look& l, const char* q,
-                                                      typename O::V cur) {
-  typename O::V is = O::eq(cur, O::row(l.rows[Look::First + J]));
+                                                      typename O::V cur, typename O::V lower) {
+  typename O::V is = isfirst<F, O, J>(l, cur, lower);
   if constexpr (F.further >> J & 1) return O::both(is, hasfurther<O>(l, q, J));
   return is;
 }
@@ -24,11 +34,29 @@ template <MarkForm F, class O, int J>
 // The same for every first byte.
 template <MarkForm F, class O, int... J>
 [[gnu::always_inline]] inline typename O::V okanyfurther(const Look& l, const char* q,
-                                                         typename O::V cur,
+                                                         typename O::V cur, typename O::V lower,
                                                          std::integer_sequence<int, J...>) {
-  typename O::V ok = okfurther<F, O, 0>(l, q, cur);
-  ((ok = O::either(ok, okfurther<F, O, J + 1>(l, q, cur))), ...);
+  typename O::V ok = okfurther<F, O, 0>(l, q, cur, lower);
+  ((ok = O::either(ok, okfurther<F, O, J + 1>(l, q, cur, lower))), ...);
   return ok;
+}
+
+// Where the bytes of vector `cur` are any first byte.
+template <MarkForm F, class O, int... J>
+[[gnu::always_inline]] inline typename O::V isanyfirst(const Look& l, typename O::V cur,
+                                                       typename O::V lower,
+                                                       std::integer_sequence<int, J...>) {
+  typename O::V is = isfirst<F, O, 0>(l, cur, lower);
+  ((is = O::either(is, isfirst<F, O, J + 1>(l, cur, lower))), ...);
+  return is;
+}
+
+// `cur` with the bit set that makes a letter small, where marks of form F
+// compare a first byte in either letter case (else `cur`, unused).
+template <MarkForm F, class O>
+[[gnu::always_inline]] inline typename O::V lowered(const Look& l, typename O::V cur) {
+  if constexpr (F.anycase != 0) return O::either(cur, O::row(l.rows[Look::Caseless]));
+  return cur;
 }
 
 // The marks of the 64 bytes at p, a bit for each, all of the block and
@@ -50,9 +78,8 @@ template <MarkForm F, class O>
   for (int i = 0; i < n; i++) {
     const char* q = p + i * O::width;
     V prev = O::load(q - 1), cur = O::load(q);
-    V first = O::eq(cur, O::row(l.rows[Look::First]));
-    for (int j = 1; j < F.firsts; j++)
-      first = O::either(first, O::eq(cur, O::row(l.rows[Look::First + j])));
+    V first = isanyfirst<F, O>(l, cur, lowered<F, O>(l, cur),
+                               std::make_integer_sequence<int, F.firsts - 1>());
     V start = O::eq(prev, lf);
     if constexpr (F.lines) starts[i] = start;
     lines[i] = O::both(start, first);
@@ -76,7 +103,8 @@ template <MarkForm F, class O>
     } else if constexpr (F.further != 0) {
       // Each line with the byte further on of the first byte it begins
       // with, where that has one.
-      has = O::both(has, okanyfurther<F, O>(l, q, O::load(q),
+      V cur = O::load(q);
+      has = O::both(has, okanyfurther<F, O>(l, q, cur, lowered<F, O>(l, cur),
                                             std::make_integer_sequence<int, F.firsts - 1>()));
     }
     if constexpr (F.behind) {
@@ -99,7 +127,7 @@ template <MarkForm F, class O>
 const char* findmark(Look& l, const char* p) {
   const char* const e = l.end;
   if (p == l.marks.start && p < e) {
-    if (ismark(l.marks, p, e)) return p;
+    if (ismark<F.anycase != 0>(l.marks, p, e)) return p;
     p++;
   }
   if constexpr (F.lines) {
@@ -122,6 +150,6 @@ const char* findmark(Look& l, const char* p) {
     }
   }
   for (; p < e; p++)
-    if (ismark(l.marks, p, e)) return p;
+    if (ismark<F.anycase != 0>(l.marks, p, e)) return p;
   return e;
 }

@@ -57,8 +57,7 @@ TEST(Entry, MarksCoverEveryRule) {
   for (std::string_view name : {"AS74", "ASPIC7X"}) {
     auto marked = [&](const std::string& line) {
       std::string text = line + "\n" + std::string(40, 'x');
-      Marks m = linesbeginning(text.data(), {entryfirsts, std::size(entryfirsts)});
-      for (std::size_t i = 0; i < std::size(entryfirsts); i++) m.further[i] = entryfurther(entryfirsts[i], name);
+      Marks m = entrymarks(text.data(), name, false);
       return ismark(m, text.data(), text.data() + text.size());
     };
     std::vector<std::string> rules;

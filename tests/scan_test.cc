@@ -77,8 +77,8 @@ std::vector<Found> defined(const Marks& m, const char* e, bool lines, const std:
 // number of first bytes; which of them may have a byte further on (none,
 // all, all but the first, the first alone); the bytes behind, the bare
 // line feeds, whether lines with a first byte are rare, whether the line
-// feeds are counted.
-constexpr std::size_t forms = 4 * 4 * 2 * 2 * 2 * 2;
+// feeds are counted, whether the last first byte is in either letter case.
+constexpr std::size_t forms = 4 * 4 * 2 * 2 * 2 * 2 * 2;
 constexpr unsigned furthermasks(int firsts, std::size_t kind) {
   unsigned all = (1u << firsts) - 1;
   const unsigned masks[4] = {0, all, all & ~1u, 1};
@@ -86,8 +86,8 @@ constexpr unsigned furthermasks(int firsts, std::size_t kind) {
 }
 constexpr MarkForm formnumbered(std::size_t n) {
   int firsts = int(n & 3) + 1;
-  return {firsts, furthermasks(firsts, n >> 2 & 3), (n & 16) != 0, (n & 32) != 0, (n & 64) != 0,
-          (n & 128) != 0};
+  return {firsts,         furthermasks(firsts, n >> 2 & 3), (n & 16) != 0, (n & 32) != 0,
+          (n & 64) != 0,  (n & 128) != 0, (n & 256) != 0 ? 1u << (firsts - 1) : 0};
 }
 using Finder = std::vector<Found> (*)(const Marks&, const char*, Simd, std::mt19937&);
 template <std::size_t... N>
@@ -124,6 +124,13 @@ TEST_P(Scan, FindsWhatTheDefinitionFinds) {
     std::string firsts;
     for (std::size_t n = 1 + rng() % 4; firsts.size() < n;) firsts += alphabet[2 + rng() % 8];
     Marks m = linesbeginning(start, firsts, rng() % 2 == 0);
+    // The last first byte now and then in either letter case: mostly a
+    // small letter, which finds its capital too, now and then a capital,
+    // which finds nothing.
+    if (rng() % 2 == 0) {
+      m.anycasefirst = 1u << (m.firstcount - 1);
+      m.first[m.firstcount - 1] = "asmS"[rng() % 4];
+    }
     for (ByteAt& b : m.further) {
       if (rng() % 3 == 0) continue;
       b.offset = rng() % 9;
@@ -144,7 +151,8 @@ TEST_P(Scan, FindsWhatTheDefinitionFinds) {
     std::size_t kind = further == 0 ? 0 : further == 1 ? 3 : further & 1 ? 1 : 2;
     if (rng() % 4 == 0) kind = 1;
     std::size_t form = std::size_t(m.firstcount - 1) | kind << 2 | m.checkbehind * 16u |
-                       m.barelf * 32u | (rng() % 2) * 64u | (rng() % 2) * 128u;
+                       m.barelf * 32u | (rng() % 2) * 64u | (rng() % 2) * 128u |
+                       (m.anycasefirst != 0) * 256u;
     ASSERT_TRUE(hasform(m, formnumbered(form)));
     auto got = finder[form](m, e, GetParam(), rng);
     EXPECT_EQ(got, defined(m, e, formnumbered(form).lines, got)) << "round " << round;
