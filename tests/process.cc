@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -55,14 +57,62 @@ std::string lftext(std::string_view text) {
 
 std::string errline(std::string_view text) { return systemtext(std::string(text) + "\n"); }
 
+namespace {
+
+// Whether every folder on the way to `folder` may be searched by any user.
+bool searchablebyall(const std::filesystem::path& folder) {
+  std::filesystem::path p = std::filesystem::absolute(folder);
+  for (;;) {
+    struct stat st;
+    if (stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    if (p == p.root_path()) return true;
+    p = p.parent_path();
+  }
+}
+
+// A copy of the programs in a folder of its own that any user can reach,
+// removed when the tests end.
+struct ProgramCopy {
+  std::filesystem::path folder;
+  explicit ProgramCopy(const std::filesystem::path& from) {
+    char tmpl[] = "/tmp/tintlist-programs-XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+    folder = tmpl;
+    chmod(tmpl, 0755);
+    for (const auto& e : std::filesystem::directory_iterator(from))
+      if (e.is_regular_file() && e.path().filename().string().starts_with("tintlist-"))
+        std::filesystem::copy_file(e.path(), folder / e.path().filename());
+  }
+  ~ProgramCopy() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+};
+
+// The folder the programs are run from. Some tests run a program as
+// another user, behind setpriv, which keeps root's rights until it starts
+// the program: a program started directly is reached whatever the folders
+// on its way allow. An emulator opens the program later, with the other
+// user's rights alone; when the build folder is closed to other users (a
+// clone in a folder made by mktemp -d), the programs are then run from a
+// copy that every user can reach.
+std::string programfolder(bool emulated) {
+  const char* bin = std::getenv("TINTLIST_BIN");
+  std::string folder = bin && *bin ? bin : TINTLIST_BIN;
+  if (!emulated || searchablebyall(folder)) return folder;
+  static const ProgramCopy copy(folder);
+  return copy.folder.string();
+}
+
+}  // namespace
+
 std::vector<std::string> command(std::string_view name) {
   std::vector<std::string> cmd;
   if (const char* runner = std::getenv("TINTLIST_RUNNER"); runner && *runner) {
     std::istringstream words(runner);
     for (std::string w; words >> w;) cmd.push_back(w);
   }
-  const char* bin = std::getenv("TINTLIST_BIN");
-  cmd.push_back(std::string(bin && *bin ? bin : TINTLIST_BIN) + "/" + exename(name));
+  cmd.push_back(programfolder(!cmd.empty()) + "/" + exename(name));
   return cmd;
 }
 

@@ -17,7 +17,8 @@ struct Proc {
 
 // The command that starts program `name` (such as "tintlist-m8"): its path
 // under the build's program folder, or under $TINTLIST_BIN when set, behind
-// $TINTLIST_RUNNER when set (for programs run under an emulator).
+// $TINTLIST_RUNNER when set (for programs run under an emulator; from a copy
+// any user can reach when the folder is closed to other users).
 std::vector<std::string> command(std::string_view name);
 
 // The file name of program `name` as it is run, with $TINTLIST_EXE_SUFFIX.
