@@ -57,6 +57,7 @@ bool passable(const Io& io) { return io.out.eolsettled && !iofailed(io) && !io.i
 // end or a Ctrl-Z fits nowhere, so a view and the head get one verdict.
 constexpr std::size_t viewsize = 64;
 static_assert(viewsize >= 8 + maxsuffix + 8, "a view holds every pattern and entry name whole");
+static_assert(viewsize >= entrywordview, "a view is compared a word at a time");
 
 // The pass of linepass, entrypass and sectionpass: whole lines as `decide`
 // says, up to the first it stops at (or that is not all in the window, or
@@ -320,9 +321,9 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& emptypending,
   const Marks m = entrymarks(unread(io.in), assembler, io.in.crlf);
   bool inoldsection = false;
   // What it decides with, copied: no byte the pass writes can change it.
-  auto decide = [assembler](std::string_view head, bool) {
+  auto decide = [assembler, word = patternword(assembler)](std::string_view head, bool) {
     // An empty line and a header are the caller's.
-    Verdict v = entryverdict(head, assembler);
+    Verdict v = entryverdict(head, assembler, word);
     return v == Verdict::Empty || v == Verdict::Header ? Verdict::Stop : v;
   };
   std::uint64_t nolines = 0;
