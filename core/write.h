@@ -144,7 +144,7 @@ inline void putinput(Writer& w, std::string_view s) {
 // is copied into the output buffer on the spot, as the run would end at
 // once anyway; it is copied copyblock bytes at a time.
 inline constexpr std::size_t shortpiece = 256;
-inline constexpr std::size_t copyblock = 16;
+inline constexpr std::size_t copyblock = 32;
 
 // Writes input bytes s, then text t of at most two bytes (a ";", a line
 // end, or none where what follows is not the input behind s): as putinput
@@ -156,10 +156,16 @@ inline constexpr std::size_t copyblock = 16;
 // gathers is never written.)
 void putinputtextslow(Writer& w, std::string_view s, std::string_view t);
 inline void putinputtext(Writer& w, std::string_view s, std::string_view t) {
+  // The room that the longest such run takes, with what its copy writes
+  // behind it and the text.
+  static_assert(bufsize > shortpiece + copyblock + 2);
   if (s.size() < shortpiece && w.uncopiedbeg == w.uncopiedend &&
-      bufsize - w.outn >= s.size() + copyblock + 2) {
+      w.outn <= bufsize - (shortpiece + copyblock + 2)) {
+    // Most runs are shorter than a block: the first is copied before
+    // the length is looked at.
     char* o = w.lineout + w.outn;
-    for (std::size_t i = 0; i < s.size(); i += copyblock)
+    std::memcpy(o, s.data(), copyblock);
+    for (std::size_t i = copyblock; i < s.size(); i += copyblock)
       std::memcpy(o + i, s.data() + i, copyblock);
     if (t.size() > 0) o[s.size()] = t[0];
     if (t.size() > 1) o[s.size() + 1] = t[1];
