@@ -108,6 +108,7 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
   };
   for (const char* p = start;; p++) {
     p = at = inoldsection ? inside.next(p) : outside.next(p);
+  marked:  // p is a mark (where a line commented out goes on with the next)
     if (p == e) {
       stop = lastline(from, e);
       break;
@@ -145,12 +146,6 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
     else
       v = (lf = headat(io, p, e, &head)) ? decide(head, true) : Verdict::Stop;
     if (v == Verdict::Drop && !lf && !(lf = headat(io, p, e, &head))) v = Verdict::Stop;
-    if (v == Verdict::Comment && !lf) {
-      // Commented out where its line ends in the window; else the caller
-      // reads it whole. Only its end is looked for.
-      const char* end = findend(p, e);
-      if (!end || *end != '\n') v = Verdict::Stop;
-    }
     if constexpr (M.lines) {
       if ((v == Verdict::Note || v == Verdict::Head) && !lf && !(lf = headat(io, p, e, &head)))
         v = Verdict::Stop;
@@ -175,6 +170,18 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
       break;
     }
     if (v == Verdict::Comment) {
+      // Commented out where its line ends in the window; else the caller
+      // reads it whole. The next mark tells: a line start or a bare line
+      // feed stands behind that end. Only where the window or a Ctrl-Z
+      // ends in front of the next line is the end looked for.
+      const char* next = outside.next(p + 1);
+      if (!lf && (next == e || *next == ctrlzbyte)) {
+        const char* end = findend(p, next);
+        if (!end || *end != '\n') {
+          stop = p;
+          break;
+        }
+      }
       // The run in front of it first: the line goes on in the next.
       if (std::size_t(e - p) >= copyblock) {
         putwaiting(io.out, emptypending);
@@ -184,7 +191,8 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
         putentry(io.out, v, altered);
       }
       from = p;
-      continue;
+      p = at = next;
+      goto marked;
     }
     // The line goes, or its section: the empty lines in front of it are
     // not written now.
