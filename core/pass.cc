@@ -84,6 +84,9 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
   const char* const start = unread(io.in);
   const char* const e = windowend(io.in);
   const std::size_t eolsize = io.in.crlf ? 2 : 1;
+  // What a bare line feed is written as: the output's line end, settled
+  // before the pass.
+  const std::string_view eol = eoltext(io.out);
   Scanner<M> outside(m, e);
   Scanner<D> inside(marksinside, e);
   const char* from = start;  // what is not yet put starts here
@@ -128,7 +131,7 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
         stop = p;
         break;
       }
-      keepwith(p, eoltext(io.out));
+      keepwith(p, eol);
       from = p + 1;
       continue;
     }
