@@ -146,8 +146,9 @@ inline void putinput(Writer& w, std::string_view s) {
 
 // A run of input shorter than this, put with a text of its own behind it,
 // is copied into the output buffer on the spot, as the run would end at
-// once anyway; it is copied copyblock bytes at a time.
-inline constexpr std::size_t shortpiece = 256;
+// once anyway; it is copied copyblock bytes at a time. (A buffer as small
+// as a fuzz build's holds a few such runs too.)
+inline constexpr std::size_t shortpiece = bufsize >= 4 * 256 ? 256 : bufsize / 4;
 inline constexpr std::size_t copyblock = 32;
 
 // Writes input bytes s, then text t of at most two bytes (a ";", a line
