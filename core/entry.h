@@ -5,6 +5,8 @@
 #define TINTLIST_CORE_ENTRY_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -17,6 +19,23 @@
 inline bool isasmorasi(std::string_view line) {
   return line.size() >= 3 && caseless(line[0]) == 'a' && caseless(line[1]) == 's' &&
          (caseless(line[2]) == 'm' || caseless(line[2]) == 'i');
+}
+
+// Four bytes as one word, as they stand in memory.
+inline std::uint32_t fourbytes(const char* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
+// isasmorasi() of the line whose first four bytes are `head`, in one
+// compare: caseless() on the first three bytes, and the bit cleared in
+// which "m" and "i" differ, leave "asi" where the line begins with "ASM"
+// or "ASI" in any letter case, and nothing else.
+inline bool isasmorasiword(std::uint32_t head) {
+  static_assert(('m' & ~0x04) == 'i');
+  return ((head | fourbytes("\x20\x20\x20\x00")) & fourbytes("\xff\xff\xfb\x00")) ==
+         fourbytes("asi\x00");
 }
 
 // Whether `c` may stand in a name.
@@ -62,6 +81,34 @@ inline Verdict entryverdict(std::string_view head, std::string_view name) {
   if (namesthis(head, name)) return Verdict::Drop;
   if (isheader(head)) return Verdict::Header;
   return isasmorasi(head) ? Verdict::Comment : Verdict::Keep;
+}
+
+// The bytes from a line's start that entryverdict() compares a word at a
+// time read: the name stands at most five bytes in, and its first eight
+// bytes and the byte behind them are read as they stand.
+inline constexpr std::size_t entrywordview = 5 + 8 + 1;
+
+// entryverdict(head, name), with `w` made from the name (patternword): a
+// line of entrywordview bytes or more compared a word at a time, as most
+// lines of a large section are: the name's first eight bytes where they
+// would stand, then the four bytes in front of them, and ASM and ASI as
+// one word. Where a longer name's first eight bytes are there, its line
+// is looked at byte by byte.
+inline Verdict entryverdict(std::string_view head, std::string_view name, PatternWord w) {
+  if (head.size() < entrywordview) return entryverdict(head, name);
+  const char* p = head.data();
+  const std::size_t semi = p[0] == ';';
+  std::uint64_t at;  // the eight bytes where the name would stand
+  std::memcpy(&at, p + 4 + semi, 8);
+  if (((at ^ w.word) & w.mask) == 0) {
+    if (name.size() > 8) return entryverdict(head, name);
+    const std::uint32_t entry = fourbytes(p + semi);
+    if (!namechar(p[4 + semi + name.size()]) &&
+        ((semi && entry == fourbytes("For ")) || (p[semi + 3] == '=' && isasmorasiword(entry))))
+      return Verdict::Drop;
+  }
+  if (isheader(head)) return Verdict::Header;
+  return isasmorasiword(fourbytes(p)) ? Verdict::Comment : Verdict::Keep;
 }
 
 // The bytes that the lines the verdict does not keep begin with: a

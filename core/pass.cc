@@ -57,6 +57,7 @@ bool passable(const Io& io) { return io.out.eolsettled && !iofailed(io) && !io.i
 // end or a Ctrl-Z fits nowhere, so a view and the head get one verdict.
 constexpr std::size_t viewsize = 64;
 static_assert(viewsize >= 8 + maxsuffix + 8, "a view holds every pattern and entry name whole");
+static_assert(viewsize >= entrywordview, "a view is compared a word at a time");
 
 // The pass of linepass, entrypass and sectionpass: whole lines as `decide`
 // says, up to the first it stops at (or that is not all in the window, or
@@ -83,6 +84,9 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
   const char* const start = unread(io.in);
   const char* const e = windowend(io.in);
   const std::size_t eolsize = io.in.crlf ? 2 : 1;
+  // What a bare line feed is written as: the output's line end, settled
+  // before the pass.
+  const std::string_view eol = eoltext(io.out);
   Scanner<M> outside(m, e);
   Scanner<D> inside(marksinside, e);
   const char* from = start;  // what is not yet put starts here
@@ -107,6 +111,7 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
   };
   for (const char* p = start;; p++) {
     p = at = inoldsection ? inside.next(p) : outside.next(p);
+  marked:  // p is a mark (where a line commented out goes on with the next)
     if (p == e) {
       stop = lastline(from, e);
       break;
@@ -126,7 +131,7 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
         stop = p;
         break;
       }
-      keepwith(p, eoltext(io.out));
+      keepwith(p, eol);
       from = p + 1;
       continue;
     }
@@ -144,12 +149,6 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
     else
       v = (lf = headat(io, p, e, &head)) ? decide(head, true) : Verdict::Stop;
     if (v == Verdict::Drop && !lf && !(lf = headat(io, p, e, &head))) v = Verdict::Stop;
-    if (v == Verdict::Comment && !lf) {
-      // Commented out where its line ends in the window; else the caller
-      // reads it whole. Only its end is looked for.
-      const char* end = findend(p, e);
-      if (!end || *end != '\n') v = Verdict::Stop;
-    }
     if constexpr (M.lines) {
       if ((v == Verdict::Note || v == Verdict::Head) && !lf && !(lf = headat(io, p, e, &head)))
         v = Verdict::Stop;
@@ -174,6 +173,18 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
       break;
     }
     if (v == Verdict::Comment) {
+      // Commented out where its line ends in the window; else the caller
+      // reads it whole. The next mark tells: a line start or a bare line
+      // feed stands behind that end. Only where the window or a Ctrl-Z
+      // ends in front of the next line is the end looked for.
+      const char* next = outside.next(p + 1);
+      if (!lf && (next == e || *next == ctrlzbyte)) {
+        const char* end = findend(p, next);
+        if (!end || *end != '\n') {
+          stop = p;
+          break;
+        }
+      }
       // The run in front of it first: the line goes on in the next.
       if (std::size_t(e - p) >= copyblock) {
         putwaiting(io.out, emptypending);
@@ -183,7 +194,8 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
         putentry(io.out, v, altered);
       }
       from = p;
-      continue;
+      p = at = next;
+      goto marked;
     }
     // The line goes, or its section: the empty lines in front of it are
     // not written now.
@@ -320,9 +332,9 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& emptypending,
   const Marks m = entrymarks(unread(io.in), assembler, io.in.crlf);
   bool inoldsection = false;
   // What it decides with, copied: no byte the pass writes can change it.
-  auto decide = [assembler](std::string_view head, bool) {
+  auto decide = [assembler, word = patternword(assembler)](std::string_view head, bool) {
     // An empty line and a header are the caller's.
-    Verdict v = entryverdict(head, assembler);
+    Verdict v = entryverdict(head, assembler, word);
     return v == Verdict::Empty || v == Verdict::Header ? Verdict::Stop : v;
   };
   std::uint64_t nolines = 0;

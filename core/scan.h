@@ -365,6 +365,12 @@ class Scanner {
       if (m.behindat > far) far = m.behindat;
     }
     l.span = std::ptrdiff_t(64 + far);
+    // The first byte of all has no byte in front of it for the look to
+    // load: it is looked at here, alone, as a block of its own.
+    if (m.start < e) {
+      l.blockend = m.start + 1;
+      l.bits = ismark<F.anycase != 0>(m, m.start, e);
+    }
     switch (simd) {
 #if defined(TINTLIST_SCAN_X86)
       case Simd::Avx2:

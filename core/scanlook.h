@@ -119,17 +119,14 @@ template <MarkForm F, class O>
 
 // The first mark in [p, e), or e, where no mark is left of the block
 // looked at last in front of p: whole blocks while all that their look
-// reads is in the window, then a byte at a time. The first byte of all
-// has no byte in front of it to be loaded, and is looked at alone. With
-// F.lines, the line feeds of each block are counted as it is looked at
-// (those in front of p that no block held first).
+// reads is in the window, then a byte at a time. p lies behind the first
+// byte of all, which has no byte in front of it to be loaded (the Scanner
+// looks at it alone). With F.lines, the line feeds of each block are
+// counted as it is looked at (those in front of p that no block held
+// first).
 template <MarkForm F, class O>
 const char* findmark(Look& l, const char* p) {
   const char* const e = l.end;
-  if (p == l.marks.start && p < e) {
-    if (ismark<F.anycase != 0>(l.marks, p, e)) return p;
-    p++;
-  }
   if constexpr (F.lines) {
     if (e - p >= l.span)
       for (; l.counted < p - 1; l.counted++) l.lines += *l.counted == '\n';

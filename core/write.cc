@@ -12,6 +12,7 @@ constexpr std::size_t longrun = 1024;
 void writeinit(Writer& w, Sink sink) {
   w.sink = sink;
   w.piecefrom = !sink.writev ? ~std::size_t(0) : sink.inputapart ? 1 : longrun;
+  w.shortcopy = sink.writev && sink.inputapart ? 0 : shortpiece;
   w.uncopiedbeg = w.uncopiedend = nullptr;
   w.outn = 0;
   w.npieces = w.pending = w.cut = 0;

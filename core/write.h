@@ -70,6 +70,10 @@ struct Writer {
   // stands: none where the sink writes no pieces, every one for a sink
   // that takes input apart.
   std::size_t piecefrom;
+  // A run of input shorter than this, put with a text of its own behind
+  // it, is copied on the spot (putinputtext): shortpiece, or for a sink
+  // that takes input apart none, as its runs go out as pieces.
+  std::size_t shortcopy;
   const char* uncopiedbeg;  // the run of input passed on, not yet copied
   const char* uncopiedend;
   std::size_t outn;
@@ -142,13 +146,14 @@ inline void putinput(Writer& w, std::string_view s) {
 
 // A run of input shorter than this, put with a text of its own behind it,
 // is copied into the output buffer on the spot, as the run would end at
-// once anyway; it is copied copyblock bytes at a time.
-inline constexpr std::size_t shortpiece = 256;
-inline constexpr std::size_t copyblock = 16;
+// once anyway; it is copied copyblock bytes at a time. (A buffer as small
+// as a fuzz build's holds a few such runs too.)
+inline constexpr std::size_t shortpiece = bufsize >= 4 * 256 ? 256 : bufsize / 4;
+inline constexpr std::size_t copyblock = 32;
 
 // Writes input bytes s, then text t of at most two bytes (a ";", a line
 // end, or none where what follows is not the input behind s): as putinput
-// and put do, but where s is shorter than shortpiece, no run is going on
+// and put do, but where s is shorter than w.shortcopy, no run is going on
 // and the output buffer has room, straight into the buffer. The copyblock
 // bytes behind s must be readable. (It takes even when the writer stopped
 // or failed, which never happens while the passes that call it run: a
@@ -156,10 +161,16 @@ inline constexpr std::size_t copyblock = 16;
 // gathers is never written.)
 void putinputtextslow(Writer& w, std::string_view s, std::string_view t);
 inline void putinputtext(Writer& w, std::string_view s, std::string_view t) {
-  if (s.size() < shortpiece && w.uncopiedbeg == w.uncopiedend &&
-      bufsize - w.outn >= s.size() + copyblock + 2) {
+  // The room that the longest such run takes, with what its copy writes
+  // behind it and the text.
+  static_assert(bufsize > shortpiece + copyblock + 2);
+  if (s.size() < w.shortcopy && w.uncopiedbeg == w.uncopiedend &&
+      w.outn <= bufsize - (shortpiece + copyblock + 2)) {
+    // Most runs are shorter than a block: the first is copied before
+    // the length is looked at.
     char* o = w.lineout + w.outn;
-    for (std::size_t i = 0; i < s.size(); i += copyblock)
+    std::memcpy(o, s.data(), copyblock);
+    for (std::size_t i = copyblock; i < s.size(); i += copyblock)
       std::memcpy(o + i, s.data() + i, copyblock);
     if (t.size() > 0) o[s.size()] = t[0];
     if (t.size() > 1) o[s.size() + 1] = t[1];

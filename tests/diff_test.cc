@@ -120,6 +120,42 @@ TEST(Diff, AppliedGivesTheRunsOutput) {
   }
 }
 
+// The lines a run passes on as they stand are context, however short the
+// runs between the lines it changes: behind a line it comments out, and
+// behind a bare line feed that it writes as CR LF.
+TEST(Diff, LinesPassedOnAreContext) {
+  const std::string tail = "\n[Other]\n" + many("K", 30);
+  struct Row {
+    const char* what;
+    std::string text;
+    std::vector<std::string> changed;  // the lines that change, as the diff shows them
+  };
+  const Row rows[] = {
+      {"lines commented out", "[EXTENSIONS]\nINC=CPP\nASM=AS10\nMAP=CPP\nasi=AS28\nH=BATCH\n" + tail,
+       {"-ASM=AS10", "+;ASM=AS10", "-asi=AS28", "+;asi=AS28"}},
+      {"bare line feeds", crlf("[EXTENSIONS]\nINC=CPP\n") + "A=1\n" + crlf("MAP=CPP\n") + "B=2\n" +
+           crlf("H=BATCH\n" + tail),
+       {"-A=1", "+A=1\r", "-B=2", "+B=2\r"}},
+  };
+  for (const Row& r : rows) {
+    const std::string d = runwith(prog, r.text, {"--diff"}).out;
+    // The lines of "[EXTENSIONS]" that change, but for this assembler's
+    // entries, which the merge adds.
+    std::vector<std::string> changed;
+    for (std::size_t at = d.find("\n [EXTENSIONS]") + 1; at < d.size();) {
+      std::size_t end = d.find('\n', at);
+      std::string line = d.substr(at, end - at);
+      at = end + 1;
+      if (line.size() > 1 && line[1] == '[' && line.find("[EXTENSIONS]") == std::string::npos) break;
+      if ((line[0] == '-' || line[0] == '+') && line.find("AS74") == std::string::npos)
+        changed.push_back(line);
+    }
+    EXPECT_EQ(changed, r.changed) << r.what << ":\n" << d;
+    for (const char* kept : {" INC=CPP", " MAP=CPP", " H=BATCH"})
+      EXPECT_NE(d.find(std::string(kept)), std::string::npos) << r.what << ": " << kept << ":\n" << d;
+  }
+}
+
 TEST(Diff, Statuses) {
   const std::string merged = runwith(prog, sample()).out;
   // Up to date: no diff, status 0; a file that cannot be compared with, or

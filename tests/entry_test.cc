@@ -47,7 +47,28 @@ TEST(Entry, Verdicts) {
       {"ASM=AS74@", Verdict::Drop},     {"ASM=AS74[", Verdict::Drop},
       {"ASM=AS74`", Verdict::Drop},     {";For AS74{", Verdict::Drop},
   };
-  for (const Case& c : cases) EXPECT_EQ(entryverdict(c.line, "AS74"), c.verdict) << c.line;
+  const PatternWord word = patternword("AS74");
+  for (const Case& c : cases) {
+    EXPECT_EQ(entryverdict(c.line, "AS74"), c.verdict) << c.line;
+    // A word at a time, as the fast way compares, behind which the line's
+    // end and the next line stand (an empty line, which begins with its
+    // line end, it never looks at).
+    const std::string text = std::string(c.line) + "\nASM=AS74\n";
+    if (c.verdict != Verdict::Empty) EXPECT_EQ(entryverdict(text, "AS74", word), c.verdict) << c.line;
+  }
+}
+
+// ASM and ASI compared as one word find what the byte compare finds,
+// whatever the three bytes and the one behind them.
+TEST(Entry, AsmOrAsiAsOneWord) {
+  long wrong = 0;
+  for (int a = 0; a < 256; a++)
+    for (int b = 0; b < 256; b++)
+      for (int c = 0; c < 256; c++) {
+        const char line[4] = {char(a), char(b), char(c), char((a + b + c) & 0xff)};
+        wrong += isasmorasiword(fourbytes(line)) != isasmorasi({line, 4});
+      }
+  EXPECT_EQ(wrong, 0);
 }
 
 // Every line that is not kept as it is is marked by the fast way's marks
@@ -101,8 +122,10 @@ TEST(Entry, MarksCoverEveryRule) {
 // the line is.
 TEST(Entry, AViewOfTheFirstBytesGetsTheHeadsVerdict) {
   const char bytes[] = {'A', 'a', 'S', 's', 'M', 'm', 'I', 'i', '=', ';', 'F', 'o', 'r', ' ', '[',
-                        ']', 'C', 'O', 'N', 'G', '7', '4', 'P', '_', 'x', '\r'};
-  const char* const leads[] = {"", "ASM=", ";ASI=", ";For ", "[AS74", "[ASPIC7X", "asm=AS74", "[EXTENSIONS"};
+                        ']', 'C', 'O', 'N', 'G', '7', '4', 'P', '_', 'x', '\r', '1', '8', 'X'};
+  const char* const leads[] = {"", "ASM=", ";ASI=", ";For ", "[AS74", "[ASPIC7X", "asm=AS74", "[EXTENSIONS",
+                               ";For AS74", "aSi=ASPIC7X", ";AsM=AS12345678", ";For AS12345678", "AsMI=AS74",
+                               "ASM=AS123456", ";For AS123456"};
   const HeaderPattern sections[] = {{"[AS74", Follows::SectionEnd},
                                     {"[ASPIC7X", Follows::SectionEnd},
                                     {"[EXTENSIONS]", Follows::Anything}};
@@ -117,8 +140,15 @@ TEST(Entry, AViewOfTheFirstBytesGetsTheHeadsVerdict) {
       std::string text = head + end;
       while (text.size() < view) text += bytes[rng() % std::size(bytes)];
       std::string_view v(text.data(), view);
-      for (std::string_view name : {"AS74", "ASPIC7X"})
-        EXPECT_EQ(entryverdict(v, name), entryverdict(head, name)) << shown(head) << shown(end);
+      // Names shorter than a word, a word long and longer.
+      for (std::string_view name : {"AS74", "ASPIC7X", "AS123456", "AS12345678"}) {
+        const Verdict want = entryverdict(head, name);
+        EXPECT_EQ(entryverdict(v, name), want) << shown(head) << shown(end);
+        // A word at a time, from a view and from the head, however short.
+        const PatternWord w = patternword(name);
+        EXPECT_EQ(entryverdict(v, name, w), want) << shown(head) << shown(end) << name;
+        EXPECT_EQ(entryverdict(head, name, w), want) << shown(head) << name;
+      }
       for (const HeaderPattern& s : sections) {
         EXPECT_EQ(sought(v, s, false), sought(head, s, false)) << shown(head);
         // A word at a time, as the fast ways compare, from a view and from
