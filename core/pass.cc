@@ -68,14 +68,16 @@ static_assert(viewsize >= 8 + maxsuffix + 8, "a view holds every pattern and ent
 // goes; it is left set when the pass ends in one.
 // `altered` counts the lines it commented out and the sections it began to
 // drop.
-// Marks `m`, of form M, are looked for, and in a section that goes
-// `marksinside`, of form D. Where M counts line feeds, `lines` gets those in
+// Marks `m`, of form M, are looked for, and in a section that goes their
+// loose marks (a pass that drops sections has a loose form M): the lines
+// that begin with a first byte, of which those that are no mark are known
+// from the look to be kept. Where M counts line feeds, `lines` gets those in
 // front of where the pass ends, and `note` is called with the head of
 // each line noted and the line feeds in front of it.
-template <MarkForm M, MarkForm D, class Decide, class Note>
-void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& emptypendingin,
-          bool& inoldsectionin, std::uint64_t& alteredin, Decide decide,
-          [[maybe_unused]] std::uint64_t& lines, [[maybe_unused]] Note note) {
+template <MarkForm M, class Decide, class Note>
+void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsectionin,
+          std::uint64_t& alteredin, Decide decide, [[maybe_unused]] std::uint64_t& lines,
+          [[maybe_unused]] Note note) {
   // The counts and the state as local values, which the stores of output
   // bytes cannot change, given back at the end.
   std::uint64_t emptypending = emptypendingin, altered = alteredin;
@@ -83,8 +85,7 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
   const char* const start = unread(io.in);
   const char* const e = windowend(io.in);
   const std::size_t eolsize = io.in.crlf ? 2 : 1;
-  Scanner<M> outside(m, e);
-  Scanner<D> inside(marksinside, e);
+  Scanner<M> scanner(m, e);
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
   const char* at;            // the mark it stops at, or e: no line feed between
@@ -105,8 +106,15 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
       put(io.out, text);
     }
   };
+  // The next mark, or in a section that goes the next loose mark.
+  auto nextmark = [&](const char* q) {
+    if constexpr (M.loose) {
+      if (inoldsection) return scanner.nextloose(q);
+    }
+    return scanner.next(q);
+  };
   for (const char* p = start;; p++) {
-    p = at = inoldsection ? inside.next(p) : outside.next(p);
+    p = at = nextmark(p);
     if (p == e) {
       stop = lastline(from, e);
       break;
@@ -130,8 +138,16 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
       from = p + 1;
       continue;
     }
-    // Only a header ends a section that goes.
+    // Only a header ends a section that goes, and one that is no mark is
+    // not sought: the section ends in front of it.
     if (inoldsection && !isheader({p, 1})) continue;
+    if constexpr (M.loose) {
+      if (inoldsection && !scanner.marked(p)) {
+        inoldsection = false;
+        from = p;
+        continue;
+      }
+    }
     // Decided from the first bytes where the window holds enough of them,
     // else from the head; the line's end is looked for only where the
     // verdict writes, drops or notes that line alone, or where the first
@@ -155,7 +171,7 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
         v = Verdict::Stop;
       if (v == Verdict::Head) v = decide(head, true);
       if (v == Verdict::Note) {
-        note(head, outside.linesbefore(p));
+        note(head, scanner.linesbefore(p));
         continue;
       }
     }
@@ -205,7 +221,7 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
     stop = beforeempty(io, from, stop);
     if (stop > from) keep(stop);
   }
-  if constexpr (M.lines) lines += outside.linesbefore(at) - std::uint64_t(stopped - stop) / eolsize;
+  if constexpr (M.lines) lines += scanner.linesbefore(at) - std::uint64_t(stopped - stop) / eolsize;
   readpast(io.in, stop);
   emptypendingin = emptypending;
   alteredin = altered;
@@ -239,9 +255,10 @@ Marks soughtmarks(const char* start, const HeaderPattern& s, bool barelf) {
 }
 
 // Their form: one first byte, with a byte further on, and for a section
-// the bytes behind the pattern; a few lines begin with it.
+// the bytes behind the pattern; a few lines begin with it. Their loose
+// marks are every header, which ends a section that goes.
 constexpr MarkForm soughtform(bool section, bool barelf) {
-  return {1, 1, section, barelf, true};
+  return {1, 1, section, barelf, true, false, 0, true};
 }
 
 // The marks of the entries that a merge does not keep as they stand: the
@@ -264,9 +281,6 @@ constexpr MarkForm entryform(bool barelf) {
 constexpr MarkForm notingform(bool blanks, bool old, bool barelf) {
   return {1 + int(old) + (blanks ? 2 : 0), old ? 3u : 1u, false, barelf, true, true};
 }
-
-// Every header, in a section that goes.
-constexpr MarkForm headerform = {1, 0, false, false, true};
 
 }  // namespace
 
@@ -308,7 +322,7 @@ void linepass(Io& io, const HeaderPattern& s, const HeaderPattern& old, InFront&
       withflag(io.in.crlf, [&](auto barelf) {
         constexpr MarkForm form = notingform(decltype(withblanks)::value, decltype(withold)::value,
                                              decltype(barelf)::value);
-        pass<form, form>(io, m, m, none, inoldsection, altered, decide, seen.lines, noted);
+        pass<form>(io, m, none, inoldsection, altered, decide, seen.lines, noted);
       });
     });
   });
@@ -329,7 +343,7 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& emptypending,
   auto nonote = [](std::string_view, std::uint64_t) {};
   withflag(io.in.crlf, [&](auto barelf) {
     constexpr MarkForm form = entryform(decltype(barelf)::value);
-    pass<form, form>(io, m, m, emptypending, inoldsection, commented, decide, nolines, nonote);
+    pass<form>(io, m, emptypending, inoldsection, commented, decide, nolines, nonote);
   });
 }
 
@@ -339,7 +353,6 @@ void sectionpass(Io& io, const HeaderPattern& old, std::uint64_t& emptypending, 
   // The headers sought, and in a section that goes every header, which
   // ends it; there bare line feeds go with the rest.
   const Marks m = soughtmarks(unread(io.in), old, io.in.crlf);
-  const Marks marksinside = linesbeginning(unread(io.in), {&headerbyte, 1});
   // What it decides with, copied: no byte the pass writes can change it.
   auto decide = [pattern = old.pattern, follows = old.follows,
                  word = patternword(old.pattern)](std::string_view head, bool) {
@@ -350,8 +363,7 @@ void sectionpass(Io& io, const HeaderPattern& old, std::uint64_t& emptypending, 
   withflag(old.follows == Follows::SectionEnd, [&](auto section) {
     withflag(io.in.crlf, [&](auto barelf) {
       constexpr MarkForm form = soughtform(decltype(section)::value, decltype(barelf)::value);
-      pass<form, headerform>(io, m, marksinside, emptypending, inoldsection, removed, decide,
-                             nolines, nonote);
+      pass<form>(io, m, emptypending, inoldsection, removed, decide, nolines, nonote);
     });
   });
 }
