@@ -26,13 +26,17 @@ const char* lastline(const char* from, const char* e) {
   return e;
 }
 
-// Back in front of the empty lines that stand before `stop`: lines that
-// are their line end alone, LF or, where line ends are CR LF, CR LF.
-const char* beforeempty(const Io& io, const char* from, const char* stop) {
-  std::size_t n = io.in.crlf ? 2 : 1;
-  while (std::size_t(stop - from) >= n && stop[-1] == '\n' && (n == 1 || stop[-2] == '\r') &&
-         (stop - n == from || *(stop - n - 1) == '\n'))
-    stop -= std::ptrdiff_t(n);
+// Back in front of the empty lines that stand before `stop`, no further
+// than `from`: lines that are their line end alone, LF or, where line ends
+// are CR LF (`crlf`, fixed where the pass is compiled), CR LF. `stop` is
+// `from` or a line start, so a line feed stands in front of it: the line
+// in front is empty where it is that long, begins a line and, with CR LF,
+// begins with the carriage return.
+template <bool crlf>
+const char* beforeempty(const char* from, const char* stop) {
+  constexpr std::ptrdiff_t n = crlf ? 2 : 1;
+  while (stop - from > n && stop[-n - 1] == '\n' && (!crlf || stop[-2] == '\r')) stop -= n;
+  if (stop - from == n && (!crlf || stop[-2] == '\r')) stop = from;
   return stop;
 }
 
@@ -84,7 +88,9 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
   bool inoldsection = inoldsectionin;
   const char* const start = unread(io.in);
   const char* const e = windowend(io.in);
-  const std::size_t eolsize = io.in.crlf ? 2 : 1;
+  // Bare line feeds are marks where line ends are CR LF: M tells them.
+  constexpr bool crlf = M.barelf;
+  constexpr std::size_t eolsize = crlf ? 2 : 1;
   Scanner<M> scanner(m, e);
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
@@ -203,7 +209,7 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
     }
     // The line goes, or its section: the empty lines in front of it are
     // not written now.
-    const char* before = beforeempty(io, from, p);
+    const char* before = beforeempty<crlf>(from, p);
     if (before > from) keepwith(before, {});
     if (v == Verdict::Drop) {
       emptypending += std::uint64_t(p - before) / eolsize;
@@ -218,7 +224,7 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
   // front of the line stopped at, which the caller reads.
   [[maybe_unused]] const char* const stopped = stop;
   if (!inoldsection) {
-    stop = beforeempty(io, from, stop);
+    stop = beforeempty<crlf>(from, stop);
     if (stop > from) keep(stop);
   }
   if constexpr (M.lines) lines += scanner.linesbefore(at) - std::uint64_t(stopped - stop) / eolsize;
