@@ -144,9 +144,9 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
       from = p + 1;
       continue;
     }
-    // Only a header ends a section that goes, and one that is no mark is
-    // not sought: the section ends in front of it.
-    if (inoldsection && !isheader({p, 1})) continue;
+    // In a section that goes, the look gives only the headers, which end
+    // it, and one that is no mark is not sought: the section ends in front
+    // of it.
     if constexpr (M.loose) {
       if (inoldsection && !scanner.marked(p)) {
         inoldsection = false;
