@@ -164,4 +164,29 @@ TEST(Entry, SoughtLines) {
   }
 }
 
+// A word at a time, the headers of an assembler's sections and the lines
+// that differ from them in one byte of the pattern or of what follows it,
+// however much of the line the view holds behind them.
+TEST(Entry, SectionHeadersWordAtATime) {
+  for (std::string_view pattern : {"[AS74", "[ASPIC7X"}) {
+    const HeaderPattern s = {pattern, Follows::SectionEnd};
+    const PatternWord w = patternword(pattern);
+    for (std::string_view end : {"]", "CONFIG]", "CONFIG", "CONFIGX]", "X]", ""}) {
+      const std::string header = std::string(pattern) + std::string(end);
+      for (std::size_t at = 0; at <= header.size(); at++) {
+        for (char c : {'x', ']', 'C'}) {
+          std::string line = header;
+          if (at < line.size()) line[at] = c;
+          for (std::string_view behind : {"\n", "\r\n", "\x1a", "\n[AS74]\nZ=REG\n0123456789abcdef"}) {
+            std::string text = line + std::string(behind);
+            std::string_view view(text.data(), text.size() < 64 ? text.size() : 64);
+            EXPECT_EQ(matchesword(view, pattern, s.follows, w), sought(line, s, false))
+                << shown(line) << shown(std::string(behind));
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
