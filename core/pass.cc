@@ -356,17 +356,20 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& emptypending,
 void sectionpass(Io& io, const HeaderPattern& old, std::uint64_t& emptypending, bool& inoldsection,
                  std::uint64_t& removed) {
   if (!passable(io)) return;
-  // The headers sought, and in a section that goes every header, which
-  // ends it; there bare line feeds go with the rest.
+  // The headers sought, and in a section that goes every header (the
+  // pattern begins with the header byte), which ends it; there bare line
+  // feeds go with the rest.
   const Marks m = soughtmarks(unread(io.in), old, io.in.crlf);
-  // What it decides with, copied: no byte the pass writes can change it.
-  auto decide = [pattern = old.pattern, follows = old.follows,
-                 word = patternword(old.pattern)](std::string_view head, bool) {
-    return matchesword(head, pattern, follows, word) ? Verdict::Section : Verdict::Keep;
-  };
   std::uint64_t nolines = 0;
   auto nonote = [](std::string_view, std::uint64_t) {};
   withflag(old.follows == Follows::SectionEnd, [&](auto section) {
+    // What it decides with, copied: no byte the pass writes can change it;
+    // what follows the pattern is fixed where the pass is compiled.
+    constexpr Follows follows = decltype(section)::value ? Follows::SectionEnd : Follows::Anything;
+    auto decide = [pattern = old.pattern, word = patternword(old.pattern)](std::string_view head,
+                                                                             bool) {
+      return matchesword(head, pattern, follows, word) ? Verdict::Section : Verdict::Keep;
+    };
     withflag(io.in.crlf, [&](auto barelf) {
       constexpr MarkForm form = soughtform(decltype(section)::value, decltype(barelf)::value);
       pass<form>(io, m, emptypending, inoldsection, removed, decide, nolines, nonote);
