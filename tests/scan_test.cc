@@ -96,7 +96,10 @@ std::vector<Found> defined(const Marks& m, const char* e, bool lines, const std:
 // all, all but the first, the first alone); the bytes behind, the bare
 // line feeds, whether lines with a first byte are rare, whether the line
 // feeds are counted, whether the last first byte is in either letter case,
-// whether the look gives the loose marks too.
+// whether the look gives the loose marks too: where lines with a first
+// byte are rare and the line feeds are not counted, as a pass that drops
+// sections looks (each such form compiles two looks, so the others are
+// left out to keep this file's build short).
 constexpr std::size_t forms = 4 * 4 * 2 * 2 * 2 * 2 * 2 * 2;
 constexpr unsigned furthermasks(int firsts, std::size_t kind) {
   unsigned all = (1u << firsts) - 1;
@@ -107,7 +110,7 @@ constexpr MarkForm formnumbered(std::size_t n) {
   int firsts = int(n & 3) + 1;
   return {firsts,         furthermasks(firsts, n >> 2 & 3), (n & 16) != 0, (n & 32) != 0,
           (n & 64) != 0,  (n & 128) != 0, (n & 256) != 0 ? 1u << (firsts - 1) : 0,
-          (n & 512) != 0};
+          (n & 512) != 0 && (n & 64) != 0 && (n & 128) == 0};
 }
 using Finder = std::vector<Found> (*)(const Marks&, const char*, Simd, std::mt19937&);
 template <std::size_t... N>
