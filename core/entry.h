@@ -88,19 +88,18 @@ inline Verdict entryverdict(std::string_view head, std::string_view name) {
 // bytes and the byte behind them are read as they stand.
 inline constexpr std::size_t entrywordview = 5 + 8 + 1;
 
-// entryverdict(head, name), with `w` made from the name (patternword): a
+// entryverdict(head, name), with `w` made from the name (wordof): a
 // line of entrywordview bytes or more compared a word at a time, as most
 // lines of a large section are: the name's first eight bytes where they
 // would stand, then the four bytes in front of them, and ASM and ASI as
 // one word. Where a longer name's first eight bytes are there, its line
 // is looked at byte by byte.
-inline Verdict entryverdict(std::string_view head, std::string_view name, PatternWord w) {
+inline Verdict entryverdict(std::string_view head, std::string_view name, Word w) {
   if (head.size() < entrywordview) return entryverdict(head, name);
   const char* p = head.data();
   const std::size_t semi = p[0] == ';';
-  std::uint64_t at;  // the eight bytes where the name would stand
-  std::memcpy(&at, p + 4 + semi, 8);
-  if (((at ^ w.word) & w.mask) == 0) {
+  // The eight bytes where the name would stand.
+  if (wordat(p + 4 + semi, w)) {
     if (name.size() > 8) return entryverdict(head, name);
     const std::uint32_t entry = fourbytes(p + semi);
     if (!namechar(p[4 + semi + name.size()]) &&

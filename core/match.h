@@ -50,31 +50,49 @@ inline bool matches(std::string_view line, std::string_view pattern, Follows fol
   return begins(line, pattern) && followsright(line.substr(pattern.size()), follows);
 }
 
-// A pattern of eight bytes or fewer as one word, to compare with a line's
-// first eight bytes at once: its bytes, and a mask of them.
-struct PatternWord {
-  std::uint64_t word, mask;
+// Eight bytes or fewer as one word, to compare with the eight bytes at a
+// place of a line at once: their bytes, and a mask of them.
+struct Word {
+  std::uint64_t bytes, mask;
 };
-inline PatternWord patternword(std::string_view pattern) {
-  PatternWord w{0, 0};
+inline Word wordof(std::string_view text) {
+  Word w{0, 0};
   unsigned char bytes[8] = {}, mask[8] = {};
-  for (std::size_t i = 0; i < pattern.size() && i < 8; i++) {
-    bytes[i] = static_cast<unsigned char>(pattern[i]);
+  for (std::size_t i = 0; i < text.size() && i < 8; i++) {
+    bytes[i] = static_cast<unsigned char>(text[i]);
     mask[i] = 0xff;
   }
-  std::memcpy(&w.word, bytes, 8);
+  std::memcpy(&w.bytes, bytes, 8);
   std::memcpy(&w.mask, mask, 8);
   return w;
 }
 
-// matches(line, pattern, follows), with `w` made from the pattern: a line of
-// eight bytes or more is compared a word at a time.
+// Whether the eight bytes at p begin with those of `w`.
+inline bool wordat(const char* p, Word w) {
+  std::uint64_t at;
+  std::memcpy(&at, p, 8);
+  return ((at ^ w.bytes) & w.mask) == 0;
+}
+
+// A pattern of eight bytes or fewer as one word, and what follows it in a
+// colour section's header as another.
+struct PatternWord {
+  Word pattern, colours;
+};
+static_assert(coloursend.size() <= 8 && keywordsend.size() == 1);
+inline PatternWord patternword(std::string_view pattern) {
+  return {wordof(pattern), wordof(coloursend)};
+}
+
+// matches(line, pattern, follows), with `w` made from the pattern: a line
+// that holds eight bytes behind the pattern is compared a word at a time
+// (what follows a keyword section's pattern is one byte).
 inline bool matchesword(std::string_view line, std::string_view pattern, Follows follows,
                         PatternWord w) {
-  if (line.size() < 8 || pattern.size() > 8) return matches(line, pattern, follows);
-  std::uint64_t first;
-  std::memcpy(&first, line.data(), 8);
-  return ((first ^ w.word) & w.mask) == 0 && followsright(line.substr(pattern.size()), follows);
+  if (pattern.size() > 8 || line.size() < pattern.size() + 8) return matches(line, pattern, follows);
+  if (!wordat(line.data(), w.pattern)) return false;
+  const char* rest = line.data() + pattern.size();
+  return follows == Follows::Anything || *rest == keywordsend[0] || wordat(rest, w.colours);
 }
 
 // The byte-order mark that Windows editors often write at the start of a

@@ -26,13 +26,17 @@ const char* lastline(const char* from, const char* e) {
   return e;
 }
 
-// Back in front of the empty lines that stand before `stop`: lines that
-// are their line end alone, LF or, where line ends are CR LF, CR LF.
-const char* beforeempty(const Io& io, const char* from, const char* stop) {
-  std::size_t n = io.in.crlf ? 2 : 1;
-  while (std::size_t(stop - from) >= n && stop[-1] == '\n' && (n == 1 || stop[-2] == '\r') &&
-         (stop - n == from || *(stop - n - 1) == '\n'))
-    stop -= std::ptrdiff_t(n);
+// Back in front of the empty lines that stand before `stop`, no further
+// than `from`: lines that are their line end alone, LF or, where line ends
+// are CR LF (`crlf`, fixed where the pass is compiled), CR LF. `stop` is
+// `from` or a line start, so a line feed stands in front of it: the line
+// in front is empty where it is that long, begins a line and, with CR LF,
+// begins with the carriage return.
+template <bool crlf>
+const char* beforeempty(const char* from, const char* stop) {
+  constexpr std::ptrdiff_t n = crlf ? 2 : 1;
+  while (stop - from > n && stop[-n - 1] == '\n' && (!crlf || stop[-2] == '\r')) stop -= n;
+  if (stop - from == n && (!crlf || stop[-2] == '\r')) stop = from;
   return stop;
 }
 
@@ -69,26 +73,29 @@ static_assert(viewsize >= entrywordview, "a view is compared a word at a time");
 // goes; it is left set when the pass ends in one.
 // `altered` counts the lines it commented out and the sections it began to
 // drop.
-// Marks `m`, of form M, are looked for, and in a section that goes
-// `marksinside`, of form D. Where M counts line feeds, `lines` gets those in
+// Marks `m`, of form M, are looked for, and in a section that goes their
+// loose marks (a pass that drops sections has a loose form M): the lines
+// that begin with a first byte, of which those that are no mark are known
+// from the look to be kept. Where M counts line feeds, `lines` gets those in
 // front of where the pass ends, and `note` is called with the head of
 // each line noted and the line feeds in front of it.
-template <MarkForm M, MarkForm D, class Decide, class Note>
-void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& emptypendingin,
-          bool& inoldsectionin, std::uint64_t& alteredin, Decide decide,
-          [[maybe_unused]] std::uint64_t& lines, [[maybe_unused]] Note note) {
+template <MarkForm M, class Decide, class Note>
+void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsectionin,
+          std::uint64_t& alteredin, Decide decide, [[maybe_unused]] std::uint64_t& lines,
+          [[maybe_unused]] Note note) {
   // The counts and the state as local values, which the stores of output
   // bytes cannot change, given back at the end.
   std::uint64_t emptypending = emptypendingin, altered = alteredin;
   bool inoldsection = inoldsectionin;
   const char* const start = unread(io.in);
   const char* const e = windowend(io.in);
-  const std::size_t eolsize = io.in.crlf ? 2 : 1;
+  // Bare line feeds are marks where line ends are CR LF: M tells them.
+  constexpr bool crlf = M.barelf;
+  constexpr std::size_t eolsize = crlf ? 2 : 1;
   // What a bare line feed is written as: the output's line end, settled
   // before the pass.
   const std::string_view eol = eoltext(io.out);
-  Scanner<M> outside(m, e);
-  Scanner<D> inside(marksinside, e);
+  Scanner<M> scanner(m, e);
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
   const char* at;            // the mark it stops at, or e: no line feed between
@@ -109,8 +116,15 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
       put(io.out, text);
     }
   };
+  // The next mark, or in a section that goes the next loose mark.
+  auto nextmark = [&](const char* q) {
+    if constexpr (M.loose) {
+      if (inoldsection) return scanner.nextloose(q);
+    }
+    return scanner.next(q);
+  };
   for (const char* p = start;; p++) {
-    p = at = inoldsection ? inside.next(p) : outside.next(p);
+    p = at = nextmark(p);
   marked:  // p is a mark (where a line commented out goes on with the next)
     if (p == e) {
       stop = lastline(from, e);
@@ -135,8 +149,16 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
       from = p + 1;
       continue;
     }
-    // Only a header ends a section that goes.
-    if (inoldsection && !isheader({p, 1})) continue;
+    // In a section that goes, the look gives only the headers, which end
+    // it, and one that is no mark is not sought: the section ends in front
+    // of it.
+    if constexpr (M.loose) {
+      if (inoldsection && !scanner.marked(p)) {
+        inoldsection = false;
+        from = p;
+        continue;
+      }
+    }
     // Decided from the first bytes where the window holds enough of them,
     // else from the head; the line's end is looked for only where the
     // verdict writes, drops or notes that line alone, or where the first
@@ -154,7 +176,7 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
         v = Verdict::Stop;
       if (v == Verdict::Head) v = decide(head, true);
       if (v == Verdict::Note) {
-        note(head, outside.linesbefore(p));
+        note(head, scanner.linesbefore(p));
         continue;
       }
     }
@@ -177,7 +199,7 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
       // reads it whole. The next mark tells: a line start or a bare line
       // feed stands behind that end. Only where the window or a Ctrl-Z
       // ends in front of the next line is the end looked for.
-      const char* next = outside.next(p + 1);
+      const char* next = scanner.next(p + 1);
       if (!lf && (next == e || *next == ctrlzbyte)) {
         const char* end = findend(p, next);
         if (!end || *end != '\n') {
@@ -199,7 +221,7 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
     }
     // The line goes, or its section: the empty lines in front of it are
     // not written now.
-    const char* before = beforeempty(io, from, p);
+    const char* before = beforeempty<crlf>(from, p);
     if (before > from) keepwith(before, {});
     if (v == Verdict::Drop) {
       emptypending += std::uint64_t(p - before) / eolsize;
@@ -214,10 +236,10 @@ void pass(Io& io, const Marks& m, const Marks& marksinside, std::uint64_t& empty
   // front of the line stopped at, which the caller reads.
   [[maybe_unused]] const char* const stopped = stop;
   if (!inoldsection) {
-    stop = beforeempty(io, from, stop);
+    stop = beforeempty<crlf>(from, stop);
     if (stop > from) keep(stop);
   }
-  if constexpr (M.lines) lines += outside.linesbefore(at) - std::uint64_t(stopped - stop) / eolsize;
+  if constexpr (M.lines) lines += scanner.linesbefore(at) - std::uint64_t(stopped - stop) / eolsize;
   readpast(io.in, stop);
   emptypendingin = emptypending;
   alteredin = altered;
@@ -251,9 +273,10 @@ Marks soughtmarks(const char* start, const HeaderPattern& s, bool barelf) {
 }
 
 // Their form: one first byte, with a byte further on, and for a section
-// the bytes behind the pattern; a few lines begin with it.
+// the bytes behind the pattern; a few lines begin with it. Their loose
+// marks are every header, which ends a section that goes.
 constexpr MarkForm soughtform(bool section, bool barelf) {
-  return {1, 1, section, barelf, true};
+  return {1, 1, section, barelf, true, false, 0, true};
 }
 
 // The marks of the entries that a merge does not keep as they stand: the
@@ -276,9 +299,6 @@ constexpr MarkForm entryform(bool barelf) {
 constexpr MarkForm notingform(bool blanks, bool old, bool barelf) {
   return {1 + int(old) + (blanks ? 2 : 0), old ? 3u : 1u, false, barelf, true, true};
 }
-
-// Every header, in a section that goes.
-constexpr MarkForm headerform = {1, 0, false, false, true};
 
 }  // namespace
 
@@ -320,7 +340,7 @@ void linepass(Io& io, const HeaderPattern& s, const HeaderPattern& old, InFront&
       withflag(io.in.crlf, [&](auto barelf) {
         constexpr MarkForm form = notingform(decltype(withblanks)::value, decltype(withold)::value,
                                              decltype(barelf)::value);
-        pass<form, form>(io, m, m, none, inoldsection, altered, decide, seen.lines, noted);
+        pass<form>(io, m, none, inoldsection, altered, decide, seen.lines, noted);
       });
     });
   });
@@ -332,7 +352,7 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& emptypending,
   const Marks m = entrymarks(unread(io.in), assembler, io.in.crlf);
   bool inoldsection = false;
   // What it decides with, copied: no byte the pass writes can change it.
-  auto decide = [assembler, word = patternword(assembler)](std::string_view head, bool) {
+  auto decide = [assembler, word = wordof(assembler)](std::string_view head, bool) {
     // An empty line and a header are the caller's.
     Verdict v = entryverdict(head, assembler, word);
     return v == Verdict::Empty || v == Verdict::Header ? Verdict::Stop : v;
@@ -341,29 +361,30 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& emptypending,
   auto nonote = [](std::string_view, std::uint64_t) {};
   withflag(io.in.crlf, [&](auto barelf) {
     constexpr MarkForm form = entryform(decltype(barelf)::value);
-    pass<form, form>(io, m, m, emptypending, inoldsection, commented, decide, nolines, nonote);
+    pass<form>(io, m, emptypending, inoldsection, commented, decide, nolines, nonote);
   });
 }
 
 void sectionpass(Io& io, const HeaderPattern& old, std::uint64_t& emptypending, bool& inoldsection,
                  std::uint64_t& removed) {
   if (!passable(io)) return;
-  // The headers sought, and in a section that goes every header, which
-  // ends it; there bare line feeds go with the rest.
+  // The headers sought, and in a section that goes every header (the
+  // pattern begins with the header byte), which ends it; there bare line
+  // feeds go with the rest.
   const Marks m = soughtmarks(unread(io.in), old, io.in.crlf);
-  const Marks marksinside = linesbeginning(unread(io.in), {&headerbyte, 1});
-  // What it decides with, copied: no byte the pass writes can change it.
-  auto decide = [pattern = old.pattern, follows = old.follows,
-                 word = patternword(old.pattern)](std::string_view head, bool) {
-    return matchesword(head, pattern, follows, word) ? Verdict::Section : Verdict::Keep;
-  };
   std::uint64_t nolines = 0;
   auto nonote = [](std::string_view, std::uint64_t) {};
   withflag(old.follows == Follows::SectionEnd, [&](auto section) {
+    // What it decides with, copied: no byte the pass writes can change it;
+    // what follows the pattern is fixed where the pass is compiled.
+    constexpr Follows follows = decltype(section)::value ? Follows::SectionEnd : Follows::Anything;
+    auto decide = [pattern = old.pattern, word = patternword(old.pattern)](std::string_view head,
+                                                                             bool) {
+      return matchesword(head, pattern, follows, word) ? Verdict::Section : Verdict::Keep;
+    };
     withflag(io.in.crlf, [&](auto barelf) {
       constexpr MarkForm form = soughtform(decltype(section)::value, decltype(barelf)::value);
-      pass<form, headerform>(io, m, marksinside, emptypending, inoldsection, removed, decide,
-                             nolines, nonote);
+      pass<form>(io, m, emptypending, inoldsection, removed, decide, nolines, nonote);
     });
   });
 }

@@ -127,7 +127,9 @@ template <bool anycase = true>
 // before any byte further on is loaded; where most blocks have one, that
 // test would cost more than it saves, as it would go either way at random.
 // With `lines`, the look also counts the line feeds it passes, for the
-// number of the line a mark is in (Scanner::linesbefore).
+// number of the line a mark is in (Scanner::linesbefore). With `loose`, it
+// also gives the loose marks of each block it looks at (loosemarks), so
+// that a pass can go from the one to the other without looking again.
 struct MarkForm {
   int firsts;
   unsigned further;  // bit i: first byte i may have a byte further on
@@ -136,7 +138,24 @@ struct MarkForm {
   bool rare;
   bool lines = false;
   unsigned anycase = 0;  // bit i: first byte i is compared in either letter case
+  bool loose = false;
 };
+
+// The loose marks of `m`: the lines that begin with one of its first
+// bytes, whatever follows, and a Ctrl-Z; no bare line feed. Every mark but
+// a bare line feed is one of them. (Of the marks of the headers sought:
+// every header, which ends a section that goes.)
+constexpr Marks loosemarks(Marks m) {
+  for (ByteAt& b : m.further) b = {0, 0, false};
+  m.checkbehind = false;
+  m.barelf = false;
+  return m;
+}
+
+// Their form, in a look of form F.
+constexpr MarkForm looseform(MarkForm f) {
+  return {f.firsts, 0, false, false, f.rare, f.lines, f.anycase, false};
+}
 
 // Whether marks `m` have form `f` (a first byte that may have a byte
 // further on may also have none).
@@ -192,6 +211,9 @@ struct Look {
   const char* block;    // the block looked at last...
   const char* blockend;
   std::uint64_t bits;   // ...and its marks left, a bit for each byte
+  // With MarkForm::loose: the loose marks, and those of that block.
+  Marks loose;
+  std::uint64_t loosebits;
   // With MarkForm::lines: the line feeds in [marks.start, counted), and
   // those of the block looked at last, a bit for each byte that follows
   // one (bit i: a line feed at block - 1 + i).
@@ -221,17 +243,19 @@ bool linemarked(const Marks& m, const char* q, const char* e) {
 }
 
 // The next mark from p on, a byte at a time: only a line start, a line
-// feed and a Ctrl-Z may be one.
-template <MarkForm F>
+// feed and a Ctrl-Z may be one. With `loosely`, the next loose mark.
+template <MarkForm F, bool loosely = false>
 const char* findmarkbytes(Look& l, const char* p) {
-  const Marks& m = l.marks;
+  static_assert(!loosely || F.loose);
+  constexpr MarkForm G = loosely ? looseform(F) : F;
+  const Marks& m = loosely ? l.loose : l.marks;
   const char* const e = l.end;
-  if (p < e && (p == m.start || p[-1] == '\n') && linemarked<F>(m, p, e)) return p;
+  if (p < e && (p == m.start || p[-1] == '\n') && linemarked<G>(m, p, e)) return p;
   for (; p < e; p++) {
     if (*p == ctrlzbyte) return p;
     if (*p != '\n') continue;
-    if (F.barelf && !endsincr({m.start, std::size_t(p - m.start)})) return p;
-    if (p + 1 < e && linemarked<F>(m, p + 1, e)) return p + 1;
+    if (G.barelf && !endsincr({m.start, std::size_t(p - m.start)})) return p;
+    if (p + 1 < e && linemarked<G>(m, p + 1, e)) return p + 1;
   }
   return e;
 }
@@ -346,6 +370,10 @@ class Scanner {
     row(Look::Lf, '\n');
     row(Look::Z, ctrlzbyte);
     if constexpr (F.barelf) row(Look::Cr, '\r');
+    if constexpr (F.loose) {
+      l.loose = loosemarks(m);
+      l.loosebits = 0;
+    }
     if constexpr (F.anycase != 0) row(Look::Caseless, 0x20);
     std::size_t far = 0;
     for (int i = 0; i < F.firsts; i++) {
@@ -370,22 +398,27 @@ class Scanner {
     if (m.start < e) {
       l.blockend = m.start + 1;
       l.bits = ismark<F.anycase != 0>(m, m.start, e);
+      if constexpr (F.loose) l.loosebits = ismark<F.anycase != 0>(l.loose, m.start, e);
     }
     switch (simd) {
 #if defined(TINTLIST_SCAN_X86)
       case Simd::Avx2:
         find_ = &scanavx2::findmark<F, Avx2>;
+        if constexpr (F.loose) findloose_ = &scanavx2::findmark<F, Avx2, true>;
         break;
       case Simd::Sse2:
         find_ = &scanwide::findmark<F, Sse2>;
+        if constexpr (F.loose) findloose_ = &scanwide::findmark<F, Sse2, true>;
         break;
 #elif defined(TINTLIST_SCAN_NEON)
       case Simd::Neon:
         find_ = &scanwide::findmark<F, Neon>;
+        if constexpr (F.loose) findloose_ = &scanwide::findmark<F, Neon, true>;
         break;
 #endif
       default:
         find_ = &findmarkbytes<F>;
+        if constexpr (F.loose) findloose_ = &findmarkbytes<F, true>;
     }
   }
 
@@ -399,6 +432,28 @@ class Scanner {
       p = look_.blockend;
     }
     return find_(look_, p);
+  }
+
+  // With F.loose: the first loose mark in [p, e), or e, as next() finds
+  // the first mark. The look at a block gives both, so the one follows
+  // the other in a block without a look again.
+  [[gnu::always_inline]] const char* nextloose(const char* p) {
+    static_assert(F.loose, "a look that gives the loose marks");
+    if (p < look_.blockend) {
+      if (std::uint64_t left = look_.loosebits >> (p - look_.block))
+        return p + __builtin_ctzll(left);
+      p = look_.blockend;
+    }
+    return findloose_(look_, p);
+  }
+
+  // With F.loose: whether q, a loose mark that nextloose() returned last,
+  // is a mark: from the block's look where it found q, else by the
+  // definition.
+  [[gnu::always_inline]] bool marked(const char* q) const {
+    static_assert(F.loose, "a look that gives the loose marks");
+    if (q < look_.blockend) return look_.bits >> (q - look_.block) & 1;
+    return ismark<F.anycase != 0>(look_.marks, q, look_.end);
   }
 
   // With F.lines: the line feeds in [m.start, q), where q is what next()
@@ -418,6 +473,7 @@ class Scanner {
   void row(int r, char c) { std::memset(look_.rows[r], static_cast<unsigned char>(c), 32); }
   Look look_;
   const char* (*find_)(Look&, const char*);
+  const char* (*findloose_)(Look&, const char*) = nullptr;
 };
 
 #endif

@@ -64,15 +64,21 @@ template <MarkForm F, class O>
 // byte are rare, a block without one, and without a byte that ends a line
 // or input as a mark, is known to have none before any byte further on is
 // loaded. With F.lines, `afterlf` gets a bit for each byte of the block
-// that follows a line feed.
-template <MarkForm F, class O>
+// that follows a line feed; with F.loose, `loose` the block's loose marks.
+// With `loosely`, a block without loose marks is known to have none of
+// either kind (it gives 0) before any byte further on is loaded: where a
+// pass looks for loose marks, the marks of such a block do not matter.
+template <MarkForm F, class O, bool loosely = false>
 [[gnu::always_inline]] inline std::uint64_t lookblock(const Look& l, const char* p,
-                                                      [[maybe_unused]] std::uint64_t& afterlf) {
+                                                      [[maybe_unused]] std::uint64_t& afterlf,
+                                                      [[maybe_unused]] std::uint64_t& loose) {
+  static_assert(!loosely || F.loose);
   using V = typename O::V;
   constexpr int n = 64 / O::width;
   const V lf = O::row(l.rows[Look::Lf]);
   V lines[n];  // lines that begin with a first byte
   V ends[n];   // bare line feeds, a Ctrl-Z
+  [[maybe_unused]] V loosev[n];  // the loose marks
   [[maybe_unused]] V starts[n];  // bytes behind a line feed
   [[maybe_unused]] V any;
   for (int i = 0; i < n; i++) {
@@ -84,16 +90,21 @@ template <MarkForm F, class O>
     if constexpr (F.lines) starts[i] = start;
     lines[i] = O::both(start, first);
     ends[i] = O::eq(cur, O::row(l.rows[Look::Z]));
+    if constexpr (F.loose) loosev[i] = O::either(lines[i], ends[i]);
     if constexpr (F.barelf)
       ends[i] = O::either(ends[i],
                           O::butnot(O::eq(cur, lf), O::eq(prev, O::row(l.rows[Look::Cr]))));
-    V found = O::either(lines[i], ends[i]);
+    V found = loosely ? loosev[i] : O::either(lines[i], ends[i]);
     any = i == 0 ? found : O::either(any, found);
   }
   if constexpr (F.lines) afterlf = O::bits(starts);
-  if constexpr (F.rare) {
-    if (O::none(any)) return 0;
+  if constexpr (F.rare || loosely) {
+    if (O::none(any)) {
+      if constexpr (F.loose) loose = 0;
+      return 0;
+    }
   }
+  if constexpr (F.loose) loose = O::bits(loosev);
   V marks[n];
   for (int i = 0; i < n; i++) {
     const char* q = p + i * O::width;
@@ -123,30 +134,34 @@ template <MarkForm F, class O>
 // byte of all, which has no byte in front of it to be loaded (the Scanner
 // looks at it alone). With F.lines, the line feeds of each block are
 // counted as it is looked at (those in front of p that no block held
-// first).
-template <MarkForm F, class O>
+// first). With `loosely` (and F.loose), the first loose mark; with
+// F.loose, both kinds of marks of the block it stops in are kept.
+template <MarkForm F, class O, bool loosely = false>
 const char* findmark(Look& l, const char* p) {
+  static_assert(!loosely || F.loose);
   const char* const e = l.end;
+  const Marks& m = loosely ? l.loose : l.marks;
   if constexpr (F.lines) {
     if (e - p >= l.span)
       for (; l.counted < p - 1; l.counted++) l.lines += *l.counted == '\n';
   }
   for (; e - p >= l.span; p += 64) {
-    std::uint64_t afterlf = 0;
-    std::uint64_t bits = lookblock<F, O>(l, p, afterlf);
+    std::uint64_t afterlf = 0, loose = 0;
+    std::uint64_t bits = lookblock<F, O, loosely>(l, p, afterlf, loose);
     if constexpr (F.lines) {
       l.lines += std::uint64_t(__builtin_popcountll(afterlf));
       l.counted = p + 63;
     }
-    if (bits) {
+    if (std::uint64_t sought = loosely ? loose : bits) {
       l.block = p;
       l.blockend = p + 64;
       l.bits = bits;
+      if constexpr (F.loose) l.loosebits = loose;
       if constexpr (F.lines) l.afterlf = afterlf;
-      return p + __builtin_ctzll(bits);
+      return p + __builtin_ctzll(sought);
     }
   }
   for (; p < e; p++)
-    if (ismark<F.anycase != 0>(l.marks, p, e)) return p;
+    if (ismark<F.anycase != 0>(m, p, e)) return p;
   return e;
 }

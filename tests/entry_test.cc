@@ -47,7 +47,7 @@ TEST(Entry, Verdicts) {
       {"ASM=AS74@", Verdict::Drop},     {"ASM=AS74[", Verdict::Drop},
       {"ASM=AS74`", Verdict::Drop},     {";For AS74{", Verdict::Drop},
   };
-  const PatternWord word = patternword("AS74");
+  const Word word = wordof("AS74");
   for (const Case& c : cases) {
     EXPECT_EQ(entryverdict(c.line, "AS74"), c.verdict) << c.line;
     // A word at a time, as the fast way compares, behind which the line's
@@ -145,7 +145,7 @@ TEST(Entry, AViewOfTheFirstBytesGetsTheHeadsVerdict) {
         const Verdict want = entryverdict(head, name);
         EXPECT_EQ(entryverdict(v, name), want) << shown(head) << shown(end);
         // A word at a time, from a view and from the head, however short.
-        const PatternWord w = patternword(name);
+        const Word w = wordof(name);
         EXPECT_EQ(entryverdict(v, name, w), want) << shown(head) << shown(end) << name;
         EXPECT_EQ(entryverdict(head, name, w), want) << shown(head) << name;
       }
@@ -190,6 +190,31 @@ TEST(Entry, SoughtLines) {
     if (c.found && !c.first) {
       EXPECT_EQ(l[0], c.s->pattern[0]) << c.line;
       EXPECT_EQ(l[furtherat(c.s->pattern)], c.s->pattern[furtherat(c.s->pattern)]) << c.line;
+    }
+  }
+}
+
+// A word at a time, the headers of an assembler's sections and the lines
+// that differ from them in one byte of the pattern or of what follows it,
+// however much of the line the view holds behind them.
+TEST(Entry, SectionHeadersWordAtATime) {
+  for (std::string_view pattern : {"[AS74", "[ASPIC7X"}) {
+    const HeaderPattern s = {pattern, Follows::SectionEnd};
+    const PatternWord w = patternword(pattern);
+    for (std::string_view end : {"]", "CONFIG]", "CONFIG", "CONFIGX]", "X]", ""}) {
+      const std::string header = std::string(pattern) + std::string(end);
+      for (std::size_t at = 0; at <= header.size(); at++) {
+        for (char c : {'x', ']', 'C'}) {
+          std::string line = header;
+          if (at < line.size()) line[at] = c;
+          for (std::string_view behind : {"\n", "\r\n", "\x1a", "\n[AS74]\nZ=REG\n0123456789abcdef"}) {
+            std::string text = line + std::string(behind);
+            std::string_view view(text.data(), text.size() < 64 ? text.size() : 64);
+            EXPECT_EQ(matchesword(view, pattern, s.follows, w), sought(line, s, false))
+                << shown(line) << shown(std::string(behind));
+          }
+        }
+      }
     }
   }
 }

@@ -1,7 +1,8 @@
 // The scanner: the marks it finds are exactly those of the definition a
 // byte at a time, whatever the buffer and marks, with each kind of vector
 // instructions this build has, and so are the line feeds it counts in
-// front of them; and the end of a line is its first line feed or Ctrl-Z.
+// front of them, its loose marks and what it tells of them; and the end of
+// a line is its first line feed or Ctrl-Z.
 #include "core/scan.h"
 
 #include <gtest/gtest.h>
@@ -31,29 +32,44 @@ const char* simdname(Simd s) {
   return "?";
 }
 
-// Where the scanner was asked, the mark it found, and where it counts
-// them the line feeds in front of that mark.
+// Where the scanner was asked, whether for a loose mark, the mark it
+// found, where it counts them the line feeds in front of that mark, and
+// for a loose mark whether it is a mark.
 struct Found {
-  std::size_t asked, mark, lines;
+  std::size_t asked;
+  bool loosely;
+  std::size_t mark, lines;
+  bool marked;
   bool operator==(const Found&) const = default;
 };
 std::ostream& operator<<(std::ostream& o, const Found& f) {
-  return o << "(" << f.asked << " " << f.mark << " " << f.lines << ")";
+  return o << "(" << f.asked << (f.loosely ? " loose " : " ") << f.mark << " " << f.lines << " "
+           << f.marked << ")";
 }
 
 // The marks the scanner finds from each place where it is asked, one after
 // the other: behind the mark before, or now and then some way further on,
 // as a pass asks behind a line it drops. Each place asked comes in front
-// of the mark found for it.
+// of the mark found for it. Where the form gives loose marks, it is asked
+// for a mark or a loose one at random, as a pass asks for the one or the
+// other where it goes into a section that goes and out of it.
 template <MarkForm F>
 std::vector<Found> found(const Marks& m, const char* e, Simd simd, std::mt19937& rng) {
   std::vector<Found> at;
   Scanner<F> s(m, e, simd);
   for (const char* q = m.start; q < e;) {
-    const char* p = s.next(q);
+    bool loosely = false, marked = false;
+    const char* p;
+    if constexpr (F.loose) loosely = rng() % 2 == 0;
+    if constexpr (F.loose) {
+      p = loosely ? s.nextloose(q) : s.next(q);
+      if (loosely && p < e) marked = s.marked(p);
+    } else {
+      p = s.next(q);
+    }
     std::size_t lines = 0;
     if constexpr (F.lines) lines = s.linesbefore(p);
-    at.push_back({std::size_t(q - m.start), std::size_t(p - m.start), lines});
+    at.push_back({std::size_t(q - m.start), loosely, std::size_t(p - m.start), lines, marked});
     if (p == e) break;
     q = p + 1 + (rng() % 4 == 0 ? rng() % 100 : 0);
     if (q > e) q = e;
@@ -64,11 +80,13 @@ std::vector<Found> found(const Marks& m, const char* e, Simd simd, std::mt19937&
 // The same by the definition.
 std::vector<Found> defined(const Marks& m, const char* e, bool lines, const std::vector<Found>& asked) {
   std::vector<Found> at;
+  const Marks loose = loosemarks(m);
   for (const Found& f : asked) {
     const char* p = m.start + f.asked;
-    while (p < e && !ismark(m, p, e)) p++;
-    at.push_back({f.asked, std::size_t(p - m.start),
-                  lines ? std::size_t(std::count(m.start, p, '\n')) : 0});
+    while (p < e && !ismark(f.loosely ? loose : m, p, e)) p++;
+    at.push_back({f.asked, f.loosely, std::size_t(p - m.start),
+                  lines ? std::size_t(std::count(m.start, p, '\n')) : 0,
+                  f.loosely && p < e && ismark(m, p, e)});
   }
   return at;
 }
@@ -77,8 +95,12 @@ std::vector<Found> defined(const Marks& m, const char* e, bool lines, const std:
 // number of first bytes; which of them may have a byte further on (none,
 // all, all but the first, the first alone); the bytes behind, the bare
 // line feeds, whether lines with a first byte are rare, whether the line
-// feeds are counted, whether the last first byte is in either letter case.
-constexpr std::size_t forms = 4 * 4 * 2 * 2 * 2 * 2 * 2;
+// feeds are counted, whether the last first byte is in either letter case,
+// whether the look gives the loose marks too: where lines with a first
+// byte are rare and the line feeds are not counted, as a pass that drops
+// sections looks (each such form compiles two looks, so the others are
+// left out to keep this file's build short).
+constexpr std::size_t forms = 4 * 4 * 2 * 2 * 2 * 2 * 2 * 2;
 constexpr unsigned furthermasks(int firsts, std::size_t kind) {
   unsigned all = (1u << firsts) - 1;
   const unsigned masks[4] = {0, all, all & ~1u, 1};
@@ -87,7 +109,8 @@ constexpr unsigned furthermasks(int firsts, std::size_t kind) {
 constexpr MarkForm formnumbered(std::size_t n) {
   int firsts = int(n & 3) + 1;
   return {firsts,         furthermasks(firsts, n >> 2 & 3), (n & 16) != 0, (n & 32) != 0,
-          (n & 64) != 0,  (n & 128) != 0, (n & 256) != 0 ? 1u << (firsts - 1) : 0};
+          (n & 64) != 0,  (n & 128) != 0, (n & 256) != 0 ? 1u << (firsts - 1) : 0,
+          (n & 512) != 0 && (n & 64) != 0 && (n & 128) == 0};
 }
 using Finder = std::vector<Found> (*)(const Marks&, const char*, Simd, std::mt19937&);
 template <std::size_t... N>
@@ -152,7 +175,7 @@ TEST_P(Scan, FindsWhatTheDefinitionFinds) {
     if (rng() % 4 == 0) kind = 1;
     std::size_t form = std::size_t(m.firstcount - 1) | kind << 2 | m.checkbehind * 16u |
                        m.barelf * 32u | (rng() % 2) * 64u | (rng() % 2) * 128u |
-                       (m.anycasefirst != 0) * 256u;
+                       (m.anycasefirst != 0) * 256u | (rng() % 2) * 512u;
     ASSERT_TRUE(hasform(m, formnumbered(form)));
     auto got = finder[form](m, e, GetParam(), rng);
     EXPECT_EQ(got, defined(m, e, formnumbered(form).lines, got)) << "round " << round;
