@@ -103,7 +103,7 @@ TEST(Diff, AppliedGivesTheRunsOutput) {
       p = runfds(prog, args, kClosed);
     }
     EXPECT_EQ(p.status, 1) << c.what << ": " << p.err;
-    EXPECT_TRUE(p.out.starts_with("--- F.INI\n+++ F.INI\n@@ -")) << c.what << ":\n" << p.out;
+    EXPECT_TRUE(p.out.starts_with("--- F.INI\n+++ F.INI\n@@ -")) << c.what << ":\n" << p.out << p.err;
     EXPECT_EQ(readfile(d.path + "/F.INI"), c.text) << c.what << ": --diff wrote the file";
     d.put("D.DIFF", p.out);
     EXPECT_EQ(shell(d.path, "patch -p0 -s --dry-run < D.DIFF && patch -p0 -s < D.DIFF"), 0)
@@ -116,7 +116,7 @@ TEST(Diff, AppliedGivesTheRunsOutput) {
     args.resize(args.size() - 2);
     Proc q = runwith(prog, c.text, args);
     EXPECT_EQ(q.status, 1) << c.what;
-    EXPECT_EQ(q.out, "--- -\n+++ -\n" + p.out.substr(p.out.find("\n@@") + 1)) << c.what;
+    EXPECT_EQ(q.out, "--- -\n+++ -\n" + p.out.substr(p.out.find("\n@@") + 1)) << c.what << ": " << q.err;
   }
 }
 
