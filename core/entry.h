@@ -13,14 +13,6 @@
 #include "core/match.h"
 #include "core/scan.h"
 
-// Whether a line begins with "ASM" or "ASI", in any letter case: an entry
-// of an assembler, which is commented out unless it names this one.
-// (caseless() makes a letter small and no other byte a letter.)
-inline bool isasmorasi(std::string_view line) {
-  return line.size() >= 3 && caseless(line[0]) == 'a' && caseless(line[1]) == 's' &&
-         (caseless(line[2]) == 'm' || caseless(line[2]) == 'i');
-}
-
 // Four bytes as one word, as they stand in memory.
 inline std::uint32_t fourbytes(const char* p) {
   std::uint32_t w;
@@ -28,14 +20,24 @@ inline std::uint32_t fourbytes(const char* p) {
   return w;
 }
 
-// isasmorasi() of the line whose first four bytes are `head`, in one
-// compare: caseless() on the first three bytes, and the bit cleared in
-// which "m" and "i" differ, leave "asi" where the line begins with "ASM"
-// or "ASI" in any letter case, and nothing else.
+// Whether the line whose first four bytes are `head` (the fourth is not
+// looked at) begins with "ASM" or "ASI", in any letter case: an entry of
+// an assembler, which is commented out unless it names this one. One
+// compare: caseless() on the first three bytes (it makes a letter small
+// and no other byte a letter), and the bit cleared in which "m" and "i"
+// differ, leave "asi" there, and nothing else does.
 inline bool isasmorasiword(std::uint32_t head) {
   static_assert(('m' & ~0x04) == 'i');
   return ((head | fourbytes("\x20\x20\x20\x00")) & fourbytes("\xff\xff\xfb\x00")) ==
          fourbytes("asi\x00");
+}
+
+// The same of a line as it stands, however short.
+inline bool isasmorasi(std::string_view line) {
+  if (line.size() < 3) return false;
+  std::uint32_t head = 0;
+  std::memcpy(&head, line.data(), 3);
+  return isasmorasiword(head);
 }
 
 // Whether `c` may stand in a name.
