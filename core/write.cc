@@ -137,6 +137,18 @@ void putinputslow(Writer& w, std::string_view s) {
 }
 
 void putinputtextslow(Writer& w, std::string_view s, std::string_view t) {
+  // A run too short to go out as a piece, where none is going on, would
+  // end here and be copied behind what is gathered: where it fits there
+  // with the text, both are copied at once.
+  if (w.uncopiedbeg == w.uncopiedend && s.size() < w.piecefrom &&
+      s.size() + t.size() <= bufsize - w.outn) {
+    char* o = w.lineout + w.outn;
+    std::memcpy(o, s.data(), s.size());
+    if (t.size() > 0) o[s.size()] = t[0];
+    if (t.size() > 1) o[s.size() + 1] = t[1];
+    w.outn += s.size() + t.size();
+    return;
+  }
   putinput(w, s);
   // What follows is not the input behind s: the run ends here.
   if (taking(w)) endrun(w);

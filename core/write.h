@@ -153,12 +153,13 @@ inline constexpr std::size_t copyblock = 32;
 
 // Writes input bytes s, then text t of at most two bytes (a ";", a line
 // end, or none where what follows is not the input behind s): as putinput
-// and put do, but where s is shorter than w.shortcopy, no run is going on
-// and the output buffer has room, straight into the buffer. The copyblock
-// bytes behind s must be readable. (It takes even when the writer stopped
-// or failed, which never happens while the passes that call it run: a
-// failed reader stops the writer before a pass, and what a failed writer
-// gathers is never written.)
+// and put do, but where no run is going on and the output buffer has
+// room, straight into the buffer: copyblock bytes at a time where s is
+// shorter than w.shortcopy, else in one copy where s is too short to go
+// out as a piece. The copyblock bytes behind s must be readable. (It
+// takes even when the writer stopped or failed, which never happens while
+// the passes that call it run: a failed reader stops the writer before a
+// pass, and what a failed writer gathers is never written.)
 void putinputtextslow(Writer& w, std::string_view s, std::string_view t);
 inline void putinputtext(Writer& w, std::string_view s, std::string_view t) {
   // The room that the longest such run takes, with what its copy writes
