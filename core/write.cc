@@ -9,11 +9,20 @@
 // pieces; a shorter one is copied.
 constexpr std::size_t longrun = 1024;
 
+// What w.shortbelow is, as the run and the sink stand: the room for the
+// longest short run, with what its copy writes behind it and the text,
+// where no run goes on and runs that short would be copied anyway.
+static std::size_t shortbound(const Writer& w) {
+  static_assert(bufsize > shortpiece + copyblock + 2);
+  bool copied = w.uncopiedbeg == w.uncopiedend && w.piecefrom >= shortpiece;
+  return copied ? bufsize - (shortpiece + copyblock + 2) + 1 : 0;
+}
+
 void writeinit(Writer& w, Sink sink) {
   w.sink = sink;
   w.piecefrom = !sink.writev ? ~std::size_t(0) : sink.inputapart ? 1 : longrun;
-  w.shortcopy = sink.writev && sink.inputapart ? 0 : shortpiece;
   w.uncopiedbeg = w.uncopiedend = nullptr;
+  w.shortbelow = shortbound(w);
   w.outn = 0;
   w.npieces = w.pending = w.cut = 0;
   w.inputpieces = false;
@@ -122,6 +131,7 @@ static void endrun(Writer& w) {
     gather(w, w.uncopiedbeg, n);
   }
   w.uncopiedbeg = w.uncopiedend = nullptr;
+  w.shortbelow = shortbound(w);
 }
 
 void releaseinput(Writer& w) {
@@ -134,6 +144,7 @@ void putinputslow(Writer& w, std::string_view s) {
   endrun(w);
   w.uncopiedbeg = s.data();
   w.uncopiedend = s.data() + s.size();
+  w.shortbelow = 0;
 }
 
 void putinputtextslow(Writer& w, std::string_view s, std::string_view t) {

@@ -70,10 +70,12 @@ struct Writer {
   // stands: none where the sink writes no pieces, every one for a sink
   // that takes input apart.
   std::size_t piecefrom;
-  // A run of input shorter than this, put with a text of its own behind
-  // it, is copied on the spot (putinputtext): shortpiece, or for a sink
-  // that takes input apart none, as its runs go out as pieces.
-  std::size_t shortcopy;
+  // A run of input shorter than shortpiece, put with a text of its own
+  // behind it, is copied on the spot (putinputtext) while fewer bytes than
+  // this are gathered: the room for the longest such run, or none (0)
+  // while a run goes on, or where runs that short go out as pieces, as
+  // for a sink that takes input apart.
+  std::size_t shortbelow;
   const char* uncopiedbeg;  // the run of input passed on, not yet copied
   const char* uncopiedend;
   std::size_t outn;
@@ -155,27 +157,26 @@ inline constexpr std::size_t copyblock = 32;
 // end, or none where what follows is not the input behind s): as putinput
 // and put do, but where no run is going on and the output buffer has
 // room, straight into the buffer: copyblock bytes at a time where s is
-// shorter than w.shortcopy, else in one copy where s is too short to go
-// out as a piece. The copyblock bytes behind s must be readable. (It
-// takes even when the writer stopped or failed, which never happens while
-// the passes that call it run: a failed reader stops the writer before a
-// pass, and what a failed writer gathers is never written.)
+// shorter than shortpiece and the sink takes such copies (w.shortbelow),
+// else in one copy where s is too short to go out as a piece. The
+// copyblock bytes behind s must be readable. (It takes even when the
+// writer stopped or failed, which never happens while the passes that
+// call it run: a failed reader stops the writer before a pass, and what a
+// failed writer gathers is never written.)
 void putinputtextslow(Writer& w, std::string_view s, std::string_view t);
 inline void putinputtext(Writer& w, std::string_view s, std::string_view t) {
-  // The room that the longest such run takes, with what its copy writes
-  // behind it and the text.
-  static_assert(bufsize > shortpiece + copyblock + 2);
-  if (s.size() < w.shortcopy && w.uncopiedbeg == w.uncopiedend &&
-      w.outn <= bufsize - (shortpiece + copyblock + 2)) {
+  if (s.size() < shortpiece && w.outn < w.shortbelow) {
     // Most runs are shorter than a block: the first is copied before
-    // the length is looked at.
-    char* o = w.lineout + w.outn;
+    // the length is looked at. (The count is read once: the bytes stored
+    // could be any field's.)
+    const std::size_t n = w.outn;
+    char* o = w.lineout + n;
     std::memcpy(o, s.data(), copyblock);
     for (std::size_t i = copyblock; i < s.size(); i += copyblock)
       std::memcpy(o + i, s.data() + i, copyblock);
     if (t.size() > 0) o[s.size()] = t[0];
     if (t.size() > 1) o[s.size() + 1] = t[1];
-    w.outn += s.size() + t.size();
+    w.outn = n + s.size() + t.size();
     return;
   }
   putinputtextslow(w, s, t);
