@@ -147,23 +147,35 @@ void putinputslow(Writer& w, std::string_view s) {
   w.shortbelow = 0;
 }
 
+// Text of at most two bytes into the output buffer, which has room for it.
+static void storeshort(Writer& w, std::string_view t) {
+  char* o = w.lineout + w.outn;
+  if (t.size() > 0) o[0] = t[0];
+  if (t.size() > 1) o[1] = t[1];
+  w.outn += t.size();
+}
+
 void putinputtextslow(Writer& w, std::string_view s, std::string_view t) {
   // A run too short to go out as a piece, where none is going on, would
   // end here and be copied behind what is gathered: where it fits there
   // with the text, both are copied at once.
   if (w.uncopiedbeg == w.uncopiedend && s.size() < w.piecefrom &&
       s.size() + t.size() <= bufsize - w.outn) {
-    char* o = w.lineout + w.outn;
-    std::memcpy(o, s.data(), s.size());
-    if (t.size() > 0) o[s.size()] = t[0];
-    if (t.size() > 1) o[s.size() + 1] = t[1];
-    w.outn += s.size() + t.size();
+    std::memcpy(w.lineout + w.outn, s.data(), s.size());
+    w.outn += s.size();
+    storeshort(w, t);
     return;
   }
   putinput(w, s);
-  // What follows is not the input behind s: the run ends here.
-  if (taking(w)) endrun(w);
-  put(w, t);
+  if (!taking(w)) return;
+  // What follows is not the input behind s: the run ends here, and the
+  // text goes behind it, where the output buffer has room. (Where the end
+  // of the run failed to go out, nothing gathered is written any more.)
+  endrun(w);
+  if (t.size() <= bufsize - w.outn)
+    storeshort(w, t);
+  else
+    put(w, t);
 }
 
 void put(Writer& w, std::string_view s) {
