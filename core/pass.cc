@@ -93,8 +93,9 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
   constexpr bool crlf = M.barelf;
   constexpr std::size_t eolsize = crlf ? 2 : 1;
   // What a bare line feed is written as: the output's line end, settled
-  // before the pass.
-  const std::string_view eol = eoltext(io.out);
+  // before the pass. Where that is CR LF, a carriage return is written in
+  // front of it; either way the line feed goes on as input.
+  const bool crbeforelf = io.out.crlf;
   Scanner<M> scanner(m, e);
   const char* from = start;  // what is not yet put starts here
   const char* stop;          // the line the pass stops at
@@ -104,7 +105,7 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
     putinput(io.out, {from, std::size_t(to - from)});
   };
   // The same, where what follows is not the input behind it: a text of
-  // the pass's own (a line end) or nothing. A short run is copied on the
+  // the pass's own (a carriage return) or nothing. A short run is copied on the
   // spot where the window holds the bytes putinputtext may read behind it.
   auto keepwith = [&](const char* to, std::string_view text) {
     putwaiting(io.out, emptypending);
@@ -140,13 +141,15 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
     // LF, without a carriage return in front of it.
     if (M.barelf && *p == '\n') {
       if (inoldsection) continue;
-      // Written with CR LF; an empty line is the caller's, who may drop it.
+      // An empty line is the caller's, who may drop it.
       if (p == start || p[-1] == '\n') {
         stop = p;
         break;
       }
-      keepwith(p, eol);
-      from = p + 1;
+      if (crbeforelf) {
+        keepwith(p, "\r");
+        from = p;
+      }
       continue;
     }
     // In a section that goes, the look gives only the headers, which end
