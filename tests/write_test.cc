@@ -47,6 +47,9 @@ TEST(Write, RunsAndTextInOrder) {
 // each sequence of writes makes, in order, however full they are.
 TEST(Write, EdgesOfTheBufferAndOfThePieces) {
   const std::string input(2 << 20, 'i');
+  // Input of another make-up, which pieces may point into until the flush.
+  std::string shortinput(1600, 0);
+  for (std::size_t i = 0; i < shortinput.size(); i++) shortinput[i] = char('a' + i % 26);
   struct Case {
     const char* what;
     std::function<std::string(Writer& w)> write;  // returns what it should make
@@ -78,6 +81,21 @@ TEST(Write, EdgesOfTheBufferAndOfThePieces) {
          puteols(w, 3);
          return fill + "\r\n\r\n\r\n";
        }},
+      {"input with a text of its own behind it, the input filling the buffer to its last byte",
+       [&](Writer& w) {
+         std::string want;
+         // Copied at once where input and text fit, else the input fills
+         // the buffer and the text goes into the next; both lengths of
+         // text, and input too long for the short copy.
+         for (std::size_t n : {std::size_t(700), std::size_t(1000)})
+           for (std::string_view t : {";", "\r\n"}) {
+             const std::string fill(bufsize - n - want.size() % bufsize, 'f');
+             put(w, fill);
+             putinputtext(w, {shortinput.data(), n}, t);
+             want.append(fill).append(shortinput, 0, n).append(t);
+           }
+         return want;
+       }},
       {"a text longer than the buffer behind a run that waits as a piece",
        [&](Writer& w) {
          const std::string text(bufsize + 10, 't');
@@ -85,15 +103,14 @@ TEST(Write, EdgesOfTheBufferAndOfThePieces) {
          put(w, text);
          return std::string(2000, 'i') + text;
        }},
-      {"short input with texts of its own around it, straight into the buffer or not: every "
-       "length, at the buffer's end, behind a run",
+      {"input with texts of its own around it, copied block by block, copied at once or "
+       "going out as a piece: every length, at the buffer's end, behind a run",
        [&](Writer& w) {
          std::string want;
-         std::string shortinput(600, 0);
-         for (std::size_t i = 0; i < shortinput.size(); i++) shortinput[i] = char('a' + i % 26);
          const std::string_view texts[] = {"", ";", "\r\n"};
          for (int round = 0; round < 3000; round++) {
-           const std::size_t n = std::size_t(round * 7 % 300);
+           // Most of them short, the rest up to longer than a piece.
+           const std::size_t n = std::size_t(round % 4 ? round * 7 % 300 : round * 7 % 1500);
            const std::string_view t = texts[round % 3];
            if (round % 11 == 0) {
              // A run waits: what follows goes behind it.
