@@ -147,23 +147,16 @@ void putinputslow(Writer& w, std::string_view s) {
   w.shortbelow = 0;
 }
 
-// Text of at most two bytes into the output buffer, which has room for it.
-static void storeshort(Writer& w, std::string_view t) {
-  char* o = w.lineout + w.outn;
-  if (t.size() > 0) o[0] = t[0];
-  if (t.size() > 1) o[1] = t[1];
-  w.outn += t.size();
-}
-
 void putinputtextslow(Writer& w, std::string_view s, std::string_view t) {
   // A run too short to go out as a piece, where none is going on, would
   // end here and be copied behind what is gathered: where it fits there
   // with the text, both are copied at once.
   if (w.uncopiedbeg == w.uncopiedend && s.size() < w.piecefrom &&
       s.size() + t.size() <= bufsize - w.outn) {
-    std::memcpy(w.lineout + w.outn, s.data(), s.size());
-    w.outn += s.size();
-    storeshort(w, t);
+    char* o = w.lineout + w.outn;
+    std::memcpy(o, s.data(), s.size());
+    storeshort(o + s.size(), t);
+    w.outn += s.size() + t.size();
     return;
   }
   putinput(w, s);
@@ -172,10 +165,12 @@ void putinputtextslow(Writer& w, std::string_view s, std::string_view t) {
   // text goes behind it, where the output buffer has room. (Where the end
   // of the run failed to go out, nothing gathered is written any more.)
   endrun(w);
-  if (t.size() <= bufsize - w.outn)
-    storeshort(w, t);
-  else
+  if (t.size() <= bufsize - w.outn) {
+    storeshort(w.lineout + w.outn, t);
+    w.outn += t.size();
+  } else {
     put(w, t);
+  }
 }
 
 void put(Writer& w, std::string_view s) {

@@ -164,6 +164,11 @@ inline constexpr std::size_t copyblock = 32;
 // call it run: a failed reader stops the writer before a pass, and what a
 // failed writer gathers is never written.)
 void putinputtextslow(Writer& w, std::string_view s, std::string_view t);
+// Stores text t of at most two bytes at o.
+inline void storeshort(char* o, std::string_view t) {
+  if (t.size() > 0) o[0] = t[0];
+  if (t.size() > 1) o[1] = t[1];
+}
 inline void putinputtext(Writer& w, std::string_view s, std::string_view t) {
   if (s.size() < shortpiece && w.outn < w.shortbelow) {
     // Most runs are shorter than a block: the first is copied before
@@ -174,8 +179,7 @@ inline void putinputtext(Writer& w, std::string_view s, std::string_view t) {
     std::memcpy(o, s.data(), copyblock);
     for (std::size_t i = copyblock; i < s.size(); i += copyblock)
       std::memcpy(o + i, s.data() + i, copyblock);
-    if (t.size() > 0) o[s.size()] = t[0];
-    if (t.size() > 1) o[s.size() + 1] = t[1];
+    storeshort(o + s.size(), t);
     w.outn = n + s.size() + t.size();
     return;
   }
