@@ -133,70 +133,81 @@ template <MarkForm F, class O>
 // what lies further on in the window. Where lines that begin with a first
 // byte are rare, a block without one, and without a byte that ends a line
 // or input as a mark, is known to have none before any byte further on is
-// loaded. With F.lines, `afterlf` gets a bit for each byte of the block
-// that follows a line feed; with F.loose, `loose` the block's loose marks.
-// With `loosely`, a block without loose marks is known to have none of
-// either kind (it gives 0) before any byte further on is loaded: where a
-// pass looks for loose marks, the marks of such a block do not matter.
+// loaded. Where there is one first byte (a header's), it is taken to be
+// rare inside lines as well: a block without it anywhere is known to have
+// none, without a look at where its lines start. With F.lines, `afterlf`
+// gets a bit for each byte of the block that follows a line feed; with
+// F.loose, `loose` the block's loose marks. With `loosely`, a block
+// without loose marks is known to have none of either kind (it gives 0)
+// before any byte further on is loaded: where a pass looks for loose
+// marks, the marks of such a block do not matter.
 template <MarkForm F, class O, bool loosely = false>
 [[gnu::always_inline]] inline std::uint64_t lookblock(const Look& l, const char* p,
                                                       [[maybe_unused]] std::uint64_t& afterlf,
                                                       [[maybe_unused]] std::uint64_t& loose) {
   static_assert(!loosely || F.loose);
-  if constexpr (!F.rare && !loosely) return lookwhole<F, O>(l, p, afterlf, loose);
-  using V = typename O::V;
-  constexpr int n = 64 / O::width;
-  const V lf = O::row(l.rows[Look::Lf]);
-  V lines[n];  // lines that begin with a first byte
-  V ends[n];   // bare line feeds, a Ctrl-Z
-  [[maybe_unused]] V loosev[n];  // the loose marks
-  [[maybe_unused]] V starts[n];  // bytes behind a line feed
-  [[maybe_unused]] V any;
-  for (int i = 0; i < n; i++) {
-    const char* q = p + i * O::width;
-    V prev = O::load(q - 1), cur = O::load(q);
-    V first = isanyfirst<F, O>(l, cur, lowered<F, O>(l, cur),
-                               std::make_integer_sequence<int, F.firsts - 1>());
-    V start = O::eq(prev, lf);
-    if constexpr (F.lines) starts[i] = start;
-    lines[i] = O::both(start, first);
-    ends[i] = O::eq(cur, O::row(l.rows[Look::Z]));
-    if constexpr (F.loose) loosev[i] = O::either(lines[i], ends[i]);
-    if constexpr (F.barelf)
-      ends[i] = O::either(ends[i],
-                          O::butnot(O::eq(cur, lf), O::eq(prev, O::row(l.rows[Look::Cr]))));
-    V found = loosely ? loosev[i] : O::either(lines[i], ends[i]);
-    any = i == 0 ? found : O::either(any, found);
-  }
-  if constexpr (F.lines) afterlf = O::bits(starts);
-  if constexpr (F.rare || loosely) {
+  if constexpr (!F.rare && !loosely) {
+    return lookwhole<F, O>(l, p, afterlf, loose);
+  } else {
+    using V = typename O::V;
+    constexpr int n = 64 / O::width;
+    constexpr bool anywhere = F.firsts == 1;  // the test takes the first byte anywhere
+    const V lf = O::row(l.rows[Look::Lf]);
+    V firsts[n];  // bytes that are a first byte
+    V ends[n];    // bare line feeds, a Ctrl-Z
+    [[maybe_unused]] V zs[n];      // a Ctrl-Z
+    [[maybe_unused]] V starts[n];  // bytes behind a line feed
+    V any;
+    for (int i = 0; i < n; i++) {
+      const char* q = p + i * O::width;
+      V cur = O::load(q);
+      firsts[i] = isanyfirst<F, O>(l, cur, lowered<F, O>(l, cur),
+                                   std::make_integer_sequence<int, F.firsts - 1>());
+      zs[i] = O::eq(cur, O::row(l.rows[Look::Z]));
+      ends[i] = isend<F, O>(l, O::load(q - 1), cur);
+      if constexpr (F.lines || !anywhere) starts[i] = O::eq(O::load(q - 1), lf);
+      V first = anywhere ? firsts[i] : O::both(starts[i], firsts[i]);
+      V found = O::either(first, loosely ? zs[i] : ends[i]);
+      any = i == 0 ? found : O::either(any, found);
+    }
+    if constexpr (F.lines) afterlf = O::bits(starts);
     if (O::none(any)) {
       if constexpr (F.loose) loose = 0;
       return 0;
     }
-  }
-  if constexpr (F.loose) loose = O::bits(loosev);
-  V marks[n];
-  for (int i = 0; i < n; i++) {
-    const char* q = p + i * O::width;
-    V has = lines[i];
-    if constexpr (F.further == 1 && F.firsts == 1) {
-      has = O::both(has, hasfurther<F, O, 0>(l, q));
-    } else if constexpr (F.further != 0) {
-      // Each line with the byte further on of the first byte it begins
-      // with, where that has one.
-      V cur = O::load(q);
-      has = O::both(has, okanyfurther<F, O>(l, q, cur, lowered<F, O>(l, cur),
-                                            std::make_integer_sequence<int, F.firsts - 1>()));
+    V lines[n];  // lines that begin with a first byte
+    for (int i = 0; i < n; i++) {
+      const char* q = p + i * O::width;
+      if constexpr (!F.lines && anywhere) starts[i] = O::eq(O::load(q - 1), lf);
+      lines[i] = O::both(starts[i], firsts[i]);
     }
-    if constexpr (F.behind) {
-      V b = O::load(q + l.marks.behindat);
-      has = O::both(has, O::either(O::eq(b, O::row(l.rows[Look::Behind])),
-                                   O::eq(b, O::row(l.rows[Look::Behind + 1]))));
+    if constexpr (F.loose) {
+      V loosev[n];  // the loose marks
+      for (int i = 0; i < n; i++) loosev[i] = O::either(lines[i], zs[i]);
+      loose = O::bits(loosev);
     }
-    marks[i] = O::either(has, ends[i]);
+    V marks[n];
+    for (int i = 0; i < n; i++) {
+      const char* q = p + i * O::width;
+      V has = lines[i];
+      if constexpr (F.further == 1 && F.firsts == 1) {
+        has = O::both(has, hasfurther<F, O, 0>(l, q));
+      } else if constexpr (F.further != 0) {
+        // Each line with the byte further on of the first byte it begins
+        // with, where that has one.
+        V cur = O::load(q);
+        has = O::both(has, okanyfurther<F, O>(l, q, cur, lowered<F, O>(l, cur),
+                                              std::make_integer_sequence<int, F.firsts - 1>()));
+      }
+      if constexpr (F.behind) {
+        V b = O::load(q + l.marks.behindat);
+        has = O::both(has, O::either(O::eq(b, O::row(l.rows[Look::Behind])),
+                                     O::eq(b, O::row(l.rows[Look::Behind + 1]))));
+      }
+      marks[i] = O::either(has, ends[i]);
+    }
+    return O::bits(marks);
   }
-  return O::bits(marks);
 }
 
 // The first mark in [p, e), or e, where no mark is left of the block
