@@ -272,11 +272,12 @@ Marks soughtmarks(const char* start, const HeaderPattern& s, bool barelf) {
   return m;
 }
 
-// Their form: one first byte, with a byte further on, and for a section
-// the bytes behind the pattern; a few lines begin with it. Their loose
-// marks are every header, which ends a section that goes.
+// Their form: one first byte, with a byte further on compared as it
+// stands, and for a section the bytes behind the pattern; a few lines
+// begin with it. Their loose marks are every header, which ends a section
+// that goes.
 constexpr MarkForm soughtform(bool section, bool barelf) {
-  return {1, 1, section, barelf, true, false, 0, true};
+  return {1, 1, section, barelf, true, false, 0, true, true, 1};
 }
 
 // The marks of the entries that a merge does not keep as they stand: the

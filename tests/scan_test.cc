@@ -101,16 +101,16 @@ std::vector<Found> defined(const Marks& m, const char* e, bool lines, const std:
 // sections looks (each such form compiles two looks, so the others are
 // left out to keep this file's build short); whether the first bytes are
 // distinct and the bytes further on compared as they stand but behind a
-// first byte in either letter case: where neither line feeds are counted
-// nor loose marks given, as the entries' marks are (the others left out
-// for the same reason).
+// first byte in either letter case, as the entries' and the headers' marks
+// are: where the line feeds are not counted (the others left out for the
+// same reason).
 constexpr std::size_t forms = 4 * 4 * 2 * 2 * 2 * 2 * 2 * 2 * 2;
 constexpr unsigned furthermasks(int firsts, std::size_t kind) {
   unsigned all = (1u << firsts) - 1;
   const unsigned masks[4] = {0, all, all & ~1u, 1};
   return masks[kind];
 }
-constexpr bool entrylike(std::size_t n) { return (n & 1024) != 0 && (n & (128 | 512)) == 0; }
+constexpr bool entrylike(std::size_t n) { return (n & 1024) != 0 && (n & 128) == 0; }
 constexpr MarkForm formnumbered(std::size_t n) {
   int firsts = int(n & 3) + 1;
   unsigned anycase = (n & 256) != 0 ? 1u << (firsts - 1) : 0;
@@ -197,8 +197,8 @@ TEST_P(Scan, FindsWhatTheDefinitionFinds) {
                        m.barelf * 32u | (rng() % 2) * 64u | (rng() % 2) * 128u |
                        (m.anycasefirst != 0) * 256u | (rng() % 2) * 512u;
     // Where that form fits, it is asked for, with distinct first bytes.
-    if (exact && hasform(m, formnumbered((form | 1024) & ~std::size_t(128 | 512))))
-      form = (form | 1024) & ~std::size_t(128 | 512);
+    if (exact && hasform(m, formnumbered((form | 1024) & ~std::size_t(128))))
+      form = (form | 1024) & ~std::size_t(128);
     ASSERT_TRUE(hasform(m, formnumbered(form)));
     auto got = finder[form](m, e, GetParam(), rng);
     EXPECT_EQ(got, defined(m, e, formnumbered(form).lines, got)) << "round " << round;
