@@ -196,8 +196,9 @@ TEST_P(Scan, FindsWhatTheDefinitionFinds) {
     std::size_t form = std::size_t(m.firstcount - 1) | kind << 2 | m.checkbehind * 16u |
                        m.barelf * 32u | (rng() % 2) * 64u | (rng() % 2) * 128u |
                        (m.anycasefirst != 0) * 256u | (rng() % 2) * 512u;
-    // Where that form fits, it is asked for, with distinct first bytes.
-    if (exact && hasform(m, formnumbered((form | 1024) & ~std::size_t(128))))
+    // Half the time that form, where it fits: distinct first bytes, and
+    // no byte further on in either letter case behind one that is not.
+    if (rng() % 2 == 0 && hasform(m, formnumbered((form | 1024) & ~std::size_t(128))))
       form = (form | 1024) & ~std::size_t(128);
     ASSERT_TRUE(hasform(m, formnumbered(form)));
     auto got = finder[form](m, e, GetParam(), rng);
