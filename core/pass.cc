@@ -275,24 +275,29 @@ Marks soughtmarks(const char* start, const HeaderPattern& s, bool barelf) {
   return m;
 }
 
-// Their form: one first byte, with a byte further on, and for a section
-// the bytes behind the pattern; a few lines begin with it. Their loose
-// marks are every header, which ends a section that goes.
+// Their form: one first byte, with a byte further on compared as it
+// stands, and for a section the bytes behind the pattern; a few lines
+// begin with it. Their loose marks are every header, which ends a section
+// that goes.
 constexpr MarkForm soughtform(bool section, bool barelf) {
-  return {1, 1, section, barelf, true, false, 0, true};
+  return {1, 1, section, barelf, true, false, 0, true, true, 1};
 }
 
 // The marks of the entries that a merge does not keep as they stand: the
 // first bytes that have a byte further on have one for every assembler.
-// Taken as rare: a block in which no line begins with one of them (the
-// plain lines of the section) is passed before the bytes further on are
-// loaded, and where nearly every block has one, as where entries follow
-// entries, that test goes the same way each time.
+// Not taken as rare: the lines of the section are entries, most of which
+// begin with ";" or "A", so that nearly every block has one, and the look
+// at each block is whole. The first bytes differ, and a byte further on is
+// in either letter case only where it is for every assembler.
 constexpr MarkForm entryform(bool barelf) {
-  unsigned further = 0;
-  for (std::size_t i = 0; i < std::size(entrylookfirsts); i++)
-    if (entryfurther(entrylookfirsts[i], "A").offset != 0) further |= 1u << i;
-  return {int(std::size(entrylookfirsts)), further, false, barelf, true, false, entrylookanycase};
+  unsigned further = 0, exact = 0;
+  for (std::size_t i = 0; i < std::size(entrylookfirsts); i++) {
+    const ByteAt b = entryfurther(entrylookfirsts[i], "A");
+    if (b.offset != 0) further |= 1u << i;
+    if (!b.anycase) exact |= 1u << i;
+  }
+  return {int(std::size(entrylookfirsts)), further, false, barelf, false, false, entrylookanycase,
+          false, true, exact};
 }
 
 // The marks of linepass, which notes the lines in front of the one sought:

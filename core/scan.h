@@ -130,6 +130,10 @@ template <bool anycase = true>
 // number of the line a mark is in (Scanner::linesbefore). With `loose`, it
 // also gives the loose marks of each block it looks at (loosemarks), so
 // that a pass can go from the one to the other without looking again.
+// With `distinct`, no byte is two of the first bytes, so that a line
+// begins with one at most and the look takes the byte further on of that
+// one alone; `exactfurther` tells the bytes further on that are never in
+// either letter case, which the look compares as they stand.
 struct MarkForm {
   int firsts;
   unsigned further;  // bit i: first byte i may have a byte further on
@@ -139,6 +143,8 @@ struct MarkForm {
   bool lines = false;
   unsigned anycase = 0;  // bit i: first byte i is compared in either letter case
   bool loose = false;
+  bool distinct = false;
+  unsigned exactfurther = 0;  // bit i: first byte i's byte further on is compared as it stands
 };
 
 // The loose marks of `m`: the lines that begin with one of its first
@@ -157,11 +163,25 @@ constexpr MarkForm looseform(MarkForm f) {
   return {f.firsts, 0, false, false, f.rare, f.lines, f.anycase, false};
 }
 
+// Whether byte c is first byte i of marks `m`, as the marks compare it.
+constexpr bool isfirstbyte(const Marks& m, int i, char c) {
+  return (m.anycasefirst >> i & 1 ? caseless(c) : c) == m.first[i];
+}
+
 // Whether marks `m` have form `f` (a first byte that may have a byte
 // further on may also have none).
 constexpr bool hasform(const Marks& m, MarkForm f) {
-  for (int i = 0; i < m.firstcount; i++)
+  for (int i = 0; i < m.firstcount; i++) {
     if (m.further[i].offset != 0 && !(f.further >> i & 1)) return false;
+    if (m.further[i].offset != 0 && m.further[i].anycase && f.exactfurther >> i & 1) return false;
+  }
+  if (f.distinct) {
+    for (int b = 0; b < 256; b++) {
+      int is = 0;
+      for (int i = 0; i < m.firstcount; i++) is += isfirstbyte(m, i, char(b));
+      if (is > 1) return false;
+    }
+  }
   return m.firstcount == f.firsts && f.further >> f.firsts == 0 && m.checkbehind == f.behind &&
          m.barelf == f.barelf && m.anycasefirst == f.anycase;
 }
@@ -274,6 +294,8 @@ struct Sse2 {
   static V both(V a, V b) { return _mm_and_si128(a, b); }
   static V either(V a, V b) { return _mm_or_si128(a, b); }
   static V butnot(V a, V b) { return _mm_andnot_si128(b, a); }
+  // b where m is set, else a, which is clear wherever m is set.
+  static V where(V m, V b, V a) { return _mm_or_si128(_mm_and_si128(m, b), a); }
   static bool none(V a) { return _mm_movemask_epi8(a) == 0; }
   static std::uint64_t bits(const V* v) {
     return std::uint64_t(unsigned(_mm_movemask_epi8(v[0]))) |
@@ -292,6 +314,8 @@ struct Neon {
   static V both(V a, V b) { return vandq_u8(a, b); }
   static V either(V a, V b) { return vorrq_u8(a, b); }
   static V butnot(V a, V b) { return vbicq_u8(a, b); }
+  // b where m is set, else a, which is clear wherever m is set.
+  static V where(V m, V b, V a) { return vbslq_u8(m, b, a); }
   static bool none(V a) { return vmaxvq_u8(a) == 0; }
   // A bit for each byte: each byte keeps the bit of its place in eight,
   // and three pairwise additions gather the 64 bytes' bits into eight bytes.
@@ -334,6 +358,8 @@ struct Avx2 {
   static V both(V a, V b) { return _mm256_and_si256(a, b); }
   static V either(V a, V b) { return _mm256_or_si256(a, b); }
   static V butnot(V a, V b) { return _mm256_andnot_si256(b, a); }
+  // b where m is set, else a, which is clear wherever m is set.
+  static V where(V m, V b, V a) { return _mm256_blendv_epi8(a, b, m); }
   static bool none(V a) { return _mm256_testz_si256(a, a); }
   static std::uint64_t bits(const V* v) {
     return std::uint64_t(unsigned(_mm256_movemask_epi8(v[0]))) |

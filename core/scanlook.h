@@ -3,12 +3,13 @@
 // each kind of vector instructions, inside its own namespace and compiled
 // for those instructions, so it has no include guard and includes nothing.
 
-// Where the lines of the vector at q that begin with first byte j have
+// Where the lines of the vector at q that begin with first byte J have
 // its byte further on.
-template <class O>
-[[gnu::always_inline]] inline typename O::V hasfurther(const Look& l, const char* q, int j) {
-  return O::eq(O::either(O::load(q + l.marks.further[j].offset), O::row(l.rows[Look::Anycase + j])),
-               O::row(l.rows[Look::Further + j]));
+template <MarkForm F, class O, int J>
+[[gnu::always_inline]] inline typename O::V hasfurther(const Look& l, const char* q) {
+  typename O::V b = O::load(q + l.marks.further[J].offset);
+  if constexpr (!(F.exactfurther >> J & 1)) b = O::either(b, O::row(l.rows[Look::Anycase + J]));
+  return O::eq(b, O::row(l.rows[Look::Further + J]));
 }
 
 // Where the bytes of vector `cur` are first byte j: `lower` is `cur` with
@@ -21,14 +22,24 @@ template <MarkForm F, class O, int J>
   return O::eq(cur, O::row(l.rows[Look::First + J]));
 }
 
-// Where the lines of the vector `cur` at q that begin with first byte j
-// have what must follow it.
+// Where the lines of the vector `cur` at q that begin with first byte J
+// have what must follow it, or `ok` says so of those that begin with a
+// first byte in front of J.
 template <MarkForm F, class O, int J>
 [[gnu::always_inline]] inline typename O::V okfurther(const Look& l, const char* q,
-                                                      typename O::V cur, typename O::V lower) {
+                                                      typename O::V cur, typename O::V lower,
+                                                      typename O::V ok) {
   typename O::V is = isfirst<F, O, J>(l, cur, lower);
-  if constexpr (F.further >> J & 1) return O::both(is, hasfurther<O>(l, q, J));
-  return is;
+  if constexpr (!(F.further >> J & 1)) {
+    return J == 0 ? is : O::either(ok, is);
+  } else if constexpr (J == 0) {
+    return O::both(is, hasfurther<F, O, J>(l, q));
+  } else if constexpr (F.distinct) {
+    // A line that begins with J begins with no other first byte.
+    return O::where(is, hasfurther<F, O, J>(l, q), ok);
+  } else {
+    return O::either(ok, O::both(is, hasfurther<F, O, J>(l, q)));
+  }
 }
 
 // The same for every first byte.
@@ -36,8 +47,8 @@ template <MarkForm F, class O, int... J>
 [[gnu::always_inline]] inline typename O::V okanyfurther(const Look& l, const char* q,
                                                          typename O::V cur, typename O::V lower,
                                                          std::integer_sequence<int, J...>) {
-  typename O::V ok = okfurther<F, O, 0>(l, q, cur, lower);
-  ((ok = O::either(ok, okfurther<F, O, J + 1>(l, q, cur, lower))), ...);
+  typename O::V ok = okfurther<F, O, 0>(l, q, cur, lower, cur);
+  ((ok = okfurther<F, O, J + 1>(l, q, cur, lower, ok)), ...);
   return ok;
 }
 
@@ -59,73 +70,144 @@ template <MarkForm F, class O>
   return cur;
 }
 
+// Where the lines of the vector `cur` at q that begin with a first byte
+// have what must follow it: its byte further on, where it has one, and
+// one of the bytes behind, where the marks ask for them.
+template <MarkForm F, class O>
+[[gnu::always_inline]] inline typename O::V okline(const Look& l, const char* q,
+                                                   typename O::V cur) {
+  typename O::V ok = okanyfurther<F, O>(l, q, cur, lowered<F, O>(l, cur),
+                                        std::make_integer_sequence<int, F.firsts - 1>());
+  if constexpr (F.behind) {
+    typename O::V b = O::load(q + l.marks.behindat);
+    ok = O::both(ok, O::either(O::eq(b, O::row(l.rows[Look::Behind])),
+                               O::eq(b, O::row(l.rows[Look::Behind + 1]))));
+  }
+  return ok;
+}
+
+// Where the bytes of the vector `cur` at q end a line or input as a mark:
+// a Ctrl-Z and, where they are marks, the bare line feeds (`prev` is the
+// vector at q - 1).
+template <MarkForm F, class O>
+[[gnu::always_inline]] inline typename O::V isend(const Look& l, typename O::V prev,
+                                                  typename O::V cur) {
+  typename O::V z = O::eq(cur, O::row(l.rows[Look::Z]));
+  if constexpr (F.barelf)
+    return O::either(z, O::butnot(O::eq(cur, O::row(l.rows[Look::Lf])),
+                                  O::eq(prev, O::row(l.rows[Look::Cr]))));
+  return z;
+}
+
+// lookblock() where lines that begin with a first byte are not rare: each
+// vector is looked at once, whole, as a test for a block without them
+// would go the other way nearly every time.
+template <MarkForm F, class O>
+[[gnu::always_inline]] inline std::uint64_t lookwhole(const Look& l, const char* p,
+                                                      [[maybe_unused]] std::uint64_t& afterlf,
+                                                      [[maybe_unused]] std::uint64_t& loose) {
+  using V = typename O::V;
+  constexpr int n = 64 / O::width;
+  V marks[n];
+  [[maybe_unused]] V loosev[n];  // the loose marks
+  [[maybe_unused]] V starts[n];  // bytes behind a line feed
+  for (int i = 0; i < n; i++) {
+    const char* q = p + i * O::width;
+    V prev = O::load(q - 1), cur = O::load(q);
+    V start = O::eq(prev, O::row(l.rows[Look::Lf]));
+    V ends = isend<F, O>(l, prev, cur);
+    if constexpr (F.lines) starts[i] = start;
+    if constexpr (F.loose)
+      loosev[i] = O::either(
+          O::both(start, isanyfirst<F, O>(l, cur, lowered<F, O>(l, cur),
+                                          std::make_integer_sequence<int, F.firsts - 1>())),
+          O::eq(cur, O::row(l.rows[Look::Z])));
+    marks[i] = O::either(O::both(start, okline<F, O>(l, q, cur)), ends);
+  }
+  if constexpr (F.lines) afterlf = O::bits(starts);
+  if constexpr (F.loose) loose = O::bits(loosev);
+  return O::bits(marks);
+}
+
 // The marks of the 64 bytes at p, a bit for each, all of the block and
 // what lies further on in the window. Where lines that begin with a first
 // byte are rare, a block without one, and without a byte that ends a line
 // or input as a mark, is known to have none before any byte further on is
-// loaded. With F.lines, `afterlf` gets a bit for each byte of the block
-// that follows a line feed; with F.loose, `loose` the block's loose marks.
-// With `loosely`, a block without loose marks is known to have none of
-// either kind (it gives 0) before any byte further on is loaded: where a
-// pass looks for loose marks, the marks of such a block do not matter.
+// loaded. Where there is one first byte (a header's), it is taken to be
+// rare inside lines as well: a block without it anywhere is known to have
+// none, without a look at where its lines start. With F.lines, `afterlf`
+// gets a bit for each byte of the block that follows a line feed; with
+// F.loose, `loose` the block's loose marks. With `loosely`, a block
+// without loose marks is known to have none of either kind (it gives 0)
+// before any byte further on is loaded: where a pass looks for loose
+// marks, the marks of such a block do not matter.
 template <MarkForm F, class O, bool loosely = false>
 [[gnu::always_inline]] inline std::uint64_t lookblock(const Look& l, const char* p,
                                                       [[maybe_unused]] std::uint64_t& afterlf,
                                                       [[maybe_unused]] std::uint64_t& loose) {
   static_assert(!loosely || F.loose);
-  using V = typename O::V;
-  constexpr int n = 64 / O::width;
-  const V lf = O::row(l.rows[Look::Lf]);
-  V lines[n];  // lines that begin with a first byte
-  V ends[n];   // bare line feeds, a Ctrl-Z
-  [[maybe_unused]] V loosev[n];  // the loose marks
-  [[maybe_unused]] V starts[n];  // bytes behind a line feed
-  [[maybe_unused]] V any;
-  for (int i = 0; i < n; i++) {
-    const char* q = p + i * O::width;
-    V prev = O::load(q - 1), cur = O::load(q);
-    V first = isanyfirst<F, O>(l, cur, lowered<F, O>(l, cur),
-                               std::make_integer_sequence<int, F.firsts - 1>());
-    V start = O::eq(prev, lf);
-    if constexpr (F.lines) starts[i] = start;
-    lines[i] = O::both(start, first);
-    ends[i] = O::eq(cur, O::row(l.rows[Look::Z]));
-    if constexpr (F.loose) loosev[i] = O::either(lines[i], ends[i]);
-    if constexpr (F.barelf)
-      ends[i] = O::either(ends[i],
-                          O::butnot(O::eq(cur, lf), O::eq(prev, O::row(l.rows[Look::Cr]))));
-    V found = loosely ? loosev[i] : O::either(lines[i], ends[i]);
-    any = i == 0 ? found : O::either(any, found);
-  }
-  if constexpr (F.lines) afterlf = O::bits(starts);
-  if constexpr (F.rare || loosely) {
+  if constexpr (!F.rare && !loosely) {
+    return lookwhole<F, O>(l, p, afterlf, loose);
+  } else {
+    using V = typename O::V;
+    constexpr int n = 64 / O::width;
+    constexpr bool anywhere = F.firsts == 1;  // the test takes the first byte anywhere
+    const V lf = O::row(l.rows[Look::Lf]);
+    V firsts[n];  // bytes that are a first byte
+    V ends[n];    // bare line feeds, a Ctrl-Z
+    [[maybe_unused]] V zs[n];      // a Ctrl-Z
+    [[maybe_unused]] V starts[n];  // bytes behind a line feed
+    V any;
+    for (int i = 0; i < n; i++) {
+      const char* q = p + i * O::width;
+      V cur = O::load(q);
+      firsts[i] = isanyfirst<F, O>(l, cur, lowered<F, O>(l, cur),
+                                   std::make_integer_sequence<int, F.firsts - 1>());
+      zs[i] = O::eq(cur, O::row(l.rows[Look::Z]));
+      ends[i] = isend<F, O>(l, O::load(q - 1), cur);
+      if constexpr (F.lines || !anywhere) starts[i] = O::eq(O::load(q - 1), lf);
+      V first = anywhere ? firsts[i] : O::both(starts[i], firsts[i]);
+      V found = O::either(first, loosely ? zs[i] : ends[i]);
+      any = i == 0 ? found : O::either(any, found);
+    }
+    if constexpr (F.lines) afterlf = O::bits(starts);
     if (O::none(any)) {
       if constexpr (F.loose) loose = 0;
       return 0;
     }
-  }
-  if constexpr (F.loose) loose = O::bits(loosev);
-  V marks[n];
-  for (int i = 0; i < n; i++) {
-    const char* q = p + i * O::width;
-    V has = lines[i];
-    if constexpr (F.further == 1 && F.firsts == 1) {
-      has = O::both(has, hasfurther<O>(l, q, 0));
-    } else if constexpr (F.further != 0) {
-      // Each line with the byte further on of the first byte it begins
-      // with, where that has one.
-      V cur = O::load(q);
-      has = O::both(has, okanyfurther<F, O>(l, q, cur, lowered<F, O>(l, cur),
-                                            std::make_integer_sequence<int, F.firsts - 1>()));
+    V lines[n];  // lines that begin with a first byte
+    for (int i = 0; i < n; i++) {
+      const char* q = p + i * O::width;
+      if constexpr (!F.lines && anywhere) starts[i] = O::eq(O::load(q - 1), lf);
+      lines[i] = O::both(starts[i], firsts[i]);
     }
-    if constexpr (F.behind) {
-      V b = O::load(q + l.marks.behindat);
-      has = O::both(has, O::either(O::eq(b, O::row(l.rows[Look::Behind])),
-                                   O::eq(b, O::row(l.rows[Look::Behind + 1]))));
+    if constexpr (F.loose) {
+      V loosev[n];  // the loose marks
+      for (int i = 0; i < n; i++) loosev[i] = O::either(lines[i], zs[i]);
+      loose = O::bits(loosev);
     }
-    marks[i] = O::either(has, ends[i]);
+    V marks[n];
+    for (int i = 0; i < n; i++) {
+      const char* q = p + i * O::width;
+      V has = lines[i];
+      if constexpr (F.further == 1 && F.firsts == 1) {
+        has = O::both(has, hasfurther<F, O, 0>(l, q));
+      } else if constexpr (F.further != 0) {
+        // Each line with the byte further on of the first byte it begins
+        // with, where that has one.
+        V cur = O::load(q);
+        has = O::both(has, okanyfurther<F, O>(l, q, cur, lowered<F, O>(l, cur),
+                                              std::make_integer_sequence<int, F.firsts - 1>()));
+      }
+      if constexpr (F.behind) {
+        V b = O::load(q + l.marks.behindat);
+        has = O::both(has, O::either(O::eq(b, O::row(l.rows[Look::Behind])),
+                                     O::eq(b, O::row(l.rows[Look::Behind + 1]))));
+      }
+      marks[i] = O::either(has, ends[i]);
+    }
+    return O::bits(marks);
   }
-  return O::bits(marks);
 }
 
 // The first mark in [p, e), or e, where no mark is left of the block

@@ -99,23 +99,37 @@ std::vector<Found> defined(const Marks& m, const char* e, bool lines, const std:
 // whether the look gives the loose marks too: where lines with a first
 // byte are rare and the line feeds are not counted, as a pass that drops
 // sections looks (each such form compiles two looks, so the others are
-// left out to keep this file's build short).
-constexpr std::size_t forms = 4 * 4 * 2 * 2 * 2 * 2 * 2 * 2;
+// left out to keep this file's build short); whether the first bytes are
+// distinct and the bytes further on compared as they stand but behind a
+// first byte in either letter case, as the entries' and the headers' marks
+// are: where the line feeds are not counted (the others left out for the
+// same reason).
+constexpr std::size_t forms = 4 * 4 * 2 * 2 * 2 * 2 * 2 * 2 * 2;
 constexpr unsigned furthermasks(int firsts, std::size_t kind) {
   unsigned all = (1u << firsts) - 1;
   const unsigned masks[4] = {0, all, all & ~1u, 1};
   return masks[kind];
 }
+constexpr bool entrylike(std::size_t n) { return (n & 1024) != 0 && (n & 128) == 0; }
 constexpr MarkForm formnumbered(std::size_t n) {
   int firsts = int(n & 3) + 1;
+  unsigned anycase = (n & 256) != 0 ? 1u << (firsts - 1) : 0;
   return {firsts,         furthermasks(firsts, n >> 2 & 3), (n & 16) != 0, (n & 32) != 0,
-          (n & 64) != 0,  (n & 128) != 0, (n & 256) != 0 ? 1u << (firsts - 1) : 0,
-          (n & 512) != 0 && (n & 64) != 0 && (n & 128) == 0};
+          (n & 64) != 0,  (n & 128) != 0, anycase,
+          (n & 512) != 0 && (n & 64) != 0 && (n & 128) == 0,
+          entrylike(n),   entrylike(n) ? ~anycase & 15 : 0};
 }
 using Finder = std::vector<Found> (*)(const Marks&, const char*, Simd, std::mt19937&);
+template <std::size_t N>
+constexpr Finder finderof() {
+  if constexpr (N < 1024 || entrylike(N))
+    return &found<formnumbered(N)>;
+  else
+    return &found<formnumbered(N & 1023)>;  // the same form
+}
 template <std::size_t... N>
 constexpr std::array<Finder, sizeof...(N)> finders(std::index_sequence<N...>) {
-  return {&found<formnumbered(N)>...};
+  return {finderof<N>()...};
 }
 constexpr auto finder = finders(std::make_index_sequence<forms>());
 
@@ -160,6 +174,12 @@ TEST_P(Scan, FindsWhatTheDefinitionFinds) {
       b.anycase = rng() % 2 == 0;
       b.byte = b.anycase ? "asmi"[rng() % 4] : alphabet[rng() % std::size(alphabet)];
     }
+    // Half the time the bytes further on compared as they stand behind a
+    // first byte that is, as the entries' marks have them.
+    bool exact = rng() % 2 == 0;
+    if (exact)
+      for (int i = 0; i < m.firstcount; i++)
+        if (!(m.anycasefirst >> i & 1)) m.further[i].anycase = false;
     if (rng() % 2 == 0) {
       m.checkbehind = true;
       m.behindat = rng() % 13;
@@ -176,6 +196,10 @@ TEST_P(Scan, FindsWhatTheDefinitionFinds) {
     std::size_t form = std::size_t(m.firstcount - 1) | kind << 2 | m.checkbehind * 16u |
                        m.barelf * 32u | (rng() % 2) * 64u | (rng() % 2) * 128u |
                        (m.anycasefirst != 0) * 256u | (rng() % 2) * 512u;
+    // Half the time that form, where it fits: distinct first bytes, and
+    // no byte further on in either letter case behind one that is not.
+    if (rng() % 2 == 0 && hasform(m, formnumbered((form | 1024) & ~std::size_t(128))))
+      form = (form | 1024) & ~std::size_t(128);
     ASSERT_TRUE(hasform(m, formnumbered(form)));
     auto got = finder[form](m, e, GetParam(), rng);
     EXPECT_EQ(got, defined(m, e, formnumbered(form).lines, got)) << "round " << round;
