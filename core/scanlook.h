@@ -228,15 +228,8 @@ const char* findmark(Look& l, const char* p) {
       for (; l.counted < p - 1; l.counted++) l.lines += *l.counted == '\n';
   }
   for (; e - p >= l.span; p += 64) {
-    // Where the look compares with many rows, they are read by the
-    // compares from memory, block after block, not held in registers
-    // across blocks: there are too few for all of them, and each one
-    // spilled would cost a store before the loop and a load in it, and the
-    // stack realigned on every call. A few are held.
-    const Look* rows = &l;
-    if constexpr (2 + F.firsts + (F.anycase != 0) + F.barelf > 4) asm("" : "+r"(rows));
     std::uint64_t afterlf = 0, loose = 0;
-    std::uint64_t bits = lookblock<F, O, loosely>(*rows, p, afterlf, loose);
+    std::uint64_t bits = lookblock<F, O, loosely>(l, p, afterlf, loose);
     if constexpr (F.lines) {
       l.lines += std::uint64_t(__builtin_popcountll(afterlf));
       l.counted = p + 63;
