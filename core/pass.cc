@@ -105,8 +105,9 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
     putinput(io.out, {from, std::size_t(to - from)});
   };
   // The same, where what follows is not the input behind it: a text of
-  // the pass's own (a carriage return) or nothing. A short run is copied on the
-  // spot where the window holds the bytes putinputtext may read behind it.
+  // the pass's own (a carriage return) or nothing. A short run is copied
+  // on the spot where the window holds the bytes putinputtext may read
+  // behind it.
   auto keepwith = [&](const char* to, std::string_view text) {
     putwaiting(io.out, emptypending);
     const std::string_view run{from, std::size_t(to - from)};

@@ -70,6 +70,15 @@ template <MarkForm F, class O>
   return cur;
 }
 
+// Where the lines of the vector at q have one of the two bytes behind a
+// sought pattern where it would end.
+template <class O>
+[[gnu::always_inline]] inline typename O::V hasbehind(const Look& l, const char* q) {
+  typename O::V b = O::load(q + l.marks.behindat);
+  return O::either(O::eq(b, O::row(l.rows[Look::Behind])),
+                   O::eq(b, O::row(l.rows[Look::Behind + 1])));
+}
+
 // Where the lines of the vector `cur` at q that begin with a first byte
 // have what must follow it: its byte further on, where it has one, and
 // one of the bytes behind, where the marks ask for them.
@@ -78,11 +87,7 @@ template <MarkForm F, class O>
                                                    typename O::V cur) {
   typename O::V ok = okanyfurther<F, O>(l, q, cur, lowered<F, O>(l, cur),
                                         std::make_integer_sequence<int, F.firsts - 1>());
-  if constexpr (F.behind) {
-    typename O::V b = O::load(q + l.marks.behindat);
-    ok = O::both(ok, O::either(O::eq(b, O::row(l.rows[Look::Behind])),
-                               O::eq(b, O::row(l.rows[Look::Behind + 1]))));
-  }
+  if constexpr (F.behind) ok = O::both(ok, hasbehind<O>(l, q));
   return ok;
 }
 
@@ -199,11 +204,7 @@ template <MarkForm F, class O, bool loosely = false>
         has = O::both(has, okanyfurther<F, O>(l, q, cur, lowered<F, O>(l, cur),
                                               std::make_integer_sequence<int, F.firsts - 1>()));
       }
-      if constexpr (F.behind) {
-        V b = O::load(q + l.marks.behindat);
-        has = O::both(has, O::either(O::eq(b, O::row(l.rows[Look::Behind])),
-                                     O::eq(b, O::row(l.rows[Look::Behind + 1]))));
-      }
+      if constexpr (F.behind) has = O::both(has, hasbehind<O>(l, q));
       marks[i] = O::either(has, ends[i]);
     }
     return O::bits(marks);

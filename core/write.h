@@ -153,8 +153,9 @@ inline void putinput(Writer& w, std::string_view s) {
 inline constexpr std::size_t shortpiece = bufsize >= 4 * 256 ? 256 : bufsize / 4;
 inline constexpr std::size_t copyblock = 32;
 
-// Writes input bytes s, then text t of at most two bytes (a ";", a line
-// end, or none where what follows is not the input behind s): as putinput
+// Writes input bytes s, then text t of at most two bytes (a ";", the
+// carriage return in front of a bare line feed, or none where what
+// follows is not the input behind s): as putinput
 // and put do, but where no run is going on and the output buffer has
 // room, straight into the buffer: copyblock bytes at a time where s is
 // shorter than shortpiece and the sink takes such copies (w.shortbelow),
