@@ -63,6 +63,77 @@ constexpr std::size_t viewsize = 64;
 static_assert(viewsize >= 8 + maxsuffix + 8, "a view holds every pattern and entry name whole");
 static_assert(viewsize >= entrywordview, "a view is compared a word at a time");
 
+// Whether the line at p, which a mark begins, ends in the window that
+// ends at e, where `next` is the next mark: a line start or a bare line
+// feed stands behind that end. Only where the window or a Ctrl-Z ends in
+// front of the next line is the end looked for.
+inline bool endsinwindow(const char* p, const char* next, const char* e) {
+  if (next != e && *next != ctrlzbyte) return true;
+  const char* end = findend(p, next);
+  return end && *end == '\n';
+}
+
+// Where commentrun ends: at the mark `at`, to be looked at again, or,
+// with `stop`, at the line there, which the caller reads whole.
+struct RunEnd {
+  const char* at;
+  bool stop;
+};
+
+// The lines of a large "[EXTENSIONS]" section, most of which are kept or
+// commented out one after the other, from the line at p: a line to
+// comment out, which has a view, with nothing waiting to be written in
+// front of the run from `from`. Writes the run in front of each line to
+// comment out and the ";", and goes on so with the lines behind it that
+// are kept or commented out, as long as each has a view: it ends at a mark
+// that has none, or is a bare line feed, or a line of another verdict, or
+// at a line to comment out that does not end in the window. `from` is
+// then what is not yet put, and `altered` has counted the lines it
+// commented out. Out of line, so that the registers hold its few values
+// rather than the many of the pass.
+template <MarkForm M, class Decide>
+[[gnu::noinline]] RunEnd commentrun(Writer& out, Scanner<M>& scanner, const char* e,
+                                    const char*& fromin, const char* p, std::uint64_t& altered,
+                                    const Decide& decide) {
+  // Where the last line start with a view stands, as a number: the window
+  // may be shorter than a view.
+  const std::uintptr_t lastview = std::uintptr_t(e) - viewsize;
+  const char* from = fromin;
+  std::uint64_t commented = 0;
+  auto end = [&](const char* at, bool stop) {
+    fromin = from;
+    altered += commented;
+    return RunEnd{at, stop};
+  };
+  const char* next;
+  // Whether the next mark is a line start with a view.
+  auto goes = [&] {
+    return std::uintptr_t(next) <= lastview && *next != ctrlzbyte && !(M.barelf && *next == '\n');
+  };
+  for (;;) {
+    // The line at p is commented out.
+    next = scanner.next(p + 1);
+    if (goes()) {
+      putinputentry(out, {from, std::size_t(p - from)}, Verdict::Comment, commented);
+      from = p;
+    } else {
+      if (!endsinwindow(p, next, e)) return end(p, true);
+      putinputentry(out, {from, std::size_t(p - from)}, Verdict::Comment, commented);
+      from = p;
+      return end(next, false);
+    }
+    // The lines behind it that are kept, up to the next to comment out.
+    for (;;) {
+      p = next;
+      const Verdict v = decide(std::string_view(p, viewsize), false);
+      if (v == Verdict::Comment) break;
+      if (v != Verdict::Keep) return end(p, false);
+      next = scanner.next(p + 1);
+      if (!goes()) return end(next, false);
+    }
+  }
+}
+
 // The pass of linepass, entrypass and sectionpass: whole lines as `decide`
 // says, up to the first it stops at (or that is not all in the window, or
 // is an empty line that ends in a bare line feed where line ends are CR
@@ -78,8 +149,10 @@ static_assert(viewsize >= entrywordview, "a view is compared a word at a time");
 // that begin with a first byte, of which those that are no mark are known
 // from the look to be kept. Where M counts line feeds, `lines` gets those in
 // front of where the pass ends, and `note` is called with the head of
-// each line noted and the line feeds in front of it.
-template <MarkForm M, class Decide, class Note>
+// each line noted and the line feeds in front of it. With `comments`,
+// `decide` may comment lines out (Verdict::Comment); without, it never
+// does, and the pass has no code for it.
+template <MarkForm M, bool comments = false, class Decide, class Note>
 void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsectionin,
           std::uint64_t& alteredin, Decide decide, [[maybe_unused]] std::uint64_t& lines,
           [[maybe_unused]] Note note) {
@@ -198,20 +271,22 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
       stop = p;
       break;
     }
-    if (v == Verdict::Comment) {
-      // Commented out where its line ends in the window; else the caller
-      // reads it whole. The next mark tells: a line start or a bare line
-      // feed stands behind that end. Only where the window or a Ctrl-Z
-      // ends in front of the next line is the end looked for.
-      const char* next = scanner.next(p + 1);
-      if (!lf && (next == e || *next == ctrlzbyte)) {
-        const char* end = findend(p, next);
-        if (!end || *end != '\n') {
+    if (comments && v == Verdict::Comment) {
+      // A line decided from its view, and the lines behind it, are taken
+      // as most lines of a large section are.
+      if (!lf) {
+        putwaiting(io.out, emptypending);
+        const RunEnd r = commentrun(io.out, scanner, e, from, p, altered, decide);
+        p = at = r.at;
+        if (r.stop) {
           stop = p;
           break;
         }
+        goto marked;
       }
-      // The run in front of it first: the line goes on in the next.
+      // Its line end is in the window: the run in front of it first, and
+      // the line goes on in the next.
+      const char* next = scanner.next(p + 1);
       if (std::size_t(e - p) >= copyblock) {
         putwaiting(io.out, emptypending);
         putinputentry(io.out, {from, std::size_t(p - from)}, v, altered);
@@ -370,7 +445,7 @@ void entrypass(Io& io, std::string_view assembler, std::uint64_t& emptypending,
   auto nonote = [](std::string_view, std::uint64_t) {};
   withflag(io.in.crlf, [&](auto barelf) {
     constexpr MarkForm form = entryform(decltype(barelf)::value);
-    pass<form>(io, m, emptypending, inoldsection, commented, decide, nolines, nonote);
+    pass<form, true>(io, m, emptypending, inoldsection, commented, decide, nolines, nonote);
   });
 }
 

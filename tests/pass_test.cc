@@ -76,6 +76,34 @@ TEST(Pass, LinesToCommentOutThatTheWindowOrACtrlZCuts) {
   }
 }
 
+// Lines to comment out one after the other up to where input ends, at
+// every distance from its end within the first bytes a line is decided
+// from: none is looked at past the end (which a sanitizer build tells),
+// and each is written as the line-by-line way writes it.
+TEST(Pass, LinesToCommentOutUpToTheEndOfInput) {
+  struct Ending {
+    const char* text;
+    bool crlf;
+  };
+  const Ending endings[] = {
+      {"", false},        {"asi=AS10", false},   {"\x1a", false},  {"asi=AS10\x1a", false},
+      {"\n", false},      {"\r\n", true},        {"asi=AS10\n", true}, {"ASM=AS74", false},
+  };
+  for (const Ending& end : endings) {
+    const std::string eol = end.crlf ? "\r\n" : "\n";
+    for (std::size_t pad = 0; pad < 80; pad++) {
+      std::string in = "[EXTENSIONS]" + eol;
+      while (in.size() < 3000) in += "asi=AS10" + eol + "C=CPP" + eol;
+      // The last line to comment out is pad bytes long and ends pad bytes
+      // or so in front of the end.
+      in += "asm=AS1" + std::string(pad, '0') + eol + end.text;
+      std::string slow = runmem(profilem8, in, {.chunk = 1}).out;
+      EXPECT_TRUE(samebytes(runmem(profilem8, in, {.mapped = true}).out, slow)) << end.text << pad;
+      EXPECT_TRUE(samebytes(runmem(profilem8, in, {.chunk = 4093}).out, slow)) << end.text << pad;
+    }
+  }
+}
+
 TEST(Pass, WritesAreLargePiecesWhateverTheInput) {
   // Old sections to remove between every few lines: each removal ends a run
   // of passed-on input.
