@@ -81,20 +81,24 @@ struct RunEnd {
 };
 
 // The lines of a large "[EXTENSIONS]" section, most of which are kept or
-// commented out one after the other, from the line at p: a line to
-// comment out, which has a view, with nothing waiting to be written in
-// front of the run from `from`. Writes the run in front of each line to
-// comment out and the ";", and goes on so with the lines behind it that
-// are kept or commented out, as long as each has a view: it ends at a mark
-// that has none, or is a bare line feed, or a line of another verdict, or
-// at a line to comment out that does not end in the window. `from` is
+// commented out one after the other, from the mark at p, which has a
+// view: a line to comment out (with `comment`), or a bare line feed
+// already written. Writes the `emptypending` empty lines waiting, then the
+// run from `from` in front of each line to comment out and the
+// ";", and in front of each bare line feed the carriage return where
+// `crbeforelf` says, and goes on so with the marks behind it as long as
+// each has a view: it ends at a mark that has none, or at an empty line
+// that ends in a bare line feed, or a line neither kept nor commented out,
+// or at a line to comment out that does not end in the window. `from` is
 // then what is not yet put, and `altered` has counted the lines it
 // commented out. Out of line, so that the registers hold its few values
 // rather than the many of the pass.
-template <MarkForm M, class Decide>
+template <MarkForm M, bool comment, class Decide>
 [[gnu::noinline]] RunEnd commentrun(Writer& out, Scanner<M>& scanner, const char* e,
-                                    const char*& fromin, const char* p, std::uint64_t& altered,
+                                    const char*& fromin, const char* p, bool crbeforelf,
+                                    std::uint64_t& emptypending, std::uint64_t& altered,
                                     const Decide& decide) {
+  putwaiting(out, emptypending);
   // Where the last line start with a view stands, as a number: the window
   // may be shorter than a view.
   const std::uintptr_t lastview = std::uintptr_t(e) - viewsize;
@@ -106,10 +110,9 @@ template <MarkForm M, class Decide>
     return RunEnd{at, stop};
   };
   const char* next;
-  // Whether the next mark is a line start with a view.
-  auto goes = [&] {
-    return std::uintptr_t(next) <= lastview && *next != ctrlzbyte && !(M.barelf && *next == '\n');
-  };
+  // Whether the next mark has a view and is no Ctrl-Z.
+  auto goes = [&] { return std::uintptr_t(next) <= lastview && *next != ctrlzbyte; };
+  if (!comment) goto passed;
   for (;;) {
     // The line at p is commented out.
     next = scanner.next(p + 1);
@@ -122,12 +125,23 @@ template <MarkForm M, class Decide>
       from = p;
       return end(next, false);
     }
-    // The lines behind it that are kept, up to the next to comment out.
+    // The lines behind it that are kept, and the bare line feeds, up to
+    // the next line to comment out.
     for (;;) {
       p = next;
-      const Verdict v = decide(std::string_view(p, viewsize), false);
-      if (v == Verdict::Comment) break;
-      if (v != Verdict::Keep) return end(p, false);
+      if (M.barelf && *p == '\n') {
+        // An empty line is the caller's, who may drop it.
+        if (p[-1] == '\n') return end(p, false);
+        if (crbeforelf) {
+          putinputtext(out, {from, std::size_t(p - from)}, "\r");
+          from = p;
+        }
+      } else {
+        const Verdict v = decide(std::string_view(p, viewsize), false);
+        if (v == Verdict::Comment) break;
+        if (v != Verdict::Keep) return end(p, false);
+      }
+    passed:
       next = scanner.next(p + 1);
       if (!goes()) return end(next, false);
     }
@@ -150,8 +164,8 @@ template <MarkForm M, class Decide>
 // from the look to be kept. Where M counts line feeds, `lines` gets those in
 // front of where the pass ends, and `note` is called with the head of
 // each line noted and the line feeds in front of it. With `comments`,
-// `decide` may comment lines out (Verdict::Comment); without, it never
-// does, and the pass has no code for it.
+// the lines of "[EXTENSIONS]" from a line to comment out or a bare line
+// feed on are taken by commentrun.
 template <MarkForm M, bool comments = false, class Decide, class Note>
 void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsectionin,
           std::uint64_t& alteredin, Decide decide, [[maybe_unused]] std::uint64_t& lines,
@@ -224,6 +238,17 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
         keepwith(p, "\r");
         from = p;
       }
+      // In "[EXTENSIONS]", the lines behind it are taken as most lines of
+      // a large section are.
+      if constexpr (comments) {
+        if (std::size_t(e - p) >= viewsize) {
+          const RunEnd r = commentrun<M, false>(io.out, scanner, e, from, p, crbeforelf,
+                                                emptypending, altered, decide);
+          p = at = stop = r.at;
+          if (r.stop) break;
+          goto marked;
+        }
+      }
       continue;
     }
     // In a section that goes, the look gives only the headers, which end
@@ -271,22 +296,26 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
       stop = p;
       break;
     }
-    if (comments && v == Verdict::Comment) {
+    if (v == Verdict::Comment) {
       // A line decided from its view, and the lines behind it, are taken
       // as most lines of a large section are.
-      if (!lf) {
-        putwaiting(io.out, emptypending);
-        const RunEnd r = commentrun(io.out, scanner, e, from, p, altered, decide);
-        p = at = r.at;
-        if (r.stop) {
-          stop = p;
-          break;
+      if constexpr (comments) {
+        if (!lf) {
+          const RunEnd r = commentrun<M, true>(io.out, scanner, e, from, p, crbeforelf,
+                                               emptypending, altered, decide);
+          p = at = stop = r.at;
+          if (r.stop) break;
+          goto marked;
         }
-        goto marked;
       }
-      // Its line end is in the window: the run in front of it first, and
-      // the line goes on in the next.
+      // Commented out where its line ends in the window; else the caller
+      // reads it whole.
       const char* next = scanner.next(p + 1);
+      if (!lf && !endsinwindow(p, next, e)) {
+        stop = p;
+        break;
+      }
+      // The run in front of it first: the line goes on in the next.
       if (std::size_t(e - p) >= copyblock) {
         putwaiting(io.out, emptypending);
         putinputentry(io.out, {from, std::size_t(p - from)}, v, altered);

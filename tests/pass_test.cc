@@ -104,6 +104,24 @@ TEST(Pass, LinesToCommentOutUpToTheEndOfInput) {
   }
 }
 
+// Bare line feeds among lines to comment out in a CR LF file, behind
+// which the fast way goes on, but for an empty line that ends in one,
+// which may be dropped with the empty lines at the section's end.
+TEST(Pass, BareLineFeedsAmongLinesToCommentOut) {
+  const char* const tails[] = {
+      "\n\r\n[X]\r\n",         "\n[X]\r\n",           "x\n\n\r\nASM=AS74\r\n[X]\r\n",
+      "x\nasi=AS10\n\r\n[X]\r\n", "C=CPP\n\nasm=AS1\r\n", "\n\n\nasi=AS10\r\n",
+  };
+  for (const char* tail : tails) {
+    std::string in = "[EXTENSIONS]\r\n";
+    for (int i = 0; i < 20; i++) in += "asi=AS10\r\nC=CPP\n";
+    in += tail;
+    for (int i = 0; i < 20; i++) in += "C=CPP\r\nasm=AS10\r\n";
+    std::string slow = runmem(profilem8, in, {.chunk = 1}).out;
+    EXPECT_TRUE(samebytes(runmem(profilem8, in, {.mapped = true}).out, slow)) << tail;
+  }
+}
+
 TEST(Pass, WritesAreLargePiecesWhateverTheInput) {
   // Old sections to remove between every few lines: each removal ends a run
   // of passed-on input.
