@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -97,8 +99,12 @@ TEST(Pass, LinesToCommentOutUpToTheEndOfInput) {
       // The last line to comment out is pad bytes long and ends pad bytes
       // or so in front of the end.
       in += "asm=AS1" + std::string(pad, '0') + eol + end.text;
+      // Held in a buffer of its very size, where its window is looked at.
+      const std::unique_ptr<char[]> exact(new char[in.size()]);
+      std::memcpy(exact.get(), in.data(), in.size());
+      const std::string_view mapped(exact.get(), in.size());
       std::string slow = runmem(profilem8, in, {.chunk = 1}).out;
-      EXPECT_TRUE(samebytes(runmem(profilem8, in, {.mapped = true}).out, slow)) << end.text << pad;
+      EXPECT_TRUE(samebytes(runmem(profilem8, mapped, {.mapped = true}).out, slow)) << end.text << pad;
       EXPECT_TRUE(samebytes(runmem(profilem8, in, {.chunk = 4093}).out, slow)) << end.text << pad;
     }
   }
