@@ -159,7 +159,8 @@ inline constexpr std::size_t copyblock = 32;
 // and put do, but where no run is going on and the output buffer has
 // room, straight into the buffer: copyblock bytes at a time where s is
 // shorter than shortpiece and the sink takes such copies (w.shortbelow),
-// else in one copy where s is too short to go out as a piece. The
+// else in one copy where s is too short to go out as a piece; one long
+// enough to go out as a piece waits as one at once. The
 // copyblock bytes behind s must be readable. (It takes even when the
 // writer stopped or failed, which never happens while the passes that
 // call it run: a failed reader stops the writer before a pass, and what a
