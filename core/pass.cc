@@ -168,10 +168,11 @@ template <MarkForm M, bool comment, class Decide>
 // feed on are taken by commentrun.
 template <MarkForm M, bool comments = false, class Decide, class Note>
 void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsectionin,
-          std::uint64_t& alteredin, Decide decide, [[maybe_unused]] std::uint64_t& lines,
+          std::uint64_t& alteredin, Decide decidein, [[maybe_unused]] std::uint64_t& lines,
           [[maybe_unused]] Note note) {
-  // The counts and the state as local values, which the stores of output
-  // bytes cannot change, given back at the end.
+  // The counts, the state and what decides as local values, which the
+  // stores of output bytes cannot change, given back at the end.
+  const Decide decide = decidein;
   std::uint64_t emptypending = emptypendingin, altered = alteredin;
   bool inoldsection = inoldsectionin;
   const char* const start = unread(io.in);
@@ -212,9 +213,22 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
     }
     return scanner.next(q);
   };
+  // Where the look goes on behind the header at q of a section that goes
+  // (which only a pass with loose marks drops): the next header ends the
+  // section, its next loose mark, which is decided where it is a mark;
+  // one that is none is not sought, and the next mark behind it is.
+  auto pastsection = [&](const char* q) {
+    if constexpr (M.loose) {
+      q = scanner.nextloose(q + 1);
+      if (q == e || *q == ctrlzbyte || scanner.marked(q)) return q;
+      inoldsection = false;
+      from = q;
+    }
+    return scanner.next(q + 1);
+  };
   for (const char* p = start;; p++) {
     p = at = nextmark(p);
-  marked:  // p is a mark (where a line commented out goes on with the next)
+  marked:  // p is a mark, where the one in front was dealt with on the spot
     if (p == e) {
       stop = lastline(from, e);
       break;
@@ -249,7 +263,8 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
           goto marked;
         }
       }
-      continue;
+      p = at = scanner.next(p + 1);
+      goto marked;
     }
     // In a section that goes, the look gives only the headers, which end
     // it, and one that is no mark is not sought: the section ends in front
@@ -286,6 +301,10 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
       // Another section that goes goes on with it.
       if (v == Verdict::Section) {
         dropsection(emptypending, altered);
+        if constexpr (M.loose) {
+          p = at = pastsection(p);
+          goto marked;
+        }
         continue;
       }
       inoldsection = false;
@@ -338,6 +357,10 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
     } else {
       dropsection(emptypending, altered);
       inoldsection = true;
+      if constexpr (M.loose) {
+        p = at = pastsection(p);
+        goto marked;
+      }
     }
   }
   // The line feeds in front of `at`, less those of the empty lines in

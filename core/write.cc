@@ -110,26 +110,31 @@ static void gather(Writer& w, const char* p, std::size_t n) {
   }
 }
 
+// Input bytes [p, p + n), at least w.piecefrom of them, wait as a piece
+// behind what is gathered.
+static void waitaspiece(Writer& w, const char* p, std::size_t n) {
+  // Room for the part of lineout in front, the run, and the rest of
+  // lineout when they go out.
+  if (w.npieces + 3 > maxpieces) drain(w);
+  if (w.outn > w.cut) {
+    w.pieces[w.npieces++] = {w.lineout + w.cut, w.outn - w.cut};
+    w.pending += w.outn - w.cut;
+    w.cut = w.outn;
+  }
+  w.pieces[w.npieces++] = {p, n};
+  w.pending += n;
+  w.inputpieces = true;
+  if (w.pending >= piecesworth) drain(w);
+}
+
 // Ends the run: it goes into the output buffer or out, or waits as a piece.
 static void endrun(Writer& w) {
   if (w.uncopiedend == w.uncopiedbeg) return;
   std::size_t n = std::size_t(w.uncopiedend - w.uncopiedbeg);
-  if (n >= w.piecefrom) {
-    // Room for the part of lineout in front, the run, and the rest of
-    // lineout when they go out.
-    if (w.npieces + 3 > maxpieces) drain(w);
-    if (w.outn > w.cut) {
-      w.pieces[w.npieces++] = {w.lineout + w.cut, w.outn - w.cut};
-      w.pending += w.outn - w.cut;
-      w.cut = w.outn;
-    }
-    w.pieces[w.npieces++] = {w.uncopiedbeg, n};
-    w.pending += n;
-    w.inputpieces = true;
-    if (w.pending >= piecesworth) drain(w);
-  } else {
+  if (n >= w.piecefrom)
+    waitaspiece(w, w.uncopiedbeg, n);
+  else
     gather(w, w.uncopiedbeg, n);
-  }
   w.uncopiedbeg = w.uncopiedend = nullptr;
   w.shortbelow = shortbound(w);
 }
@@ -148,23 +153,29 @@ void putinputslow(Writer& w, std::string_view s) {
 }
 
 void putinputtextslow(Writer& w, std::string_view s, std::string_view t) {
-  // A run too short to go out as a piece, where none is going on, would
-  // end here and be copied behind what is gathered: where it fits there
-  // with the text, both are copied at once.
-  if (w.uncopiedbeg == w.uncopiedend && s.size() < w.piecefrom &&
-      s.size() + t.size() <= bufsize - w.outn) {
+  // Where no run is going on, s would start one that ends here: one too
+  // short to go out as a piece would be copied behind what is gathered,
+  // and where it fits there with the text, both are copied at once; one
+  // long enough waits as a piece at once.
+  const bool norun = w.uncopiedbeg == w.uncopiedend;
+  if (norun && s.size() < w.piecefrom && s.size() + t.size() <= bufsize - w.outn) {
     char* o = w.lineout + w.outn;
     std::memcpy(o, s.data(), s.size());
     storeshort(o + s.size(), t);
     w.outn += s.size() + t.size();
     return;
   }
-  putinput(w, s);
-  if (!taking(w)) return;
   // What follows is not the input behind s: the run ends here, and the
   // text goes behind it, where the output buffer has room. (Where the end
   // of the run failed to go out, nothing gathered is written any more.)
-  endrun(w);
+  if (norun && s.size() >= w.piecefrom) {
+    if (!taking(w)) return;
+    waitaspiece(w, s.data(), s.size());
+  } else {
+    putinput(w, s);
+    if (!taking(w)) return;
+    endrun(w);
+  }
   if (t.size() <= bufsize - w.outn) {
     storeshort(w.lineout + w.outn, t);
     w.outn += t.size();

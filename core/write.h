@@ -159,7 +159,8 @@ inline constexpr std::size_t copyblock = 32;
 // and put do, but where no run is going on and the output buffer has
 // room, straight into the buffer: copyblock bytes at a time where s is
 // shorter than shortpiece and the sink takes such copies (w.shortbelow),
-// else in one copy where s is too short to go out as a piece. The
+// else in one copy where s is too short to go out as a piece; one long
+// enough to go out as a piece waits as one at once. The
 // copyblock bytes behind s must be readable. (It takes even when the
 // writer stopped or failed, which never happens while the passes that
 // call it run: a failed reader stops the writer before a pass, and what a
@@ -173,13 +174,17 @@ inline void storeshort(char* o, std::string_view t) {
 inline void putinputtext(Writer& w, std::string_view s, std::string_view t) {
   if (s.size() < shortpiece && w.outn < w.shortbelow) {
     // Most runs are shorter than a block: the first is copied before
-    // the length is looked at. (The count is read once: the bytes stored
-    // could be any field's.)
+    // the length is looked at. Most of the rest are shorter than two, so
+    // the second is copied before a loop is set up for more. (The count
+    // is read once: the bytes stored could be any field's.)
     const std::size_t n = w.outn;
     char* o = w.lineout + n;
     std::memcpy(o, s.data(), copyblock);
-    for (std::size_t i = copyblock; i < s.size(); i += copyblock)
-      std::memcpy(o + i, s.data() + i, copyblock);
+    if (s.size() > copyblock) {
+      std::memcpy(o + copyblock, s.data() + copyblock, copyblock);
+      for (std::size_t i = 2 * copyblock; i < s.size(); i += copyblock)
+        std::memcpy(o + i, s.data() + i, copyblock);
+    }
     storeshort(o + s.size(), t);
     w.outn = n + s.size() + t.size();
     return;
