@@ -227,7 +227,10 @@ struct Look {
   };
   Marks marks;
   const char* end;
-  std::ptrdiff_t span;  // the bytes from a block's start that its look reads
+  // A block whose look reads only bytes of the window starts below this
+  // address, worked out once rather than at every block: a number, 0 in a
+  // window too short for any.
+  std::uintptr_t blocksbelow;
   const char* block;    // the block looked at last...
   const char* blockend;
   std::uint64_t bits;   // ...and its marks left, a bit for each byte
@@ -418,7 +421,8 @@ class Scanner {
       row(Look::Behind + 1, m.behind[1]);
       if (m.behindat > far) far = m.behindat;
     }
-    l.span = std::ptrdiff_t(64 + far);
+    const std::ptrdiff_t span = std::ptrdiff_t(64 + far);  // the bytes a block's look reads
+    l.blocksbelow = e - m.start >= span ? std::uintptr_t(e) - std::uintptr_t(span) + 1 : 0;
     // The first byte of all has no byte in front of it for the look to
     // load: it is looked at here, alone, as a block of its own.
     if (m.start < e) {

@@ -225,10 +225,10 @@ const char* findmark(Look& l, const char* p) {
   const char* const e = l.end;
   const Marks& m = loosely ? l.loose : l.marks;
   if constexpr (F.lines) {
-    if (e - p >= l.span)
+    if (std::uintptr_t(p) < l.blocksbelow)
       for (; l.counted < p - 1; l.counted++) l.lines += *l.counted == '\n';
   }
-  for (; e - p >= l.span; p += 64) {
+  for (; std::uintptr_t(p) < l.blocksbelow; p += 64) {
     std::uint64_t afterlf = 0, loose = 0;
     std::uint64_t bits = lookblock<F, O, loosely>(l, p, afterlf, loose);
     if constexpr (F.lines) {
