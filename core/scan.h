@@ -266,9 +266,11 @@ bool linemarked(const Marks& m, const char* q, const char* e) {
 }
 
 // The next mark from p on, a byte at a time: only a line start, a line
-// feed and a Ctrl-Z may be one. With `loosely`, the next loose mark.
+// feed and a Ctrl-Z may be one. With `loosely`, the next loose mark. Out
+// of line: the look at blocks calls it for the last bytes of the window,
+// and so has none of it to set up at every call.
 template <MarkForm F, bool loosely = false>
-const char* findmarkbytes(Look& l, const char* p) {
+[[gnu::noinline]] const char* findmarkbytes(Look& l, const char* p) {
   static_assert(!loosely || F.loose);
   constexpr MarkForm G = loosely ? looseform(F) : F;
   const Marks& m = loosely ? l.loose : l.marks;
