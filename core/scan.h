@@ -227,12 +227,15 @@ struct Look {
   };
   Marks marks;
   const char* end;
-  std::ptrdiff_t span;  // the bytes from a block's start that its look reads
+  // A block whose look reads only bytes of the window starts below this
+  // address, worked out once rather than at every block: a number, 0 in a
+  // window too short for any.
+  std::uintptr_t blocksbelow;
   const char* block;    // the block looked at last...
   const char* blockend;
   std::uint64_t bits;   // ...and its marks left, a bit for each byte
-  // With MarkForm::loose: the loose marks, and those of that block.
-  Marks loose;
+  // With MarkForm::loose: the loose marks of that block (of `marks`,
+  // looked for in their loose form).
   std::uint64_t loosebits;
   // With MarkForm::lines: the line feeds in [marks.start, counted), and
   // those of the block looked at last, a bit for each byte that follows
@@ -263,12 +266,15 @@ bool linemarked(const Marks& m, const char* q, const char* e) {
 }
 
 // The next mark from p on, a byte at a time: only a line start, a line
-// feed and a Ctrl-Z may be one. With `loosely`, the next loose mark.
+// feed and a Ctrl-Z may be one. With `loosely`, the next loose mark: the
+// loose form takes no byte further on, no byte behind and no bare line
+// feed. Out of line: the look at blocks calls it for the last bytes of
+// the window, and so has none of it to set up at every call.
 template <MarkForm F, bool loosely = false>
-const char* findmarkbytes(Look& l, const char* p) {
+[[gnu::noinline]] const char* findmarkbytes(Look& l, const char* p) {
   static_assert(!loosely || F.loose);
   constexpr MarkForm G = loosely ? looseform(F) : F;
-  const Marks& m = loosely ? l.loose : l.marks;
+  const Marks& m = l.marks;
   const char* const e = l.end;
   if (p < e && (p == m.start || p[-1] == '\n') && linemarked<G>(m, p, e)) return p;
   for (; p < e; p++) {
@@ -396,10 +402,7 @@ class Scanner {
     row(Look::Lf, '\n');
     row(Look::Z, ctrlzbyte);
     if constexpr (F.barelf) row(Look::Cr, '\r');
-    if constexpr (F.loose) {
-      l.loose = loosemarks(m);
-      l.loosebits = 0;
-    }
+    if constexpr (F.loose) l.loosebits = 0;
     if constexpr (F.anycase != 0) row(Look::Caseless, 0x20);
     std::size_t far = 0;
     for (int i = 0; i < F.firsts; i++) {
@@ -418,13 +421,15 @@ class Scanner {
       row(Look::Behind + 1, m.behind[1]);
       if (m.behindat > far) far = m.behindat;
     }
-    l.span = std::ptrdiff_t(64 + far);
+    const std::ptrdiff_t span = std::ptrdiff_t(64 + far);  // the bytes a block's look reads
+    l.blocksbelow = e - m.start >= span ? std::uintptr_t(e) - std::uintptr_t(span) + 1 : 0;
     // The first byte of all has no byte in front of it for the look to
     // load: it is looked at here, alone, as a block of its own.
     if (m.start < e) {
       l.blockend = m.start + 1;
-      l.bits = ismark<F.anycase != 0>(m, m.start, e);
-      if constexpr (F.loose) l.loosebits = ismark<F.anycase != 0>(l.loose, m.start, e);
+      const bool z = *m.start == ctrlzbyte;
+      l.bits = z || linemarked<F>(m, m.start, e) || (F.barelf && *m.start == '\n');
+      if constexpr (F.loose) l.loosebits = z || linemarked<looseform(F)>(m, m.start, e);
     }
     switch (simd) {
 #if defined(TINTLIST_SCAN_X86)

@@ -222,13 +222,11 @@ template <MarkForm F, class O, bool loosely = false>
 template <MarkForm F, class O, bool loosely = false>
 const char* findmark(Look& l, const char* p) {
   static_assert(!loosely || F.loose);
-  const char* const e = l.end;
-  const Marks& m = loosely ? l.loose : l.marks;
   if constexpr (F.lines) {
-    if (e - p >= l.span)
+    if (std::uintptr_t(p) < l.blocksbelow)
       for (; l.counted < p - 1; l.counted++) l.lines += *l.counted == '\n';
   }
-  for (; e - p >= l.span; p += 64) {
+  for (; std::uintptr_t(p) < l.blocksbelow; p += 64) {
     std::uint64_t afterlf = 0, loose = 0;
     std::uint64_t bits = lookblock<F, O, loosely>(l, p, afterlf, loose);
     if constexpr (F.lines) {
@@ -244,7 +242,5 @@ const char* findmark(Look& l, const char* p) {
       return p + __builtin_ctzll(sought);
     }
   }
-  for (; p < e; p++)
-    if (ismark<F.anycase != 0>(m, p, e)) return p;
-  return e;
+  return findmarkbytes<F, loosely>(l, p);
 }

@@ -1,8 +1,9 @@
 // The scanner: the marks it finds are exactly those of the definition a
 // byte at a time, whatever the buffer and marks, with each kind of vector
 // instructions this build has, and so are the line feeds it counts in
-// front of them, its loose marks and what it tells of them; and the end of
-// a line is its first line feed or Ctrl-Z.
+// front of them, its loose marks and what it tells of them, reading
+// nothing behind the window; and the end of a line is its first line feed
+// or Ctrl-Z.
 #include "core/scan.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#if defined(__unix__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -205,6 +211,44 @@ TEST_P(Scan, FindsWhatTheDefinitionFinds) {
     EXPECT_EQ(got, defined(m, e, formnumbered(form).lines, got)) << "round " << round;
   }
 }
+
+#if defined(__unix__)
+TEST_P(Scan, ReadsNothingBehindTheWindow) {
+  // Windows of every length up to a few blocks, each ending where a page
+  // ends, in front of a page that cannot be read: a look that reads one
+  // byte behind the window faults. The marks of the entries (three first
+  // bytes, bytes further on), also with the line feeds counted, and of a
+  // section's header (one, a byte further on and the bytes behind).
+  const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+  void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  char* const pageend = static_cast<char*>(map) + page;
+  ASSERT_EQ(mprotect(pageend, page, PROT_NONE), 0);
+  const std::string text = ";ASM=x\nab\n[qq]\nAS\r\n\n;x\n[qqC\n\x1a";
+  std::mt19937 rng(5);
+  for (std::size_t len = 0; len <= 3 * 64 + 16; len++) {
+    char* const start = pageend - len;
+    for (std::size_t i = 0; i < len; i++) start[i] = text[(i * 7 + len) % text.size()];
+    Marks entries = linesbeginning(start, ";[a", true);
+    entries.further[0] = {5, 'x', false};
+    entries.further[2] = {1, 's', true};
+    entries.anycasefirst = 4;
+    Marks header = linesbeginning(start, "[", true);
+    header.further[0] = {2, 'q', false};
+    header.checkbehind = true;
+    header.behindat = 4;
+    header.behind[0] = ']';
+    header.behind[1] = 'C';
+    const std::pair<Marks, std::size_t> cases[] = {{entries, 1318}, {entries, 486}, {header, 1660}};
+    for (const auto& [m, form] : cases) {
+      ASSERT_TRUE(hasform(m, formnumbered(form))) << form;
+      auto got = finder[form](m, pageend, GetParam(), rng);
+      EXPECT_EQ(got, defined(m, pageend, formnumbered(form).lines, got)) << len << " " << form;
+    }
+  }
+  munmap(map, 2 * page);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Simd, Scan, testing::ValuesIn(builtsimd),
                          [](const testing::TestParamInfo<Simd>& i) { return simdname(i.param); });
