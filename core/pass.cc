@@ -62,6 +62,7 @@ bool passable(const Io& io) { return io.out.eolsettled && !iofailed(io) && !io.i
 constexpr std::size_t viewsize = 64;
 static_assert(viewsize >= 8 + maxsuffix + 8, "a view holds every pattern and entry name whole");
 static_assert(viewsize >= entrywordview, "a view is compared a word at a time");
+static_assert(viewsize >= copyblock, "a line with a view has what a short copy reads behind it");
 
 // Whether the line at p, which a mark begins, ends in the window that
 // ends at e, where `next` is the next mark: a line start or a bare line
