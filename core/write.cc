@@ -6,8 +6,11 @@
 #include "core/letters.h"
 
 // A run this long goes out from where it stands, where the sink can write
-// pieces; a shorter one is copied.
-constexpr std::size_t longrun = 1024;
+// pieces; a shorter one is copied. The short copy takes those shorter
+// than this (shortpiece, less only where the buffer is small); a longer
+// one costs less as one more piece of a writev than copied.
+constexpr std::size_t longrun = 256;
+static_assert(longrun >= shortpiece, "no run that goes out as a piece is copied block by block");
 
 // What w.shortbelow is, as the run and the sink stand: the room for the
 // longest short run, with what its copy writes behind it and the text,
