@@ -62,6 +62,7 @@ static void writeout(Writer& w, const char* p, std::size_t n) {
 
 // Writes the pieces waiting and the rest of the output buffer.
 static void writepieces(Writer& w) {
+  std::size_t left = w.pending + (w.outn - w.cut);  // the bytes not yet written
   if (w.outn > w.cut) w.pieces[w.npieces++] = {w.lineout + w.cut, w.outn - w.cut};
   Piece* p = w.pieces;
   int n = int(w.npieces);
@@ -72,8 +73,11 @@ static void writepieces(Writer& w) {
       writefail(w, errno == EFAULT ? Fault::CutShort : Fault::Write, errno);
       break;
     }
-    // Past what was written, which may end inside a piece.
+    // Most often all of them; else past what was written, which may end
+    // inside a piece.
     std::size_t done = std::size_t(k);
+    if (done == left) break;
+    left -= done;
     for (; n > 0 && done >= p->size; n--, p++) done -= p->size;
     if (n > 0) {
       p->data += done;
