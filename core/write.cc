@@ -6,8 +6,11 @@
 #include "core/letters.h"
 
 // A run this long goes out from where it stands, where the sink can write
-// pieces; a shorter one is copied.
-constexpr std::size_t longrun = 1024;
+// pieces; a shorter one is copied. The short copy takes those shorter
+// than this (shortpiece, less only where the buffer is small); a longer
+// one costs less as one more piece of a writev than copied.
+constexpr std::size_t longrun = 256;
+static_assert(longrun >= shortpiece, "no run that goes out as a piece is copied block by block");
 
 // What w.shortbelow is, as the run and the sink stand: the room for the
 // longest short run, with what its copy writes behind it and the text,
@@ -59,6 +62,7 @@ static void writeout(Writer& w, const char* p, std::size_t n) {
 
 // Writes the pieces waiting and the rest of the output buffer.
 static void writepieces(Writer& w) {
+  std::size_t left = w.pending + (w.outn - w.cut);  // the bytes not yet written
   if (w.outn > w.cut) w.pieces[w.npieces++] = {w.lineout + w.cut, w.outn - w.cut};
   Piece* p = w.pieces;
   int n = int(w.npieces);
@@ -69,8 +73,11 @@ static void writepieces(Writer& w) {
       writefail(w, errno == EFAULT ? Fault::CutShort : Fault::Write, errno);
       break;
     }
-    // Past what was written, which may end inside a piece.
+    // Most often all of them; else past what was written, which may end
+    // inside a piece.
     std::size_t done = std::size_t(k);
+    if (done == left) break;
+    left -= done;
     for (; n > 0 && done >= p->size; n--, p++) done -= p->size;
     if (n > 0) {
       p->data += done;
@@ -110,12 +117,17 @@ static void gather(Writer& w, const char* p, std::size_t n) {
   }
 }
 
-// Input bytes [p, p + n), at least w.piecefrom of them, wait as a piece
-// behind what is gathered.
-static void waitaspiece(Writer& w, const char* p, std::size_t n) {
-  // Room for the part of lineout in front, the run, and the rest of
-  // lineout when they go out.
-  if (w.npieces + 3 > maxpieces) drain(w);
+// Whether input bytes n long can wait as a piece with nothing written
+// first or at once: the table has room for the part of lineout in front,
+// the piece, and the rest of lineout when they go out, and the pieces
+// hold less than their worth with it.
+static bool pieceroom(const Writer& w, std::size_t n) {
+  return w.npieces + 3 <= maxpieces && w.pending + (w.outn - w.cut) + n < piecesworth;
+}
+
+// Input bytes [p, p + n) wait as a piece behind what is gathered, where
+// the table has room for it.
+[[gnu::always_inline]] static inline void addpiece(Writer& w, const char* p, std::size_t n) {
   if (w.outn > w.cut) {
     w.pieces[w.npieces++] = {w.lineout + w.cut, w.outn - w.cut};
     w.pending += w.outn - w.cut;
@@ -124,6 +136,13 @@ static void waitaspiece(Writer& w, const char* p, std::size_t n) {
   w.pieces[w.npieces++] = {p, n};
   w.pending += n;
   w.inputpieces = true;
+}
+
+// Input bytes [p, p + n), at least w.piecefrom of them, wait as a piece
+// behind what is gathered.
+static void waitaspiece(Writer& w, const char* p, std::size_t n) {
+  if (w.npieces + 3 > maxpieces) drain(w);
+  addpiece(w, p, n);
   if (w.pending >= piecesworth) drain(w);
 }
 
@@ -152,7 +171,9 @@ void putinputslow(Writer& w, std::string_view s) {
   w.shortbelow = 0;
 }
 
-void putinputtextslow(Writer& w, std::string_view s, std::string_view t) {
+// What putinputtextslow does where s does not simply wait as a piece.
+[[gnu::noinline]] static void putinputtextrest(Writer& w, std::string_view s,
+                                               std::string_view t) {
   // Where no run is going on, s would start one that ends here: one too
   // short to go out as a piece would be copied behind what is gathered,
   // and where it fits there with the text, both are copied at once; one
@@ -182,6 +203,23 @@ void putinputtextslow(Writer& w, std::string_view s, std::string_view t) {
   } else {
     put(w, t);
   }
+}
+
+void putinputtextslow(Writer& w, std::string_view s, std::string_view t) {
+  // Most of what comes here is input long enough to go out as a piece,
+  // with no run going on, room for it among the pieces and for the text in
+  // the output buffer: it waits as a piece at once, with no call, and the
+  // text goes behind it.
+  if (s.size() >= w.piecefrom && w.uncopiedbeg == w.uncopiedend && pieceroom(w, s.size()) &&
+      t.size() <= bufsize - w.outn && taking(w)) {
+    addpiece(w, s.data(), s.size());
+    // The count is read once: the bytes stored could be any field's.
+    const std::size_t n = w.outn;
+    w.outn = n + t.size();
+    storeshort(w.lineout + n, t);
+    return;
+  }
+  putinputtextrest(w, s, t);
 }
 
 void put(Writer& w, std::string_view s) {

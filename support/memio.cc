@@ -45,6 +45,7 @@ static long memwrite(void* ctx, const char* buf, std::size_t n) {
     return -1;
   }
   if (out.failat != MemIn::npos) n = std::min(n, out.failat - out.written);
+  if (out.chunk != 0) n = std::min(n, out.chunk);
   if (out.text) out.text->append(buf, n);
   out.written += n;
   return long(n);
@@ -65,6 +66,7 @@ static long memwritev(void* ctx, const Piece* pieces, int n) {
   for (int i = 0; i < n; i++) {
     std::size_t k = pieces[i].size;
     if (out.failat != MemIn::npos) k = std::min(k, out.failat - out.written);
+    if (out.chunk != 0) k = std::min(k, out.chunk - total);
     if (out.text) out.text->append(pieces[i].data, k);
     out.written += k;
     total += k;

@@ -21,6 +21,7 @@ struct MemOptions {
   bool mapped = false;    // the input looked at where it is, as a regular file is
   std::size_t readfail = MemIn::npos;
   std::size_t writefail = MemIn::npos;
+  std::size_t writechunk = 0;  // most bytes per write; 0: no limit
   std::size_t cutat = MemIn::npos;  // a mapped input cut short after the first look
   bool pieces = true;     // the sink writes several pieces at once
 };
@@ -32,6 +33,7 @@ struct InMemory {
     in.failat = o.readfail;
     in.cutat = o.cutat;
     out.failat = o.writefail;
+    out.chunk = o.writechunk;
     out.pieces = o.pieces;
     ioinit(*io, memsource(in, o.terminal, o.mapped), memsink(out));
   }

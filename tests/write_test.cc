@@ -44,7 +44,8 @@ TEST(Write, RunsAndTextInOrder) {
 }
 
 // The writer at the edges of its buffer and of its table of pieces: what
-// each sequence of writes makes, in order, however full they are.
+// each sequence of writes makes, in order, however full they are, and
+// however few of the bytes each call of the sink takes.
 TEST(Write, EdgesOfTheBufferAndOfThePieces) {
   const std::string input(2 << 20, 'i');
   // Input of another make-up, which pieces may point into until the flush.
@@ -124,12 +125,16 @@ TEST(Write, EdgesOfTheBufferAndOfThePieces) {
        }},
   };
   for (const Case& c : cases)
-    for (bool pieces : {true, false}) {
-      InMemory m("", {.pieces = pieces});
-      const std::string want = c.write(m.io->out);
-      ASSERT_TRUE(writeflush(m.io->out)) << c.what;
-      EXPECT_TRUE(samebytes(m.text, want)) << c.what << (pieces ? ", in pieces" : "");
-    }
+    for (bool pieces : {true, false})
+      // Each call writing all it is given, or at most a byte or a
+      // thousand of it, so that it ends inside a piece or at its end.
+      for (std::size_t chunk : {std::size_t(0), std::size_t(1), std::size_t(1000)}) {
+        InMemory m("", {.writechunk = chunk, .pieces = pieces});
+        const std::string want = c.write(m.io->out);
+        ASSERT_TRUE(writeflush(m.io->out)) << c.what;
+        EXPECT_TRUE(samebytes(m.text, want))
+            << c.what << (pieces ? ", in pieces" : "") << ", at most " << chunk << " a write";
+      }
 }
 
 }  // namespace
