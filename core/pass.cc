@@ -215,12 +215,13 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
   };
   // Where the look goes on behind the header at q of a section that goes
   // (which only a pass with loose marks drops): the next header ends the
-  // section, its next loose mark, which is decided where it is a mark;
-  // one that is none is not sought, and the next mark behind it is.
+  // section, its next loose mark, which is decided where it is a mark (as
+  // a Ctrl-Z is); one that is none is not sought, and the next mark behind
+  // it is.
   auto pastsection = [&](const char* q) {
     if constexpr (M.loose) {
       q = scanner.nextloose(q + 1);
-      if (q == e || *q == ctrlzbyte || scanner.marked(q)) return q;
+      if (q == e || scanner.marked(q)) return q;
       inoldsection = false;
       from = q;
     }
