@@ -35,9 +35,13 @@ const char* lastline(const char* from, const char* e) {
 template <bool crlf>
 const char* beforeempty(const char* from, const char* stop) {
   constexpr std::ptrdiff_t n = crlf ? 2 : 1;
-  while (stop - from > n && stop[-n - 1] == '\n' && (!crlf || stop[-2] == '\r')) stop -= n;
-  if (stop - from == n && (!crlf || stop[-2] == '\r')) stop = from;
-  return stop;
+  for (;;) {
+    const std::ptrdiff_t left = stop - from;
+    if (left <= n) return left == n && (!crlf || stop[-2] == '\r') ? from : stop;
+    // Most lines in front are not empty: the test ends there.
+    if (stop[-n - 1] != '\n' || (crlf && stop[-2] != '\r')) return stop;
+    stop -= n;
+  }
 }
 
 // The head of the line that starts at p, when its line feed is in the
