@@ -66,6 +66,7 @@ bool passable(const Io& io) { return io.out.eolsettled && !iofailed(io) && !io.i
 constexpr std::size_t viewsize = 64;
 static_assert(viewsize >= 8 + maxsuffix + 8, "a view holds every pattern and entry name whole");
 static_assert(viewsize >= entrywordview, "a view is compared a word at a time");
+static_assert(viewsize >= copyblock, "a run in front of a view is copied as putinputtext copies");
 
 // Whether the line at p, which a mark begins, ends in the window that
 // ends at e, where `next` is the next mark: a line start or a bare line
@@ -199,11 +200,12 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
   // The same, where what follows is not the input behind it: a text of
   // the pass's own (a carriage return) or nothing. A short run is copied
   // on the spot where the window holds the bytes putinputtext may read
-  // behind it.
-  auto keepwith = [&](const char* to, std::string_view text) {
+  // behind it, as it does where `viewed`: a view of the line at `to` or
+  // behind it was taken.
+  auto keepwith = [&](const char* to, std::string_view text, bool viewed = false) {
     putwaiting(io.out, emptypending);
     const std::string_view run{from, std::size_t(to - from)};
-    if (std::size_t(e - to) >= copyblock) {
+    if (viewed || std::size_t(e - to) >= copyblock) {
       putinputtext(io.out, run, text);
     } else {
       putinput(io.out, run);
@@ -354,7 +356,7 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
     // The line goes, or its section: the empty lines in front of it are
     // not written now.
     const char* before = beforeempty<crlf>(from, p);
-    if (before > from) keepwith(before, {});
+    if (before > from) keepwith(before, {}, !lf);
     if (v == Verdict::Drop) {
       emptypending += std::uint64_t(p - before) / eolsize;
       from = lf + 1;
