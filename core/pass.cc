@@ -35,9 +35,13 @@ const char* lastline(const char* from, const char* e) {
 template <bool crlf>
 const char* beforeempty(const char* from, const char* stop) {
   constexpr std::ptrdiff_t n = crlf ? 2 : 1;
-  while (stop - from > n && stop[-n - 1] == '\n' && (!crlf || stop[-2] == '\r')) stop -= n;
-  if (stop - from == n && (!crlf || stop[-2] == '\r')) stop = from;
-  return stop;
+  for (;;) {
+    const std::ptrdiff_t left = stop - from;
+    if (left <= n) return left == n && (!crlf || stop[-2] == '\r') ? from : stop;
+    // Most lines in front are not empty: the test ends there.
+    if (stop[-n - 1] != '\n' || (crlf && stop[-2] != '\r')) return stop;
+    stop -= n;
+  }
 }
 
 // The head of the line that starts at p, when its line feed is in the
@@ -196,11 +200,12 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
   // The same, where what follows is not the input behind it: a text of
   // the pass's own (a carriage return) or nothing. A short run is copied
   // on the spot where the window holds the bytes putinputtext may read
-  // behind it.
-  auto keepwith = [&](const char* to, std::string_view text) {
+  // behind it, as it does where `viewed`: a view of the line at `to` or
+  // behind it was taken.
+  auto keepwith = [&](const char* to, std::string_view text, bool viewed = false) {
     putwaiting(io.out, emptypending);
     const std::string_view run{from, std::size_t(to - from)};
-    if (std::size_t(e - to) >= copyblock) {
+    if (viewed || std::size_t(e - to) >= copyblock) {
       putinputtext(io.out, run, text);
     } else {
       putinput(io.out, run);
@@ -216,12 +221,13 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
   };
   // Where the look goes on behind the header at q of a section that goes
   // (which only a pass with loose marks drops): the next header ends the
-  // section, its next loose mark, which is decided where it is a mark;
-  // one that is none is not sought, and the next mark behind it is.
+  // section, its next loose mark, which is decided where it is a mark (as
+  // a Ctrl-Z is); one that is none is not sought, and the next mark behind
+  // it is.
   auto pastsection = [&](const char* q) {
     if constexpr (M.loose) {
       q = scanner.nextloose(q + 1);
-      if (q == e || *q == ctrlzbyte || scanner.marked(q)) return q;
+      if (q == e || scanner.marked(q)) return q;
       inoldsection = false;
       from = q;
     }
@@ -350,7 +356,7 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
     // The line goes, or its section: the empty lines in front of it are
     // not written now.
     const char* before = beforeempty<crlf>(from, p);
-    if (before > from) keepwith(before, {});
+    if (before > from) keepwith(before, {}, !lf);
     if (v == Verdict::Drop) {
       emptypending += std::uint64_t(p - before) / eolsize;
       from = lf + 1;

@@ -110,6 +110,27 @@ TEST(Pass, LinesToCommentOutUpToTheEndOfInput) {
   }
 }
 
+// A section that goes, whose header ends at every distance from the end
+// of input within the first bytes a line is decided from: the run in
+// front of it is copied without a byte read past the end (which a
+// sanitizer build tells), and the section goes as it goes line by line.
+TEST(Pass, SectionsThatGoUpToTheEndOfInput) {
+  const char* const endings[] = {"", "\n", "\nA=1\n", "\x1a", "\n\n"};
+  for (const char* end : endings) {
+    for (std::size_t pad = 0; pad < 80; pad++) {
+      std::string in = "[EXTENSIONS]\nA=1\n";
+      while (in.size() < 3000) in += "[S]\nA=1\n\n[AS74]\nZ=REG\n";
+      in += "[S]\n" + std::string(pad % 7, 'x') + "\n\n[AS74CONFIG" + std::string(pad, ']') + end;
+      const std::unique_ptr<char[]> exact(new char[in.size()]);
+      std::memcpy(exact.get(), in.data(), in.size());
+      const std::string_view mapped(exact.get(), in.size());
+      std::string slow = runmem(profilem8, in, {.chunk = 1}).out;
+      EXPECT_EQ(slow.find("Z=REG"), std::string::npos) << end << pad;
+      EXPECT_TRUE(samebytes(runmem(profilem8, mapped, {.mapped = true}).out, slow)) << end << pad;
+    }
+  }
+}
+
 // Bare line feeds among lines to comment out in a CR LF file, behind
 // which the fast way goes on, but for an empty line that ends in one,
 // which may be dropped with the empty lines at the section's end.
