@@ -91,6 +91,14 @@ template <MarkForm F, class O>
   return ok;
 }
 
+// Where the bytes of the vector `cur` are line feeds without a carriage
+// return in front (`prev` is the vector one byte in front of it).
+template <class O>
+[[gnu::always_inline]] inline typename O::V isbare(const Look& l, typename O::V prev,
+                                                   typename O::V cur) {
+  return O::butnot(O::eq(cur, O::row(l.rows[Look::Lf])), O::eq(prev, O::row(l.rows[Look::Cr])));
+}
+
 // Where the bytes of the vector `cur` at q end a line or input as a mark:
 // a Ctrl-Z and, where they are marks, the bare line feeds (`prev` is the
 // vector at q - 1).
@@ -98,9 +106,7 @@ template <MarkForm F, class O>
 [[gnu::always_inline]] inline typename O::V isend(const Look& l, typename O::V prev,
                                                   typename O::V cur) {
   typename O::V z = O::eq(cur, O::row(l.rows[Look::Z]));
-  if constexpr (F.barelf)
-    return O::either(z, O::butnot(O::eq(cur, O::row(l.rows[Look::Lf])),
-                                  O::eq(prev, O::row(l.rows[Look::Cr]))));
+  if constexpr (F.barelf) return O::either(z, isbare<O>(l, prev, cur));
   return z;
 }
 
@@ -157,6 +163,12 @@ template <MarkForm F, class O, bool loosely = false>
     using V = typename O::V;
     constexpr int n = 64 / O::width;
     constexpr bool anywhere = F.firsts == 1;  // the test takes the first byte anywhere
+    // With one first byte, compared as it stands, where bare line feeds
+    // are marks too, the test tells that byte and a Ctrl-Z in one look-up,
+    // where the vectors have one, and a block with neither has no marks
+    // but its bare line feeds. (Where they are no marks, the compares take
+    // their bytes from memory, and a look-up would cost as much.)
+    constexpr bool folded = O::haslookup && anywhere && F.anycase == 0 && F.barelf && !loosely;
     const V lf = O::row(l.rows[Look::Lf]);
     V firsts[n];  // bytes that are a first byte
     V ends[n];    // bare line feeds, a Ctrl-Z
@@ -166,19 +178,42 @@ template <MarkForm F, class O, bool loosely = false>
     for (int i = 0; i < n; i++) {
       const char* q = p + i * O::width;
       V cur = O::load(q);
-      firsts[i] = isanyfirst<F, O>(l, cur, lowered<F, O>(l, cur),
-                                   std::make_integer_sequence<int, F.firsts - 1>());
-      zs[i] = O::eq(cur, O::row(l.rows[Look::Z]));
-      ends[i] = isend<F, O>(l, O::load(q - 1), cur);
       if constexpr (F.lines || !anywhere) starts[i] = O::eq(O::load(q - 1), lf);
-      V first = anywhere ? firsts[i] : O::both(starts[i], firsts[i]);
-      V found = O::either(first, loosely ? zs[i] : ends[i]);
+      V found;
+      if constexpr (folded) {
+        // firsts: the first byte or a Ctrl-Z; ends: the bare line feeds
+        // alone, until a Ctrl-Z is told apart.
+        ends[i] = isbare<O>(l, O::load(q - 1), cur);
+        firsts[i] = O::eq(O::lookup(O::row(l.rows[Look::FirstOrZ]), cur), cur);
+        found = O::either(firsts[i], ends[i]);
+      } else {
+        firsts[i] = isanyfirst<F, O>(l, cur, lowered<F, O>(l, cur),
+                                     std::make_integer_sequence<int, F.firsts - 1>());
+        zs[i] = O::eq(cur, O::row(l.rows[Look::Z]));
+        ends[i] = isend<F, O>(l, O::load(q - 1), cur);
+        V first = anywhere ? firsts[i] : O::both(starts[i], firsts[i]);
+        found = O::either(first, loosely ? zs[i] : ends[i]);
+      }
       any = i == 0 ? found : O::either(any, found);
     }
     if constexpr (F.lines) afterlf = O::bits(starts);
     if (O::none(any)) {
       if constexpr (F.loose) loose = 0;
       return 0;
+    }
+    if constexpr (folded) {
+      V either = firsts[0];
+      for (int i = 1; i < n; i++) either = O::either(either, firsts[i]);
+      if (O::none(either)) {
+        if constexpr (F.loose) loose = 0;
+        return O::bits(ends);
+      }
+      // A line that begins with a Ctrl-Z is taken as one that begins with
+      // the first byte: it is a mark and a loose mark either way.
+      for (int i = 0; i < n; i++) {
+        zs[i] = O::eq(O::load(p + i * O::width), O::row(l.rows[Look::Z]));
+        ends[i] = O::either(zs[i], ends[i]);
+      }
     }
     V lines[n];  // lines that begin with a first byte
     for (int i = 0; i < n; i++) {
