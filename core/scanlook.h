@@ -246,6 +246,28 @@ template <MarkForm F, class O, bool loosely = false>
   }
 }
 
+// findmark()'s look at the block at b: whether it has a mark sought,
+// which `found` then is, where the marks of the block are kept.
+template <MarkForm F, class O, bool loosely>
+[[gnu::always_inline]] inline bool lookat(Look& l, const char* b, const char*& found) {
+  std::uint64_t afterlf = 0, loose = 0;
+  std::uint64_t bits = lookblock<F, O, loosely>(l, b, afterlf, loose);
+  if constexpr (F.lines) {
+    l.lines += std::uint64_t(__builtin_popcountll(afterlf));
+    l.counted = b + 63;
+  }
+  if (std::uint64_t sought = loosely ? loose : bits) {
+    l.block = b;
+    l.blockend = b + 64;
+    l.bits = bits;
+    if constexpr (F.loose) l.loosebits = loose;
+    if constexpr (F.lines) l.afterlf = afterlf;
+    found = b + __builtin_ctzll(sought);
+    return true;
+  }
+  return false;
+}
+
 // The first mark in [p, e), or e, where no mark is left of the block
 // looked at last in front of p: whole blocks while all that their look
 // reads is in the window, then a byte at a time. p lies behind the first
@@ -261,21 +283,21 @@ const char* findmark(Look& l, const char* p) {
     if (std::uintptr_t(p) < l.blocksbelow)
       for (; l.counted < p - 1; l.counted++) l.lines += *l.counted == '\n';
   }
-  for (; std::uintptr_t(p) < l.blocksbelow; p += 64) {
-    std::uint64_t afterlf = 0, loose = 0;
-    std::uint64_t bits = lookblock<F, O, loosely>(l, p, afterlf, loose);
-    if constexpr (F.lines) {
-      l.lines += std::uint64_t(__builtin_popcountll(afterlf));
-      l.counted = p + 63;
-    }
-    if (std::uint64_t sought = loosely ? loose : bits) {
-      l.block = p;
-      l.blockend = p + 64;
-      l.bits = bits;
-      if constexpr (F.loose) l.loosebits = loose;
-      if constexpr (F.lines) l.afterlf = afterlf;
-      return p + __builtin_ctzll(sought);
-    }
+  const char* found = nullptr;
+  // Two blocks a round, so that the loop's own steps are taken once for
+  // both; but one in the whole look where bare line feeds are marks:
+  // there nearly every block has a mark, and the round's longer way out
+  // costs more than it saves.
+  constexpr bool pairs = F.rare || loosely || !F.barelf;
+  for (; pairs && std::uintptr_t(p) + 64 < l.blocksbelow; p += 128) {
+    if (lookat<F, O, loosely>(l, p, found)) return found;
+    if (lookat<F, O, loosely>(l, p + 64, found)) return found;
+  }
+  for (; !pairs && std::uintptr_t(p) + 64 < l.blocksbelow; p += 64)
+    if (lookat<F, O, loosely>(l, p, found)) return found;
+  if (std::uintptr_t(p) < l.blocksbelow) {
+    if (lookat<F, O, loosely>(l, p, found)) return found;
+    p += 64;
   }
   return findmarkbytes<F, loosely>(l, p);
 }
