@@ -13,6 +13,7 @@
 #ifndef TINTLIST_CORE_SCAN_H
 #define TINTLIST_CORE_SCAN_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -213,7 +214,10 @@ struct Look {
   // The bytes the look compares with, each 32 times over: a line feed, a
   // carriage return, a Ctrl-Z, the bit that makes a byte compare in
   // either letter case, the first bytes, their bytes further on and the
-  // bits that make those compare in either letter case, the bytes behind.
+  // bits that make those compare in either letter case, the bytes behind;
+  // and a table that a vector looks its bytes up in, by their last four
+  // bits, to tell a lone first byte or a Ctrl-Z with one compare (16
+  // bytes, twice over: see FirstOrZ).
   enum Row {
     Lf,
     Cr,
@@ -223,7 +227,8 @@ struct Look {
     Further = First + 4,
     Anycase = Further + 4,
     Behind = Anycase + 4,
-    Rows = Behind + 2,
+    FirstOrZ = Behind + 2,
+    Rows,
   };
   Marks marks;
   const char* end;
@@ -292,6 +297,7 @@ template <MarkForm F, bool loosely = false>
 struct Sse2 {
   using V = __m128i;
   static constexpr int width = 16;
+  static constexpr bool haslookup = false;  // a byte shuffle takes SSSE3
   static V load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
   static V row(const unsigned char* r) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(r));
@@ -314,6 +320,7 @@ struct Sse2 {
 struct Neon {
   using V = uint8x16_t;
   static constexpr int width = 16;
+  static constexpr bool haslookup = false;
   static V load(const void* p) { return vld1q_u8(static_cast<const std::uint8_t*>(p)); }
   static V row(const unsigned char* r) { return vld1q_u8(r); }
   static V eq(V a, V b) { return vceqq_u8(a, b); }
@@ -358,6 +365,10 @@ namespace scanwide {
 struct Avx2 {
   using V = __m256i;
   static constexpr int width = 32;
+  // lookup(t, a): each byte of a that is below 0x80 as the byte of t (of
+  // its half of 16 bytes) at its last four bits, any other as 0.
+  static constexpr bool haslookup = true;
+  static V lookup(V t, V a) { return _mm256_shuffle_epi8(t, a); }
   static V load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
   static V row(const unsigned char* r) { return load(r); }
   static V eq(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
@@ -423,6 +434,28 @@ class Scanner {
     }
     const std::ptrdiff_t span = std::ptrdiff_t(64 + far);  // the bytes a block's look reads
     l.blocksbelow = e - m.start >= span ? std::uintptr_t(e) - std::uintptr_t(span) + 1 : 0;
+    // A lone first byte, compared as it stands, and a Ctrl-Z are told in
+    // one look-up (where the vectors have one and bare line feeds are
+    // marks): each is the byte of the table at its last four bits, where
+    // every other byte has a byte with other last four bits. A first byte
+    // that has a Ctrl-Z's last four bits, or is not below 0x80, cannot
+    // share it, and is looked for with compares alone.
+    if constexpr (F.firsts == 1 && F.anycase == 0 && F.barelf) {
+      static constexpr auto others = [] {
+        std::array<unsigned char, 32> t{};
+        for (int i = 0; i < 32; i++) t[i] = static_cast<unsigned char>((i & 15) ^ 1);
+        return t;
+      }();
+      const auto first = static_cast<unsigned char>(m.first[0]);
+      const auto z = static_cast<unsigned char>(ctrlzbyte);
+      unsigned char* t = l.rows[Look::FirstOrZ];
+      std::memcpy(t, others.data(), others.size());
+      t[z & 15] = t[16 + (z & 15)] = z;
+      t[first & 15] = t[16 + (first & 15)] = first;
+#if defined(TINTLIST_SCAN_X86)
+      if (simd == Simd::Avx2 && (first >= 0x80 || (first & 15) == (z & 15))) simd = Simd::Sse2;
+#endif
+    }
     // The first byte of all has no byte in front of it for the look to
     // load: it is looked at here, alone, as a block of its own.
     if (m.start < e) {

@@ -91,6 +91,14 @@ template <MarkForm F, class O>
   return ok;
 }
 
+// Where the bytes of the vector `cur` are line feeds without a carriage
+// return in front (`prev` is the vector one byte in front of it).
+template <class O>
+[[gnu::always_inline]] inline typename O::V isbare(const Look& l, typename O::V prev,
+                                                   typename O::V cur) {
+  return O::butnot(O::eq(cur, O::row(l.rows[Look::Lf])), O::eq(prev, O::row(l.rows[Look::Cr])));
+}
+
 // Where the bytes of the vector `cur` at q end a line or input as a mark:
 // a Ctrl-Z and, where they are marks, the bare line feeds (`prev` is the
 // vector at q - 1).
@@ -98,9 +106,7 @@ template <MarkForm F, class O>
 [[gnu::always_inline]] inline typename O::V isend(const Look& l, typename O::V prev,
                                                   typename O::V cur) {
   typename O::V z = O::eq(cur, O::row(l.rows[Look::Z]));
-  if constexpr (F.barelf)
-    return O::either(z, O::butnot(O::eq(cur, O::row(l.rows[Look::Lf])),
-                                  O::eq(prev, O::row(l.rows[Look::Cr]))));
+  if constexpr (F.barelf) return O::either(z, isbare<O>(l, prev, cur));
   return z;
 }
 
@@ -157,6 +163,12 @@ template <MarkForm F, class O, bool loosely = false>
     using V = typename O::V;
     constexpr int n = 64 / O::width;
     constexpr bool anywhere = F.firsts == 1;  // the test takes the first byte anywhere
+    // With one first byte, compared as it stands, where bare line feeds
+    // are marks too, the test tells that byte and a Ctrl-Z in one look-up,
+    // where the vectors have one, and a block with neither has no marks
+    // but its bare line feeds. (Where they are no marks, the compares take
+    // their bytes from memory, and a look-up would cost as much.)
+    constexpr bool folded = O::haslookup && anywhere && F.anycase == 0 && F.barelf && !loosely;
     const V lf = O::row(l.rows[Look::Lf]);
     V firsts[n];  // bytes that are a first byte
     V ends[n];    // bare line feeds, a Ctrl-Z
@@ -166,19 +178,42 @@ template <MarkForm F, class O, bool loosely = false>
     for (int i = 0; i < n; i++) {
       const char* q = p + i * O::width;
       V cur = O::load(q);
-      firsts[i] = isanyfirst<F, O>(l, cur, lowered<F, O>(l, cur),
-                                   std::make_integer_sequence<int, F.firsts - 1>());
-      zs[i] = O::eq(cur, O::row(l.rows[Look::Z]));
-      ends[i] = isend<F, O>(l, O::load(q - 1), cur);
       if constexpr (F.lines || !anywhere) starts[i] = O::eq(O::load(q - 1), lf);
-      V first = anywhere ? firsts[i] : O::both(starts[i], firsts[i]);
-      V found = O::either(first, loosely ? zs[i] : ends[i]);
+      V found;
+      if constexpr (folded) {
+        // firsts: the first byte or a Ctrl-Z; ends: the bare line feeds
+        // alone, until a Ctrl-Z is told apart.
+        ends[i] = isbare<O>(l, O::load(q - 1), cur);
+        firsts[i] = O::eq(O::lookup(O::row(l.rows[Look::FirstOrZ]), cur), cur);
+        found = O::either(firsts[i], ends[i]);
+      } else {
+        firsts[i] = isanyfirst<F, O>(l, cur, lowered<F, O>(l, cur),
+                                     std::make_integer_sequence<int, F.firsts - 1>());
+        zs[i] = O::eq(cur, O::row(l.rows[Look::Z]));
+        ends[i] = isend<F, O>(l, O::load(q - 1), cur);
+        V first = anywhere ? firsts[i] : O::both(starts[i], firsts[i]);
+        found = O::either(first, loosely ? zs[i] : ends[i]);
+      }
       any = i == 0 ? found : O::either(any, found);
     }
     if constexpr (F.lines) afterlf = O::bits(starts);
     if (O::none(any)) {
       if constexpr (F.loose) loose = 0;
       return 0;
+    }
+    if constexpr (folded) {
+      V either = firsts[0];
+      for (int i = 1; i < n; i++) either = O::either(either, firsts[i]);
+      if (O::none(either)) {
+        if constexpr (F.loose) loose = 0;
+        return O::bits(ends);
+      }
+      // A line that begins with a Ctrl-Z is taken as one that begins with
+      // the first byte: it is a mark and a loose mark either way.
+      for (int i = 0; i < n; i++) {
+        zs[i] = O::eq(O::load(p + i * O::width), O::row(l.rows[Look::Z]));
+        ends[i] = O::either(zs[i], ends[i]);
+      }
     }
     V lines[n];  // lines that begin with a first byte
     for (int i = 0; i < n; i++) {
@@ -211,6 +246,28 @@ template <MarkForm F, class O, bool loosely = false>
   }
 }
 
+// findmark()'s look at the block at b: whether it has a mark sought,
+// which `found` then is, where the marks of the block are kept.
+template <MarkForm F, class O, bool loosely>
+[[gnu::always_inline]] inline bool lookat(Look& l, const char* b, const char*& found) {
+  std::uint64_t afterlf = 0, loose = 0;
+  std::uint64_t bits = lookblock<F, O, loosely>(l, b, afterlf, loose);
+  if constexpr (F.lines) {
+    l.lines += std::uint64_t(__builtin_popcountll(afterlf));
+    l.counted = b + 63;
+  }
+  if (std::uint64_t sought = loosely ? loose : bits) {
+    l.block = b;
+    l.blockend = b + 64;
+    l.bits = bits;
+    if constexpr (F.loose) l.loosebits = loose;
+    if constexpr (F.lines) l.afterlf = afterlf;
+    found = b + __builtin_ctzll(sought);
+    return true;
+  }
+  return false;
+}
+
 // The first mark in [p, e), or e, where no mark is left of the block
 // looked at last in front of p: whole blocks while all that their look
 // reads is in the window, then a byte at a time. p lies behind the first
@@ -226,21 +283,21 @@ const char* findmark(Look& l, const char* p) {
     if (std::uintptr_t(p) < l.blocksbelow)
       for (; l.counted < p - 1; l.counted++) l.lines += *l.counted == '\n';
   }
-  for (; std::uintptr_t(p) < l.blocksbelow; p += 64) {
-    std::uint64_t afterlf = 0, loose = 0;
-    std::uint64_t bits = lookblock<F, O, loosely>(l, p, afterlf, loose);
-    if constexpr (F.lines) {
-      l.lines += std::uint64_t(__builtin_popcountll(afterlf));
-      l.counted = p + 63;
-    }
-    if (std::uint64_t sought = loosely ? loose : bits) {
-      l.block = p;
-      l.blockend = p + 64;
-      l.bits = bits;
-      if constexpr (F.loose) l.loosebits = loose;
-      if constexpr (F.lines) l.afterlf = afterlf;
-      return p + __builtin_ctzll(sought);
-    }
+  const char* found = nullptr;
+  // Two blocks a round, so that the loop's own steps are taken once for
+  // both; but one in the whole look where bare line feeds are marks:
+  // there nearly every block has a mark, and the round's longer way out
+  // costs more than it saves.
+  constexpr bool pairs = F.rare || loosely || !F.barelf;
+  for (; pairs && std::uintptr_t(p) + 64 < l.blocksbelow; p += 128) {
+    if (lookat<F, O, loosely>(l, p, found)) return found;
+    if (lookat<F, O, loosely>(l, p + 64, found)) return found;
+  }
+  for (; !pairs && std::uintptr_t(p) + 64 < l.blocksbelow; p += 64)
+    if (lookat<F, O, loosely>(l, p, found)) return found;
+  if (std::uintptr_t(p) < l.blocksbelow) {
+    if (lookat<F, O, loosely>(l, p, found)) return found;
+    p += 64;
   }
   return findmarkbytes<F, loosely>(l, p);
 }

@@ -250,6 +250,30 @@ TEST_P(Scan, ReadsNothingBehindTheWindow) {
 }
 #endif
 
+TEST_P(Scan, FirstByteThatCannotShareTheLookUp) {
+  // A lone first byte is told from a Ctrl-Z by its last four bits where
+  // bare line feeds are marks: one with a Ctrl-Z's last four bits, or not
+  // below 0x80, is found all the same, and so is a Ctrl-Z, in blocks with
+  // bare line feeds, carriage returns and line starts among them.
+  const std::string text =
+      ":a\r\nJ\n*b\r\n\xd3x\n\x1a:\r\n\x9a\n\xd3\r\n\nZ:\r\n\x1a\n:*J\xd3\r\n";
+  std::mt19937 rng(3);
+  for (const char first : {':', 'J', '*', '\xd3', '\x9a', '['}) {
+    for (std::size_t len : {std::size_t(63), std::size_t(200), std::size_t(517)}) {
+      std::string buf;
+      for (std::size_t i = 0; i < len; i++) buf += text[(i * 5 + len) % text.size()];
+      const char* start = buf.data();
+      const char* e = start + buf.size();
+      Marks m = linesbeginning(start, std::string_view(&first, 1), true);
+      for (std::size_t form : {std::size_t(96), std::size_t(96 | 512)}) {
+        ASSERT_TRUE(hasform(m, formnumbered(form))) << form;
+        auto got = finder[form](m, e, GetParam(), rng);
+        EXPECT_EQ(got, defined(m, e, false, got)) << int(first) << " " << len << " " << form;
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Simd, Scan, testing::ValuesIn(builtsimd),
                          [](const testing::TestParamInfo<Simd>& i) { return simdname(i.param); });
 
