@@ -122,10 +122,12 @@ TEST(Write, EdgesOfTheBufferAndOfThePieces) {
          const std::string fill(bufsize - 1, 'f');
          put(w, "x");
          put(w, fill);
+         // And a text gathered behind them, which needs the room left.
+         const std::string text(100, '=');
          putinputtext(w, {shortinput.data(), 300}, ";");
          putinputtext(w, {shortinput.data() + 1, 300}, ";");
-         put(w, "=");
-         return "x" + fill + shortinput.substr(0, 300) + ";" + shortinput.substr(1, 300) + ";=";
+         put(w, text);
+         return "x" + fill + shortinput.substr(0, 300) + ";" + shortinput.substr(1, 300) + ";" + text;
        }},
       {"long runs with a text of one byte behind each, which fill the table to its last piece",
        [&](Writer& w) {
