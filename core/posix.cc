@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -423,9 +424,15 @@ static long writepieces(void* ctx, const Piece* pieces, int n) {
   // (Linux takes maxpieces.)
   if (n > IOV_MAX) n = IOV_MAX;
 #endif
-  iovec v[maxpieces];
-  for (int i = 0; i < n; i++) v[i] = {const_cast<char*>(pieces[i].data), pieces[i].size};
-  return writev(*static_cast<int*>(ctx), v, n);
+  // A piece is laid out as an iovec is, so the system is handed the table
+  // as it stands: nothing in this program reads it as iovecs, only the
+  // call does, and no copy of it is built.
+  static_assert(sizeof(Piece) == sizeof(iovec) && alignof(Piece) == alignof(iovec));
+  static_assert(offsetof(Piece, data) == offsetof(iovec, iov_base) &&
+                offsetof(Piece, size) == offsetof(iovec, iov_len));
+  static_assert(sizeof(Piece::data) == sizeof(iovec::iov_base) &&
+                sizeof(Piece::size) == sizeof(iovec::iov_len));
+  return writev(*static_cast<int*>(ctx), reinterpret_cast<const iovec*>(pieces), n);
 }
 long (*const fdwritev)(void*, const Piece*, int) = writepieces;
 

@@ -12,36 +12,40 @@
 constexpr std::size_t longrun = 256;
 static_assert(longrun >= shortpiece, "no run that goes out as a piece is copied block by block");
 
-// What w.shortbelow is, as the run and the sink stand: the room for the
-// longest short run, with what its copy writes behind it and the text,
-// where no run goes on and runs that short would be copied anyway.
-static std::size_t shortbound(const Writer& w) {
+// Sets w.shortbelow and w.piecesbelow as the run stands: where none goes
+// on, the room for the longest short run, with what its copy writes
+// behind it and the text, where runs that short would be copied anyway;
+// and the pieces that leave room in the table for one more, the part of
+// lineout in front of it and the rest of lineout behind them.
+static void setgates(Writer& w) {
   static_assert(bufsize > shortpiece + copyblock + 2);
-  bool copied = w.uncopiedbeg == w.uncopiedend && w.piecefrom >= shortpiece;
-  return copied ? bufsize - (shortpiece + copyblock + 2) + 1 : 0;
+  const bool norun = w.uncopiedbeg == w.uncopiedend;
+  w.shortbelow = norun && w.piecefrom >= shortpiece ? bufsize - (shortpiece + copyblock + 2) + 1 : 0;
+  w.piecesbelow = norun ? maxpieces - 2 : 0;
 }
 
 void writeinit(Writer& w, Sink sink) {
   w.sink = sink;
   w.piecefrom = !sink.writev ? ~std::size_t(0) : sink.inputapart ? 1 : longrun;
   w.uncopiedbeg = w.uncopiedend = nullptr;
-  w.shortbelow = shortbound(w);
   w.outn = 0;
   w.npieces = w.pending = w.cut = 0;
-  w.inputpieces = false;
   w.crlf = systemcrlf;
   w.eolsettled = w.stopped = false;
   w.fault = Fault::None;
   w.error = 0;
+  setgates(w);
 }
 
 // Whether anything more may be taken.
-static bool taking(const Writer& w) { return !w.stopped && w.fault == Fault::None; }
+static bool taking(const Writer& w) { return !w.stopped; }
 
+// A failure stops the writer too.
 static void writefail(Writer& w, Fault f, int error) {
   if (w.fault != Fault::None) return;
   w.fault = f;
   w.error = error;
+  w.stopped = true;
 }
 
 // Writes n bytes at p to the sink.
@@ -62,7 +66,8 @@ static void writeout(Writer& w, const char* p, std::size_t n) {
 
 // Writes the pieces waiting and the rest of the output buffer.
 static void writepieces(Writer& w) {
-  std::size_t left = w.pending + (w.outn - w.cut);  // the bytes not yet written
+  // The bytes not yet written: all of lineout is among them.
+  std::size_t left = w.pending + w.outn;
   if (w.outn > w.cut) w.pieces[w.npieces++] = {w.lineout + w.cut, w.outn - w.cut};
   Piece* p = w.pieces;
   int n = int(w.npieces);
@@ -85,7 +90,6 @@ static void writepieces(Writer& w) {
     }
   }
   w.npieces = w.pending = w.cut = 0;
-  w.inputpieces = false;
 }
 
 // Writes out what waits: the pieces, or the output buffer.
@@ -117,32 +121,26 @@ static void gather(Writer& w, const char* p, std::size_t n) {
   }
 }
 
-// Whether input bytes n long can wait as a piece with nothing written
-// first or at once: the table has room for the part of lineout in front,
-// the piece, and the rest of lineout when they go out, and the pieces
-// hold less than their worth with it.
-static bool pieceroom(const Writer& w, std::size_t n) {
-  return w.npieces + 3 <= maxpieces && w.pending + (w.outn - w.cut) + n < piecesworth;
-}
-
-// Input bytes [p, p + n) wait as a piece behind what is gathered, where
-// the table has room for it.
-[[gnu::always_inline]] static inline void addpiece(Writer& w, const char* p, std::size_t n) {
-  if (w.outn > w.cut) {
-    w.pieces[w.npieces++] = {w.lineout + w.cut, w.outn - w.cut};
-    w.pending += w.outn - w.cut;
-    w.cut = w.outn;
+// Input bytes [p, p + n) go into the table behind what is gathered, where
+// it has room for them: returns the count of pieces, which the caller
+// stores (once: a piece stored could be any field's).
+[[gnu::always_inline]] static inline std::size_t addpiece(Writer& w, const char* p, std::size_t n) {
+  Piece* q = w.pieces + w.npieces;
+  const std::size_t cut = w.cut, outn = w.outn;
+  if (outn > cut) {
+    *q++ = {w.lineout + cut, outn - cut};
+    w.cut = outn;
   }
-  w.pieces[w.npieces++] = {p, n};
-  w.pending += n;
-  w.inputpieces = true;
+  *q++ = {p, n};
+  return std::size_t(q - w.pieces);
 }
 
 // Input bytes [p, p + n), at least w.piecefrom of them, wait as a piece
 // behind what is gathered.
 static void waitaspiece(Writer& w, const char* p, std::size_t n) {
   if (w.npieces + 3 > maxpieces) drain(w);
-  addpiece(w, p, n);
+  w.npieces = addpiece(w, p, n);
+  w.pending += n;
   if (w.pending >= piecesworth) drain(w);
 }
 
@@ -155,12 +153,12 @@ static void endrun(Writer& w) {
   else
     gather(w, w.uncopiedbeg, n);
   w.uncopiedbeg = w.uncopiedend = nullptr;
-  w.shortbelow = shortbound(w);
+  setgates(w);
 }
 
 void releaseinput(Writer& w) {
   endrun(w);
-  if (w.inputpieces) drain(w);
+  if (w.npieces > 0) drain(w);
 }
 
 void putinputslow(Writer& w, std::string_view s) {
@@ -168,7 +166,7 @@ void putinputslow(Writer& w, std::string_view s) {
   endrun(w);
   w.uncopiedbeg = s.data();
   w.uncopiedend = s.data() + s.size();
-  w.shortbelow = 0;
+  w.shortbelow = w.piecesbelow = 0;
 }
 
 // What putinputtextslow does where s does not simply wait as a piece.
@@ -207,16 +205,18 @@ void putinputslow(Writer& w, std::string_view s) {
 
 void putinputtextslow(Writer& w, std::string_view s, std::string_view t) {
   // Most of what comes here is input long enough to go out as a piece,
-  // with no run going on, room for it among the pieces and for the text in
-  // the output buffer: it waits as a piece at once, with no call, and the
-  // text goes behind it.
-  if (s.size() >= w.piecefrom && w.uncopiedbeg == w.uncopiedend && pieceroom(w, s.size()) &&
-      t.size() <= bufsize - w.outn && taking(w)) {
-    addpiece(w, s.data(), s.size());
-    // The count is read once: the bytes stored could be any field's.
+  // with no run going on and room for it among the pieces, and a text of
+  // one byte or none, for which the output buffer has room: it waits as a
+  // piece at once, with no call, and the text goes behind it. (The byte
+  // stored in front of the piece is behind what the piece takes from
+  // lineout in front of it.)
+  if (s.size() >= w.piecefrom && w.npieces < w.piecesbelow && t.size() <= 1 &&
+      w.pending + s.size() < piecesworth && w.outn + t.size() <= bufsize) {
     const std::size_t n = w.outn;
+    if (t.size() > 0) w.lineout[n] = t[0];
+    w.npieces = addpiece(w, s.data(), s.size());
+    w.pending += s.size();
     w.outn = n + t.size();
-    storeshort(w.lineout + n, t);
     return;
   }
   putinputtextrest(w, s, t);

@@ -76,21 +76,26 @@ struct Writer {
   // while a run goes on, or where runs that short go out as pieces, as
   // for a sink that takes input apart.
   std::size_t shortbelow;
+  // A run of input at least piecefrom long, put with a text of one byte or
+  // none behind it, waits as a piece at once (putinputtextslow) while
+  // fewer pieces than this wait: room for it and what goes with it, or
+  // none (0) while a run goes on.
+  std::size_t piecesbelow;
   const char* uncopiedbeg;  // the run of input passed on, not yet copied
   const char* uncopiedend;
   std::size_t outn;
   // Where the sink writes pieces: the output waiting, in order, is
   // pieces[0, npieces) (long runs of input where they stand, and the parts
-  // of lineout between them), then lineout[cut, outn).
+  // of lineout between them), then lineout[cut, outn). Where there are
+  // pieces, some are input.
   Piece pieces[maxpieces];
   std::size_t npieces;
-  std::size_t pending;  // the bytes of the pieces
+  std::size_t pending;  // the bytes of the pieces of input
   std::size_t cut;
-  bool inputpieces;     // some of the pieces are input
   bool crlf;        // line ends are CR LF
   bool eolsettled;  // the line ends are settled: the output has a line end
   bool stopped;     // nothing more is taken: what is gathered still goes out
-  Fault fault;      // the first failure; after it nothing more is written
+  Fault fault;      // the first failure; it stops the writer, and nothing more is written
   int error;        // its errno
   char lineout[bufsize];
 };

@@ -48,6 +48,7 @@ static long memwrite(void* ctx, const char* buf, std::size_t n) {
   if (out.chunk != 0) n = std::min(n, out.chunk);
   if (out.text) out.text->append(buf, n);
   out.written += n;
+  out.largest = std::max(out.largest, n);
   return long(n);
 }
 
@@ -72,6 +73,7 @@ static long memwritev(void* ctx, const Piece* pieces, int n) {
     total += k;
     if (k < pieces[i].size) break;
   }
+  out.largest = std::max(out.largest, total);
   return long(total);
 }
 

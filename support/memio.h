@@ -25,6 +25,7 @@ struct MemOut {
   std::string* text = nullptr;    // receives the output; null discards it
   std::size_t written = 0;
   std::size_t writes = 0;         // calls of write
+  std::size_t largest = 0;        // the most bytes one call wrote
   std::size_t failat = MemIn::npos;  // a write past this many bytes fails with ENOSPC
   std::size_t chunk = 0;          // most bytes a call writes, as a signal may cut it short; 0: no limit
   bool pieces = true;             // writes several pieces at once

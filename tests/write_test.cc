@@ -97,6 +97,50 @@ TEST(Write, EdgesOfTheBufferAndOfThePieces) {
            }
          return want;
        }},
+      {"long runs with a text of one byte or none behind each, more than the table holds, "
+       "between texts gathered and short runs copied",
+       [&](Writer& w) {
+         std::string want;
+         const std::string_view texts[] = {";", "", "\r"};
+         for (std::size_t i = 0; i < 2500; i++) {
+           const std::size_t at = i * 7 % 1000, n = 256 + i * 13 % 300;
+           putinputtext(w, {shortinput.data() + at, n}, texts[i % 3]);
+           want.append(shortinput, at, n).append(texts[i % 3]);
+           if (i % 5 == 0) {
+             put(w, "=");
+             want += '=';
+           }
+           if (i % 7 == 0) {
+             putinputtext(w, {shortinput.data() + at, 40}, ";");
+             want.append(shortinput, at, 40) += ';';
+           }
+         }
+         return want;
+       }},
+      {"a long run with a text of one byte behind it, the buffer filled to its last byte",
+       [&](Writer& w) {
+         const std::string fill(bufsize - 1, 'f');
+         put(w, "x");
+         put(w, fill);
+         // And a text gathered behind them, which needs the room left.
+         const std::string text(100, '=');
+         putinputtext(w, {shortinput.data(), 300}, ";");
+         putinputtext(w, {shortinput.data() + 1, 300}, ";");
+         put(w, text);
+         return "x" + fill + shortinput.substr(0, 300) + ";" + shortinput.substr(1, 300) + ";" + text;
+       }},
+      {"long runs with a text of one byte behind each, which fill the table to its last piece",
+       [&](Writer& w) {
+         // A part of lineout and a run each: the text in front, then the
+         // run, and the text behind the last when they go out.
+         std::string want = "=";
+         put(w, "=");
+         for (std::size_t i = 0; i < maxpieces; i++) {
+           putinputtext(w, {shortinput.data() + i % 1000, 256}, ";");
+           want.append(shortinput, i % 1000, 256) += ';';
+         }
+         return want;
+       }},
       {"a text longer than the buffer behind a run that waits as a piece",
        [&](Writer& w) {
          const std::string text(bufsize + 10, 't');
@@ -135,6 +179,30 @@ TEST(Write, EdgesOfTheBufferAndOfThePieces) {
         EXPECT_TRUE(samebytes(m.text, want))
             << c.what << (pieces ? ", in pieces" : "") << ", at most " << chunk << " a write";
       }
+}
+
+// Long runs of input, each put with a text of its own behind it, wait as
+// pieces until they hold a window's worth, and then go out together: as
+// few writes as that makes, none much larger than a window's worth.
+TEST(Write, PiecesGoOutAWindowsWorthAtATime) {
+  std::mt19937 rng(23);
+  std::string input(8 << 20, 0);
+  for (char& c : input) c = char('a' + rng() % 26);
+  constexpr std::size_t longest = 60000;
+  InMemory m("");
+  Writer& w = m.io->out;
+  std::string want;
+  for (std::size_t at = 0; at + longest + copyblock < input.size();) {
+    const std::size_t n = 256 + rng() % (longest - 256);
+    const std::string_view t = rng() % 2 ? ";" : "";
+    putinputtext(w, {input.data() + at, n}, t);
+    want.append(input, at, n).append(t);
+    at += n + 1;
+  }
+  ASSERT_TRUE(writeflush(w));
+  EXPECT_TRUE(samebytes(m.text, want));
+  EXPECT_LE(m.out.writes, want.size() / piecesworth + 1);
+  EXPECT_LE(m.out.largest, piecesworth + longest + bufsize);
 }
 
 }  // namespace
