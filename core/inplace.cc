@@ -90,11 +90,20 @@ int openlocked(const Job& j, const char* name, bool missing = false) {
   return j.fail({j.file, msg::replacedagain});
 }
 
+// The names of the journal files of one role in a folder, for FILE and
+// this program; the folder's other names are passed over as they are
+// listed, so that a folder of many files costs no copy of each name.
 struct Names {
+  std::string_view file, prog;
+  Role role;
   std::vector<std::string> all;
 };
 
-void collect(void* ctx, const char* name) { static_cast<Names*>(ctx)->all.push_back(name); }
+void collect(void* ctx, const char* name) {
+  Names& n = *static_cast<Names*>(ctx);
+  char random[randomlength + 1];
+  if (isjournal(name, n.file, n.prog, n.role, random)) n.all.push_back(name);
+}
 
 // The journal of a run that was stopped, read under the lock. Its new
 // text goes; its old text goes too while the file is still what it was
@@ -117,15 +126,15 @@ int readjournal(const Job& j) {
       complain(prog, {j.file, msg::removedleft,
                       shownpath(role == Role::New ? u.file : u.given, name), msg::removedtemporary});
   };
-  Names olds, news;
+  Names olds{u.given.name, prog, Role::Old, {}}, news{u.file.name, prog, Role::New, {}};
   listjournal(u, Role::Old, collect, &olds);
   listjournal(u, Role::New, collect, &news);
   char random[randomlength + 1];
   for (const std::string& name : olds.all) {
     FileState s, partner;
-    if (!isjournal(name, u.given.name, prog, Role::Old, random) ||
-        !journalstate(u, Role::Old, name.c_str(), s) || !s.regular)
-      continue;
+    if (!journalstate(u, Role::Old, name.c_str(), s) || !s.regular) continue;
+    // Its random part, which names the new text of the same run.
+    isjournal(name, u.given.name, prog, Role::Old, random);
     char fresh[nameroom];
     journalname(fresh, u.file.name, prog, random, Role::New);
     bool replaced = !(journalstate(u, Role::New, fresh, partner) && partner.regular) &&
@@ -145,9 +154,7 @@ int readjournal(const Job& j) {
   }
   for (const std::string& name : news.all) {
     FileState s;
-    if (!isjournal(name, u.file.name, prog, Role::New, random) ||
-        !journalstate(u, Role::New, name.c_str(), s) || !s.regular)
-      continue;
+    if (!journalstate(u, Role::New, name.c_str(), s) || !s.regular) continue;
     if (j.c.check)
       found(shownpath(u.file, name), false);
     else

@@ -116,6 +116,12 @@ TEST(InPlace, SymbolicLinkIsFollowed) {
     // A run of the program stopped, its new text left beside the target.
     // (Windows names the folder by its final path: see JournalOfAStoppedRun.)
     if (!wine) other.put("REAL.INI.tintlist-m16-a1B2c3.new.tmp", "new\n");
+    // Its old text beside the link, named after the link; one named after
+    // the target there is no journal of this file.
+    const std::string oldtext = "F.INI.tintlist-m16-a1B2c3.old.tmp";
+    const std::string notours = "REAL.INI.tintlist-m16-a1B2c3.old.tmp";
+    if (!wine) d.put(oldtext, "old\n");
+    if (!wine) d.put(notours, "other\n");
     std::string link = d.path + "/F.INI";
     const std::string base = other.path.substr(other.path.rfind('/') + 1);
     ASSERT_EQ(symlink(relative ? ("../" + base + "/REAL.INI").c_str() : target.c_str(), link.c_str()), 0);
@@ -123,7 +129,10 @@ TEST(InPlace, SymbolicLinkIsFollowed) {
     EXPECT_EQ(p.status, 0) << p.err;
     // The target's folder as the link leads there.
     const std::string there = relative ? d.path + "/../" + base : other.path;
-    EXPECT_EQ(p.err, wine ? "" : errline("tintlist-m16: " + link + ": removed " + there +
+    EXPECT_EQ(p.err, wine ? "" : errline("tintlist-m16: " + link + ": removed " + d.path + "/" +
+                                             oldtext + ", a temporary file left by a run that was "
+                                             "stopped") +
+                                     errline("tintlist-m16: " + link + ": removed " + there +
                                              "/REAL.INI.tintlist-m16-a1B2c3.new.tmp, a temporary "
                                              "file left by a run that was stopped"))
         << relative;
@@ -133,7 +142,9 @@ TEST(InPlace, SymbolicLinkIsFollowed) {
     EXPECT_EQ(readfile(target), merged("tintlist-m16", old)) << relative;
     // The temporary file was beside the target; the backup is beside the link.
     EXPECT_EQ(other.names(), std::set<std::string>{"REAL.INI"}) << relative;
-    EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "F.INI.bak"})) << relative;
+    std::set<std::string> beside = {"F.INI", "F.INI.bak"};
+    if (!wine) beside.insert(notours);
+    EXPECT_EQ(d.names(), beside) << relative;
     EXPECT_EQ(readfile(link + ".bak"), old) << relative;
   }
 }
