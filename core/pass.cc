@@ -85,14 +85,15 @@ struct RunEnd {
   bool stop;
 };
 
-// The lines of a large "[EXTENSIONS]" section, most of which are kept or
-// commented out one after the other, from the mark at p, which has a
-// view: a line to comment out (with `comment`), or a bare line feed
-// already written. Writes the `emptypending` empty lines waiting, then the
-// run from `from` in front of each line to comment out and the
-// ";", and in front of each bare line feed the carriage return where
-// `crbeforelf` says, and goes on so with the marks behind it as long as
-// each has a view: it ends at a mark that has none, or at an empty line
+// The lines from the mark at p, which has a view, most of which are kept,
+// commented out or end in a bare line feed one after the other, as in a
+// large "[EXTENSIONS]" section or in a CR LF file full of bare line feeds:
+// in "[EXTENSIONS]" a line to comment out (with `comment`), or in any pass
+// a bare line feed already written. Writes the `emptypending` empty
+// lines waiting, then the run from `from` in front of each line to comment
+// out and the ";", and in front of each bare line feed the carriage
+// return where `crbeforelf` says, and goes on so with the marks behind it
+// as long as each has a view: it ends at a mark that has none, or at an empty line
 // that ends in a bare line feed, or a line neither kept nor commented out,
 // or at a line to comment out that does not end in the window. `from` is
 // then what is not yet put, and `altered` has counted the lines it
@@ -170,9 +171,9 @@ template <MarkForm M, bool comment, class Decide>
 // that begin with a first byte, of which those that are no mark are known
 // from the look to be kept. Where M counts line feeds, `lines` gets those in
 // front of where the pass ends, and `note` is called with the head of
-// each line noted and the line feeds in front of it. With `comments`,
-// the lines of "[EXTENSIONS]" from a line to comment out or a bare line
-// feed on are taken by commentrun.
+// each line noted and the line feeds in front of it. From a bare line
+// feed on, and with `comments` from a line of "[EXTENSIONS]" to comment
+// out on, the lines are taken by commentrun.
 template <MarkForm M, bool comments = false, class Decide, class Note>
 void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsectionin,
           std::uint64_t& alteredin, Decide decidein, [[maybe_unused]] std::uint64_t& lines,
@@ -261,16 +262,14 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
         keepwith(p, "\r");
         from = p;
       }
-      // In "[EXTENSIONS]", the lines behind it are taken as most lines of
-      // a large section are.
-      if constexpr (comments) {
-        if (std::size_t(e - p) >= viewsize) {
-          const RunEnd r = commentrun<M, false>(io.out, scanner, e, from, p, crbeforelf,
-                                                emptypending, altered, decide);
-          p = at = stop = r.at;
-          if (r.stop) break;
-          goto marked;
-        }
+      // The lines behind it, kept one after the other and many of them
+      // ending in bare line feeds, are taken by a loop of their own.
+      if (std::size_t(e - p) >= viewsize) {
+        const RunEnd r = commentrun<M, false>(io.out, scanner, e, from, p, crbeforelf,
+                                              emptypending, altered, decide);
+        p = at = stop = r.at;
+        if (r.stop) break;
+        goto marked;
       }
       p = at = scanner.next(p + 1);
       goto marked;

@@ -149,6 +149,59 @@ TEST(Pass, BareLineFeedsAmongLinesToCommentOut) {
   }
 }
 
+// Lines of a CR LF file, every other one ending in a bare line feed, in
+// every pass: in front of "[EXTENSIONS]", in it, in a section behind it,
+// in an old section that goes and behind one; then a tail at every
+// distance from the end of input within the first bytes a line is decided
+// from. Each is written as the line-by-line way writes it, with no byte
+// read past the end (which a sanitizer build tells). Where the first line
+// ends in a line feed, the output's line ends are line feeds and the
+// carriage returns go on as text.
+TEST(Pass, BareLineFeedsUpToTheEndOfInput) {
+  const char* const tails[] = {
+      "",          "x\n",       "x\n\n",          "\n",        "x\n\x1a",
+      "x\n\r\n",  "[AS74]\n",  "[AS74]\r\nZ=REG\n", "x\n[AS74]\n", "x\n[AS74CONFIG]\r\nA=1\n",
+  };
+  auto lines = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; i++) s += "Text=" + std::to_string(i) + "\r\nb=" + std::string(i % 5, '1') + "\n";
+    return s;
+  };
+  for (bool lffirst : {false, true}) {
+    const std::string body = lines(40);
+    const std::string front = std::string(lffirst ? "[Editor]\n" : "[Editor]\r\n") + body +
+                              "[EXTENSIONS]\r\n" + body + "[Toolbar]\r\n" + body + "[AS74]\r\n" +
+                              body + "[Keys]\r\n" + body + "\n[AS74CONFIG]\r\n" + body +
+                              "[Keys]\n" + body;
+    for (const char* tail : tails) {
+      for (std::size_t pad = 0; pad < 80; pad++) {
+        const std::string in = front + "Font=" + std::string(pad, '0') + "\n" + tail;
+        const std::unique_ptr<char[]> exact(new char[in.size()]);
+        std::memcpy(exact.get(), in.data(), in.size());
+        const std::string_view mapped(exact.get(), in.size());
+        const std::string slow = runmem(profilem8, in, {.chunk = 1}).out;
+        if (!lffirst) EXPECT_EQ(slow.find("1\n"), std::string::npos) << "a bare LF written bare";
+        EXPECT_TRUE(samebytes(runmem(profilem8, mapped, {.mapped = true}).out, slow))
+            << lffirst << tail << pad;
+        EXPECT_TRUE(samebytes(runmem(profilem8, in, {.chunk = 4093}).out, slow)) << lffirst << tail << pad;
+      }
+    }
+  }
+}
+
+// Bare line feeds in a section behind "[EXTENSIONS]" at every distance
+// from the end of the first window: the line that the window ends in is
+// left to the caller, and the pass goes on behind it in the next window.
+TEST(Pass, BareLineFeedsAtTheEndOfTheWindow) {
+  for (std::size_t shift = 0; shift < 11; shift++) {
+    std::string in = "[EXTENSIONS]\r\nasi=AS10\r\n[Toolbar]\r\n" + std::string(shift, 'x') + "\r\n";
+    while (in.size() < mapsize + 300) in += "ab=1\r\ncd=2\n";
+    in += "[AS74]\r\nZ=REG\n\n[Keys]\r\nab=1\n";
+    const std::string slow = runmem(profilem8, in, {.chunk = 1}).out;
+    EXPECT_TRUE(samebytes(runmem(profilem8, in, {.mapped = true}).out, slow)) << shift;
+  }
+}
+
 TEST(Pass, WritesAreLargePiecesWhateverTheInput) {
   // Old sections to remove between every few lines: each removal ends a run
   // of passed-on input.
