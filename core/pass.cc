@@ -45,8 +45,10 @@ const char* beforeempty(const char* from, const char* stop) {
 }
 
 // The head of the line that starts at p, when its line feed is in the
-// window: returns where that line feed is, or null.
-const char* headat(const Io& io, const char* p, const char* e, std::string_view* head) {
+// window: returns where that line feed is, or null. Inline, so that the
+// pass holds the head in registers, not in memory it clears at every mark.
+[[gnu::always_inline]] inline const char* headat(const Io& io, const char* p, const char* e,
+                                                std::string_view* head) {
   const char* lf = findend(p, e);
   if (!lf || *lf != '\n') return nullptr;
   std::size_t cr = io.in.crlf && endsincr({p, std::size_t(lf - p)});
