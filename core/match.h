@@ -84,15 +84,23 @@ inline PatternWord patternword(std::string_view pattern) {
   return {wordof(pattern), wordof(coloursend)};
 }
 
-// matches(line, pattern, follows), with `w` made from the pattern: a line
-// that holds eight bytes behind the pattern is compared a word at a time
-// (what follows a keyword section's pattern is one byte).
-inline bool matchesword(std::string_view line, std::string_view pattern, Follows follows,
-                        PatternWord w) {
-  if (pattern.size() > 8 || line.size() < pattern.size() + 8) return matches(line, pattern, follows);
+// matches(line, pattern, follows) a word at a time, with `w` made from
+// the pattern, where the pattern is eight bytes or fewer and the line
+// holds eight bytes behind it (what follows a keyword section's pattern
+// is one byte).
+inline bool matchesfit(std::string_view line, std::string_view pattern, Follows follows,
+                       PatternWord w) {
   if (!wordat(line.data(), w.pattern)) return false;
   const char* rest = line.data() + pattern.size();
   return follows == Follows::Anything || *rest == keywordsend[0] || wordat(rest, w.colours);
+}
+
+// matches(line, pattern, follows), with `w` made from the pattern: as
+// matchesfit where it can, else byte by byte.
+inline bool matchesword(std::string_view line, std::string_view pattern, Follows follows,
+                        PatternWord w) {
+  if (pattern.size() > 8 || line.size() < pattern.size() + 8) return matches(line, pattern, follows);
+  return matchesfit(line, pattern, follows, w);
 }
 
 // The byte-order mark that Windows editors often write at the start of a

@@ -45,8 +45,10 @@ const char* beforeempty(const char* from, const char* stop) {
 }
 
 // The head of the line that starts at p, when its line feed is in the
-// window: returns where that line feed is, or null.
-const char* headat(const Io& io, const char* p, const char* e, std::string_view* head) {
+// window: returns where that line feed is, or null. Inline, so that the
+// pass holds the head in registers, not in memory it clears at every mark.
+[[gnu::always_inline]] inline const char* headat(const Io& io, const char* p, const char* e,
+                                                std::string_view* head) {
   const char* lf = findend(p, e);
   if (!lf || *lf != '\n') return nullptr;
   std::size_t cr = io.in.crlf && endsincr({p, std::size_t(lf - p)});
@@ -215,26 +217,26 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
       put(io.out, text);
     }
   };
-  // The next mark, or in a section that goes the next loose mark.
+  // The next mark from q on, in a section that goes (which only a pass
+  // with loose marks drops) from the end of that section on: the next
+  // header ends the section, its next loose mark, which is decided where
+  // it is a mark (as a Ctrl-Z is); one that is none is not sought, and
+  // the next mark behind it is. The next mark from that header on tells
+  // both: the header itself where it is one, else the mark behind it. So
+  // a mark given in a section that goes is a header, a Ctrl-Z or e, and
+  // the loop goes on from a line in such a section only where the pass
+  // starts in one.
   auto nextmark = [&](const char* q) {
     if constexpr (M.loose) {
-      if (inoldsection) return scanner.nextloose(q);
+      if (inoldsection) [[unlikely]] {
+        q = scanner.nextloose(q);
+        const char* const n = scanner.next(q);
+        inoldsection = n == q;
+        if (!inoldsection) from = q;
+        return n;
+      }
     }
     return scanner.next(q);
-  };
-  // Where the look goes on behind the header at q of a section that goes
-  // (which only a pass with loose marks drops): the next header ends the
-  // section, its next loose mark, which is decided where it is a mark (as
-  // a Ctrl-Z is); one that is none is not sought, and the next mark behind
-  // it is.
-  auto pastsection = [&](const char* q) {
-    if constexpr (M.loose) {
-      q = scanner.nextloose(q + 1);
-      if (q == e || scanner.marked(q)) return q;
-      inoldsection = false;
-      from = q;
-    }
-    return scanner.next(q + 1);
   };
   for (const char* p = start;; p++) {
     p = at = nextmark(p);
@@ -274,16 +276,6 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
       p = at = scanner.next(p + 1);
       goto marked;
     }
-    // In a section that goes, the look gives only the headers, which end
-    // it, and one that is no mark is not sought: the section ends in front
-    // of it.
-    if constexpr (M.loose) {
-      if (inoldsection && !scanner.marked(p)) {
-        inoldsection = false;
-        from = p;
-        continue;
-      }
-    }
     // Decided from the first bytes where the window holds enough of them,
     // else from the head; the line's end is looked for only where the
     // verdict writes, drops or notes that line alone, or where the first
@@ -310,7 +302,7 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
       if (v == Verdict::Section) {
         dropsection(emptypending, altered);
         if constexpr (M.loose) {
-          p = at = pastsection(p);
+          p = at = nextmark(p + 1);
           goto marked;
         }
         continue;
@@ -366,7 +358,7 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
       dropsection(emptypending, altered);
       inoldsection = true;
       if constexpr (M.loose) {
-        p = at = pastsection(p);
+        p = at = nextmark(p + 1);
         goto marked;
       }
     }
@@ -520,11 +512,14 @@ void sectionpass(Io& io, const HeaderPattern& old, std::uint64_t& emptypending, 
   auto nonote = [](std::string_view, std::uint64_t) {};
   withflag(old.follows == Follows::SectionEnd, [&](auto section) {
     // What it decides with, copied: no byte the pass writes can change it;
-    // what follows the pattern is fixed where the pass is compiled.
+    // what follows the pattern is fixed where the pass is compiled. A view
+    // holds a word behind a pattern that is a word long at most (`fits`).
     constexpr Follows follows = decltype(section)::value ? Follows::SectionEnd : Follows::Anything;
-    auto decide = [pattern = old.pattern, word = patternword(old.pattern)](std::string_view head,
-                                                                             bool) {
-      return matchesword(head, pattern, follows, word) ? Verdict::Section : Verdict::Keep;
+    auto decide = [pattern = old.pattern, word = patternword(old.pattern),
+                   fits = old.pattern.size() <= 8](std::string_view head, bool whole) {
+      const bool match = fits && !whole ? matchesfit(head, pattern, follows, word)
+                                        : matchesword(head, pattern, follows, word);
+      return match ? Verdict::Section : Verdict::Keep;
     };
     withflag(io.in.crlf, [&](auto barelf) {
       constexpr MarkForm form = soughtform(decltype(section)::value, decltype(barelf)::value);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "inprocess.h"
 
@@ -120,6 +122,68 @@ TEST(Copyto, HeldLineComesFirst) {
   EXPECT_FALSE(copyto(io, old, {}, seen));
   ioflush(io);
   EXPECT_EQ(m.text, "b\nc\n");
+}
+
+// What copywithout writes, and the sections it counts as dropped.
+struct Without {
+  std::string out;
+  std::uint64_t removed;
+};
+
+Without without(std::string_view input, const HeaderPattern& old, const MemOptions& o) {
+  InMemory m(input, o);
+  Without w;
+  w.removed = copywithout(*m.io, old);
+  ioflush(*m.io);
+  w.out = m.text;
+  return w;
+}
+
+// Sections that go, of patterns shorter than a word, a word long and
+// longer, among headers that differ from theirs in one byte anywhere, one
+// after the other or with lines and empty lines between: the fast way
+// drops what the line-by-line way drops, whatever the line ends.
+TEST(Copyto, WithoutDropsWhatTheLineByLineWayDrops) {
+  const HeaderPattern olds[] = {
+      {"[AS74", Follows::SectionEnd},
+      {"[ASPIC7X", Follows::SectionEnd},
+      {"[ASPIC7XYZ", Follows::SectionEnd},
+      {"[ASPIC7XYZ", Follows::Anything},
+  };
+  for (const HeaderPattern& old : olds) {
+    const std::string p(old.pattern);
+    std::vector<std::string> kinds = {p + "]", p + "CONFIG]", p + "X]", p + "CONFIGX]", p,
+                                      "[S]",   "A=1",         "",       "\x1a"};
+    for (std::size_t at = 1; at < p.size(); at++) {
+      std::string near = p + "]";
+      near[at] = near[at] == 'x' ? 'y' : 'x';
+      kinds.push_back(near);
+    }
+    for (unsigned seed = 1; seed <= 6; seed++) {
+      for (bool crlf : {false, true}) {
+        std::mt19937 rng(seed);
+        std::string in;
+        while (in.size() < 20000) {
+          const std::string& kind = kinds[rng() % kinds.size()];
+          // A Ctrl-Z now and then, far on: input ends there.
+          if (kind == "\x1a") {
+            if (rng() % 8 == 0 && in.size() > 15000) in += '\x1a';
+            continue;
+          }
+          in += kind;
+          in += crlf != (rng() % 8 == 0) ? "\r\n" : "\n";
+        }
+        const Without slow = without(in, old, {.chunk = 1});
+        EXPECT_GT(slow.removed, 0u) << p << seed << crlf;
+        // Looked at where it is, and in windows that end anywhere.
+        for (const MemOptions& o : {MemOptions{.mapped = true}, MemOptions{.chunk = 4093}}) {
+          const Without fast = without(in, old, o);
+          EXPECT_EQ(fast.removed, slow.removed) << p << seed << crlf << o.mapped;
+          EXPECT_TRUE(fast.out == slow.out) << p << seed << crlf << o.mapped;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
