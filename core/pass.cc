@@ -143,7 +143,7 @@ template <MarkForm M, bool comment, class Decide>
         // An empty line is the caller's, who may drop it.
         if (p[-1] == '\n') return end(p, false);
         if (crbeforelf) {
-          putinputtext(out, {from, std::size_t(p - from)}, "\r");
+          putinputcr(out, {from, std::size_t(p - from)});
           from = p;
         }
       } else {
