@@ -94,16 +94,18 @@ struct RunEnd {
 // a bare line feed already written. Writes the `emptypending` empty
 // lines waiting, then the run from `from` in front of each line to comment
 // out and the ";", and in front of each bare line feed the carriage
-// return where `crbeforelf` says, and goes on so with the marks behind it
+// return where `crbeforelf` says (a bool, or std::true_type or
+// std::false_type: fixed where the loop is compiled, which spares a test
+// at every bare line feed), and goes on so with the marks behind it
 // as long as each has a view: it ends at a mark that has none, or at an empty line
 // that ends in a bare line feed, or a line neither kept nor commented out,
 // or at a line to comment out that does not end in the window. `from` is
 // then what is not yet put, and `altered` has counted the lines it
 // commented out. Out of line, so that the registers hold its few values
 // rather than the many of the pass.
-template <MarkForm M, bool comment, class Decide>
+template <MarkForm M, bool comment, class CrBeforeLf, class Decide>
 [[gnu::noinline]] RunEnd commentrun(Writer& out, Scanner<M>& scanner, const char* e,
-                                    const char*& fromin, const char* p, bool crbeforelf,
+                                    const char*& fromin, const char* p, CrBeforeLf crbeforelf,
                                     std::uint64_t& emptypending, std::uint64_t& altered,
                                     const Decide& decide) {
   putwaiting(out, emptypending);
@@ -143,7 +145,7 @@ template <MarkForm M, bool comment, class Decide>
         // An empty line is the caller's, who may drop it.
         if (p[-1] == '\n') return end(p, false);
         if (crbeforelf) {
-          putinputtext(out, {from, std::size_t(p - from)}, "\r");
+          putinputcr(out, {from, std::size_t(p - from)});
           from = p;
         }
       } else {
@@ -265,9 +267,13 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
         from = p;
       }
       // The lines behind it, kept one after the other and many of them
-      // ending in bare line feeds, are taken by a loop of their own.
+      // ending in bare line feeds, are taken by a loop of their own,
+      // compiled for each kind of line end written.
       if (std::size_t(e - p) >= viewsize) {
-        const RunEnd r = commentrun<M, false>(io.out, scanner, e, from, p, crbeforelf,
+        const RunEnd r =
+            crbeforelf ? commentrun<M, false>(io.out, scanner, e, from, p, std::true_type{},
+                                              emptypending, altered, decide)
+                       : commentrun<M, false>(io.out, scanner, e, from, p, std::false_type{},
                                               emptypending, altered, decide);
         p = at = stop = r.at;
         if (r.stop) break;

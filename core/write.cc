@@ -121,20 +121,6 @@ static void gather(Writer& w, const char* p, std::size_t n) {
   }
 }
 
-// Input bytes [p, p + n) go into the table behind what is gathered, where
-// it has room for them: returns the count of pieces, which the caller
-// stores (once: a piece stored could be any field's).
-[[gnu::always_inline]] static inline std::size_t addpiece(Writer& w, const char* p, std::size_t n) {
-  Piece* q = w.pieces + w.npieces;
-  const std::size_t cut = w.cut, outn = w.outn;
-  if (outn > cut) {
-    *q++ = {w.lineout + cut, outn - cut};
-    w.cut = outn;
-  }
-  *q++ = {p, n};
-  return std::size_t(q - w.pieces);
-}
-
 // Input bytes [p, p + n), at least w.piecefrom of them, wait as a piece
 // behind what is gathered.
 static void waitaspiece(Writer& w, const char* p, std::size_t n) {
@@ -203,24 +189,12 @@ void putinputslow(Writer& w, std::string_view s) {
   }
 }
 
+// Most of what comes here waits as a piece at once.
 void putinputtextslow(Writer& w, std::string_view s, std::string_view t) {
-  // Most of what comes here is input long enough to go out as a piece,
-  // with no run going on and room for it among the pieces, and a text of
-  // one byte or none, for which the output buffer has room: it waits as a
-  // piece at once, with no call, and the text goes behind it. (The byte
-  // stored in front of the piece is behind what the piece takes from
-  // lineout in front of it.)
-  if (s.size() >= w.piecefrom && w.npieces < w.piecesbelow && t.size() <= 1 &&
-      w.pending + s.size() < piecesworth && w.outn + t.size() <= bufsize) {
-    const std::size_t n = w.outn;
-    if (t.size() > 0) w.lineout[n] = t[0];
-    w.npieces = addpiece(w, s.data(), s.size());
-    w.pending += s.size();
-    w.outn = n + t.size();
-    return;
-  }
-  putinputtextrest(w, s, t);
+  if (!waitwithtext(w, s, t)) putinputtextrest(w, s, t);
 }
+
+void putinputcrslow(Writer& w, std::string_view s) { putinputtextrest(w, s, "\r"); }
 
 void put(Writer& w, std::string_view s) {
   if (s.empty() || !taking(w)) return;

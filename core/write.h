@@ -176,7 +176,44 @@ inline void storeshort(char* o, std::string_view t) {
   if (t.size() > 0) o[0] = t[0];
   if (t.size() > 1) o[1] = t[1];
 }
-inline void putinputtext(Writer& w, std::string_view s, std::string_view t) {
+// Input bytes [p, p + n) go into the table behind what is gathered, where
+// it has room for them: returns the count of pieces, which the caller
+// stores (once: a piece stored could be any field's).
+[[gnu::always_inline]] inline std::size_t addpiece(Writer& w, const char* p, std::size_t n) {
+  Piece* q = w.pieces + w.npieces;
+  const std::size_t cut = w.cut, outn = w.outn;
+  if (outn > cut) {
+    *q++ = {w.lineout + cut, outn - cut};
+    w.cut = outn;
+  }
+  *q++ = {p, n};
+  return std::size_t(q - w.pieces);
+}
+
+// The piece that putinputtextslow makes at once: where s is input long
+// enough to go out as a piece, with no run going on and room for it among
+// the pieces, and t is one byte or none, for which the output buffer has
+// room, s waits as a piece, with no call, and t goes behind it. (The byte
+// stored in front of the piece is behind what the piece takes from lineout
+// in front of it.) Returns whether it took s and t.
+[[gnu::always_inline]] inline bool waitwithtext(Writer& w, std::string_view s,
+                                                std::string_view t) {
+  if (!(s.size() >= w.piecefrom && w.npieces < w.piecesbelow && t.size() <= 1 &&
+        w.pending + s.size() < piecesworth && w.outn + t.size() <= bufsize))
+    return false;
+  const std::size_t n = w.outn;
+  if (t.size() > 0) w.lineout[n] = t[0];
+  w.npieces = addpiece(w, s.data(), s.size());
+  w.pending += s.size();
+  w.outn = n + t.size();
+  return true;
+}
+
+// Writes s and t as putinputtext does, by the short copy where it takes
+// them, else by `slow`.
+template <class Slow>
+[[gnu::always_inline]] inline void putinputshortor(Writer& w, std::string_view s,
+                                                   std::string_view t, Slow slow) {
   if (s.size() < shortpiece && w.outn < w.shortbelow) {
     // Most runs are shorter than a block: the first is copied before
     // the length is looked at. Most of the rest are shorter than two, so
@@ -194,7 +231,20 @@ inline void putinputtext(Writer& w, std::string_view s, std::string_view t) {
     w.outn = n + s.size() + t.size();
     return;
   }
-  putinputtextslow(w, s, t);
+  slow();
+}
+inline void putinputtext(Writer& w, std::string_view s, std::string_view t) {
+  putinputshortor(w, s, t, [&] { putinputtextslow(w, s, t); });
+}
+
+// putinputtext with a carriage return for t, as in front of a bare line
+// feed: the short copy and the piece made at once both inline, with the
+// text's length known where they are compiled; the rest out of line.
+void putinputcrslow(Writer& w, std::string_view s);
+inline void putinputcr(Writer& w, std::string_view s) {
+  putinputshortor(w, s, "\r", [&] {
+    if (!waitwithtext(w, s, "\r")) putinputcrslow(w, s);
+  });
 }
 
 // The text of one line end, as puteol writes it.

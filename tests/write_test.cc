@@ -167,6 +167,28 @@ TEST(Write, EdgesOfTheBufferAndOfThePieces) {
          }
          return want;
        }},
+      {"input with a carriage return behind it, as in front of a bare line feed: every "
+       "length, behind a run, behind a full buffer, more pieces than the table holds and more "
+       "than a window's worth",
+       [&](Writer& w) {
+         std::string want;
+         const std::string fill(bufsize - 1, 'f');
+         for (int round = 0; round < 3000; round++) {
+           // Short ones copied, the rest long enough to go out as a piece.
+           const std::size_t n = std::size_t(round % 2 ? round * 7 % 300 : 256 + round * 13 % 1000);
+           if (round % 11 == 0) {
+             putinput(w, {input.data(), std::size_t(round % 40 + 1)});
+             want.append(std::size_t(round % 40 + 1), 'i');
+           }
+           if (round % 500 == 7) {
+             put(w, fill);
+             want += fill;
+           }
+           putinputcr(w, {shortinput.data() + round % 200, n});
+           want.append(shortinput, std::size_t(round % 200), n) += '\r';
+         }
+         return want;
+       }},
   };
   for (const Case& c : cases)
     for (bool pieces : {true, false})
