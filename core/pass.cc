@@ -409,39 +409,6 @@ Marks soughtmarks(const char* start, const HeaderPattern& s, bool barelf) {
   return m;
 }
 
-// Their form: one first byte, with a byte further on compared as it
-// stands, and for a section the bytes behind the pattern; a few lines
-// begin with it. Their loose marks are every header, which ends a section
-// that goes.
-constexpr MarkForm soughtform(bool section, bool barelf) {
-  return {1, 1, section, barelf, true, false, 0, true, true, 1};
-}
-
-// The marks of the entries that a merge does not keep as they stand: the
-// first bytes that have a byte further on have one for every assembler.
-// Not taken as rare: the lines of the section are entries, most of which
-// begin with ";" or "A", so that nearly every block has one, and the look
-// at each block is whole. The first bytes differ, and a byte further on is
-// in either letter case only where it is for every assembler.
-constexpr MarkForm entryform(bool barelf) {
-  unsigned further = 0, exact = 0;
-  for (std::size_t i = 0; i < std::size(entrylookfirsts); i++) {
-    const ByteAt b = entryfurther(entrylookfirsts[i], "A");
-    if (b.offset != 0) further |= 1u << i;
-    if (!b.anycase) exact |= 1u << i;
-  }
-  return {int(std::size(entrylookfirsts)), further, false, barelf, false, false, entrylookanycase,
-          false, true, exact};
-}
-
-// The marks of linepass, which notes the lines in front of the one sought:
-// the headers with the pattern's byte further on, with `old` also those
-// with the old sections' byte further on, and with `blanks` the lines that
-// begin with a space or a tab; the line feeds counted.
-constexpr MarkForm notingform(bool blanks, bool old, bool barelf) {
-  return {1 + int(old) + (blanks ? 2 : 0), old ? 3u : 1u, false, barelf, true, true};
-}
-
 }  // namespace
 
 void linepass(Io& io, const HeaderPattern& s, const HeaderPattern& old, InFront& seen) {

@@ -1,21 +1,25 @@
 // The scanner: the marks it finds are exactly those of the definition a
-// byte at a time, whatever the buffer and marks, with each kind of vector
-// instructions this build has, and so are the line feeds it counts in
-// front of them, its loose marks and what it tells of them, reading
-// nothing behind the window; and the end of a line is its first line feed
-// or Ctrl-Z.
+// byte at a time, whatever the buffer and marks, for the forms of marks
+// that the passes look with and a lattice of the others, with each kind
+// of vector instructions this build has, and so are the line feeds it
+// counts in front of them, its loose marks and what it tells of them,
+// reading nothing behind the window; and the end of a line is its first
+// line feed or Ctrl-Z.
 #include "core/scan.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <ostream>
 #include <memory>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/pass.h"
 
 #if defined(__unix__)
 #include <sys/mman.h>
@@ -97,47 +101,165 @@ std::vector<Found> defined(const Marks& m, const char* e, bool lines, const std:
   return at;
 }
 
-// The forms of marks, numbered, and the finder compiled for each: the
-// number of first bytes; which of them may have a byte further on (none,
-// all, all but the first, the first alone); the bytes behind, the bare
-// line feeds, whether lines with a first byte are rare, whether the line
-// feeds are counted, whether the last first byte is in either letter case,
-// whether the look gives the loose marks too: where lines with a first
-// byte are rare and the line feeds are not counted, as a pass that drops
-// sections looks (each such form compiles two looks, so the others are
-// left out to keep this file's build short); whether the first bytes are
-// distinct and the bytes further on compared as they stand but behind a
-// first byte in either letter case, as the entries' and the headers' marks
-// are: where the line feeds are not counted (the others left out for the
-// same reason).
+// The forms of marks, numbered: the number of first bytes; which of them
+// may have a byte further on (none, all, all but the first, the first
+// alone); the bytes behind, the bare line feeds, whether lines with a
+// first byte are rare, whether the line feeds are counted, whether the
+// last first byte is in either letter case, whether the look gives the
+// loose marks too, whether the first bytes are distinct and the bytes
+// further on compared as they stand but behind a first byte in either
+// letter case, as the entries' and the headers' marks are.
 constexpr std::size_t forms = 4 * 4 * 2 * 2 * 2 * 2 * 2 * 2 * 2;
 constexpr unsigned furthermasks(int firsts, std::size_t kind) {
   unsigned all = (1u << firsts) - 1;
   const unsigned masks[4] = {0, all, all & ~1u, 1};
   return masks[kind];
 }
-constexpr bool entrylike(std::size_t n) { return (n & 1024) != 0 && (n & 128) == 0; }
 constexpr MarkForm formnumbered(std::size_t n) {
   int firsts = int(n & 3) + 1;
   unsigned anycase = (n & 256) != 0 ? 1u << (firsts - 1) : 0;
-  return {firsts,         furthermasks(firsts, n >> 2 & 3), (n & 16) != 0, (n & 32) != 0,
-          (n & 64) != 0,  (n & 128) != 0, anycase,
-          (n & 512) != 0 && (n & 64) != 0 && (n & 128) == 0,
-          entrylike(n),   entrylike(n) ? ~anycase & 15 : 0};
+  bool distinct = (n & 1024) != 0;
+  return {firsts,        furthermasks(firsts, n >> 2 & 3), (n & 16) != 0, (n & 32) != 0,
+          (n & 64) != 0, (n & 128) != 0, anycase, (n & 512) != 0, distinct,
+          distinct ? ~anycase & 15 : 0};
 }
+
+// The dimensions of a form, each a field of its number: the first bytes
+// and those with a byte further on, four ways each, then the rest, two
+// ways each.
+constexpr int dimensions = 9;
+constexpr std::size_t ways[dimensions] = {4, 4, 2, 2, 2, 2, 2, 2, 2};
+constexpr std::size_t wayof(std::size_t n, int d) {
+  return d < 2 ? n >> 2 * d & 3 : n >> (d + 2) & 1;
+}
+
+// Each three dimensions, and each way that a form may set them together,
+// a bit of its own.
+constexpr std::size_t threeways = [] {
+  std::size_t n = 0;
+  for (int a = 0; a < dimensions; a++)
+    for (int b = a + 1; b < dimensions; b++)
+      for (int c = b + 1; c < dimensions; c++) n += ways[a] * ways[b] * ways[c];
+  return n;
+}();
+struct Setting {
+  std::uint64_t word[(threeways + 63) / 64];
+};
+
+// Adds to s the ways that form n sets every three dimensions.
+constexpr void add(Setting& s, std::size_t n) {
+  std::size_t w[dimensions];
+  for (int d = 0; d < dimensions; d++) w[d] = wayof(n, d);
+  std::size_t bit = 0;
+  for (int a = 0; a < dimensions; a++)
+    for (int b = a + 1; b < dimensions; b++)
+      for (int c = b + 1; c < dimensions; c++) {
+        const std::size_t at = bit + (w[a] * ways[b] + w[b]) * ways[c] + w[c];
+        s.word[at / 64] |= std::uint64_t(1) << at % 64;
+        bit += ways[a] * ways[b] * ways[c];
+      }
+}
+
+// The numbered forms that the finder is compiled for, beside those of the
+// passes: a lattice in which any three dimensions are set together in
+// every way, so that each dimension is set both ways against any two
+// others. (Found by a greedy search, each next form one that sets the
+// most of them in ways not yet set; the assertion checks it.)
+constexpr std::size_t lattice[] = {
+    7,    40,   59,   74,   113,  184,  211,  286,  302,  325,  541,  546,  612,  619,
+    685,  757,  918,  924,  969,  991,  992,  1008, 1024, 1071, 1081, 1091, 1132, 1142,
+    1419, 1428, 1478, 1490, 1533, 1701, 1742, 1843, 1880, 1921, 1978, 2039};
+static_assert(
+    [] {
+      Setting set{};
+      for (std::size_t n : lattice) {
+        if (n >= forms) return false;
+        add(set, n);
+      }
+      for (std::size_t bit = 0; bit < threeways; bit++)
+        if (!(set.word[bit / 64] >> bit % 64 & 1)) return false;
+      return true;
+    }(),
+    "the lattice is of numbered forms and sets any three dimensions in every way");
+
+// The forms that the passes look with, from the functions the passes take
+// them from, with their flags every way: with bare line feeds as marks
+// and without, the entries', the headers' sought (of a section, or any),
+// and those of the lines noted (with blanks or not, old sections or not);
+// then those of the lattice.
+constexpr std::size_t passforms = 2 * (1 + 2 + 4);
+constexpr std::array<MarkForm, passforms + std::size(lattice)> tested = [] {
+  std::array<MarkForm, passforms + std::size(lattice)> f{};
+  std::size_t i = 0;
+  for (bool barelf : {false, true}) {
+    f[i++] = entryform(barelf);
+    for (bool section : {false, true}) f[i++] = soughtform(section, barelf);
+    for (bool blanks : {false, true})
+      for (bool old : {false, true}) f[i++] = notingform(blanks, old, barelf);
+  }
+  for (std::size_t n : lattice) f[i++] = formnumbered(n);
+  return f;
+}();
+
+// The finder compiled for each of them.
 using Finder = std::vector<Found> (*)(const Marks&, const char*, Simd, std::mt19937&);
-template <std::size_t N>
-constexpr Finder finderof() {
-  if constexpr (N < 1024 || entrylike(N))
-    return &found<formnumbered(N)>;
-  else
-    return &found<formnumbered(N & 1023)>;  // the same form
+template <std::size_t... I>
+constexpr std::array<Finder, sizeof...(I)> finders(std::index_sequence<I...>) {
+  return {&found<tested[I]>...};
 }
-template <std::size_t... N>
-constexpr std::array<Finder, sizeof...(N)> finders(std::index_sequence<N...>) {
-  return {finderof<N>()...};
+constexpr auto finder = finders(std::make_index_sequence<tested.size()>());
+
+// The finders of the numbered forms that the tests below ask for by
+// number, as they stand for a pass's marks; null for any other.
+constexpr std::size_t bynumber[] = {96, 96 | 512, 486, 1318, 1660};
+template <std::size_t... I>
+constexpr std::array<Finder, sizeof...(I)> numberedfinders(std::index_sequence<I...>) {
+  return {&found<formnumbered(bynumber[I])>...};
 }
-constexpr auto finder = finders(std::make_index_sequence<forms>());
+Finder numberedfinder(std::size_t n) {
+  static constexpr auto finders = numberedfinders(std::make_index_sequence<std::size(bynumber)>());
+  for (std::size_t i = 0; i < std::size(bynumber); i++)
+    if (bynumber[i] == n) return finders[i];
+  return nullptr;
+}
+
+// The bytes of the buffers: few kinds, so that line starts, marks,
+// carriage returns and bytes further on meet often.
+constexpr char alphabet[] = {'\n', '\n', '\r', '[', ';',    'A',  'a',    'x',
+                             'S',  's',  'I',  'm', '\x1a', '\0', '\xff', '\xd3'};
+
+// Marks of form f at random, from `start` on: its number of first bytes,
+// one in either letter case where the form compares it so (mostly a small
+// letter, which finds its capital too, now and then a capital, which
+// finds nothing); for each first byte that may have one, now and then a
+// byte further on, in either letter case unless the form compares it as
+// it stands; the bytes behind and the bare line feeds as the form has
+// them.
+Marks marksof(const MarkForm& f, const char* start, std::mt19937& rng) {
+  for (;;) {
+    std::string firsts;
+    while (firsts.size() < std::size_t(f.firsts)) firsts += alphabet[2 + rng() % 8];
+    Marks m = linesbeginning(start, firsts, f.barelf);
+    m.anycasefirst = f.anycase;
+    for (int i = 0; i < f.firsts; i++)
+      if (f.anycase >> i & 1) m.first[i] = "asmS"[rng() % 4];
+    for (int i = 0; i < f.firsts; i++) {
+      ByteAt& b = m.further[i];
+      if (!(f.further >> i & 1) || rng() % 3 == 0) continue;
+      b.offset = rng() % 9;
+      b.anycase = !(f.exactfurther >> i & 1) && rng() % 2 == 0;
+      b.byte = b.anycase ? "asmi"[rng() % 4] : alphabet[rng() % std::size(alphabet)];
+    }
+    if (f.behind) {
+      m.checkbehind = true;
+      m.behindat = rng() % 13;
+      m.behind[0] = alphabet[rng() % std::size(alphabet)];
+      m.behind[1] = alphabet[rng() % std::size(alphabet)];
+    }
+    // Drawn again where first bytes that must be distinct are not.
+    if (hasform(m, f)) return m;
+  }
+}
 
 class Scan : public testing::TestWithParam<Simd> {
  protected:
@@ -147,14 +269,11 @@ class Scan : public testing::TestWithParam<Simd> {
 };
 
 TEST_P(Scan, FindsWhatTheDefinitionFinds) {
-  // Few kinds of byte, so that line starts, marks, carriage returns and
-  // bytes further on meet often; buffers of every length around one and a
-  // few blocks, each exactly as long as its bytes, so that a look outside
-  // them is caught where the build checks memory.
-  const char alphabet[] = {'\n', '\n', '\r', '[', ';',    'A',  'a',    'x',
-                           'S',  's',  'I',  'm', '\x1a', '\0', '\xff', '\xd3'};
+  // Every form tested in turn, on buffers of every length around one and
+  // a few blocks, each exactly as long as its bytes, so that a look
+  // outside them is caught where the build checks memory.
   std::mt19937 rng(18);
-  for (int round = 0; round < 6000; round++) {
+  for (int round = 0; round < 100 * int(tested.size()); round++) {
     std::size_t len = rng() % (round % 4 == 0 ? 400 : 150);
     auto text = std::make_unique<char[]>(len);
     // Most carriage returns in front of line feeds, as where line ends are CR LF.
@@ -164,51 +283,10 @@ TEST_P(Scan, FindsWhatTheDefinitionFinds) {
     }
     const char* start = text.get();
     const char* e = start + len;
-    std::string firsts;
-    for (std::size_t n = 1 + rng() % 4; firsts.size() < n;) firsts += alphabet[2 + rng() % 8];
-    Marks m = linesbeginning(start, firsts, rng() % 2 == 0);
-    // The last first byte now and then in either letter case: mostly a
-    // small letter, which finds its capital too, now and then a capital,
-    // which finds nothing.
-    if (rng() % 2 == 0) {
-      m.anycasefirst = 1u << (m.firstcount - 1);
-      m.first[m.firstcount - 1] = "asmS"[rng() % 4];
-    }
-    for (ByteAt& b : m.further) {
-      if (rng() % 3 == 0) continue;
-      b.offset = rng() % 9;
-      b.anycase = rng() % 2 == 0;
-      b.byte = b.anycase ? "asmi"[rng() % 4] : alphabet[rng() % std::size(alphabet)];
-    }
-    // Half the time the bytes further on compared as they stand behind a
-    // first byte that is, as the entries' marks have them.
-    bool exact = rng() % 2 == 0;
-    if (exact)
-      for (int i = 0; i < m.firstcount; i++)
-        if (!(m.anycasefirst >> i & 1)) m.further[i].anycase = false;
-    if (rng() % 2 == 0) {
-      m.checkbehind = true;
-      m.behindat = rng() % 13;
-      m.behind[0] = alphabet[rng() % std::size(alphabet)];
-      m.behind[1] = alphabet[rng() % std::size(alphabet)];
-    }
-    // The form of the marks: the narrowest of those numbered that fits,
-    // now and then a wider one.
-    unsigned further = 0;
-    for (int i = 0; i < m.firstcount; i++)
-      if (m.further[i].offset != 0) further |= 1u << i;
-    std::size_t kind = further == 0 ? 0 : further == 1 ? 3 : further & 1 ? 1 : 2;
-    if (rng() % 4 == 0) kind = 1;
-    std::size_t form = std::size_t(m.firstcount - 1) | kind << 2 | m.checkbehind * 16u |
-                       m.barelf * 32u | (rng() % 2) * 64u | (rng() % 2) * 128u |
-                       (m.anycasefirst != 0) * 256u | (rng() % 2) * 512u;
-    // Half the time that form, where it fits: distinct first bytes, and
-    // no byte further on in either letter case behind one that is not.
-    if (rng() % 2 == 0 && hasform(m, formnumbered((form | 1024) & ~std::size_t(128))))
-      form = (form | 1024) & ~std::size_t(128);
-    ASSERT_TRUE(hasform(m, formnumbered(form)));
+    const std::size_t form = std::size_t(round) % tested.size();
+    const Marks m = marksof(tested[form], start, rng);
     auto got = finder[form](m, e, GetParam(), rng);
-    EXPECT_EQ(got, defined(m, e, formnumbered(form).lines, got)) << "round " << round;
+    EXPECT_EQ(got, defined(m, e, tested[form].lines, got)) << "round " << round << " form " << form;
   }
 }
 
@@ -218,7 +296,8 @@ TEST_P(Scan, ReadsNothingBehindTheWindow) {
   // ends, in front of a page that cannot be read: a look that reads one
   // byte behind the window faults. The marks of the entries (three first
   // bytes, bytes further on), also with the line feeds counted, and of a
-  // section's header (one, a byte further on and the bytes behind).
+  // section's header (one, a byte further on and the bytes behind); then
+  // marks at random of every form tested.
   const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
   void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(map, MAP_FAILED);
@@ -242,8 +321,15 @@ TEST_P(Scan, ReadsNothingBehindTheWindow) {
     const std::pair<Marks, std::size_t> cases[] = {{entries, 1318}, {entries, 486}, {header, 1660}};
     for (const auto& [m, form] : cases) {
       ASSERT_TRUE(hasform(m, formnumbered(form))) << form;
-      auto got = finder[form](m, pageend, GetParam(), rng);
+      const Finder find = numberedfinder(form);
+      ASSERT_NE(find, nullptr) << form;
+      auto got = find(m, pageend, GetParam(), rng);
       EXPECT_EQ(got, defined(m, pageend, formnumbered(form).lines, got)) << len << " " << form;
+    }
+    for (std::size_t form = 0; form < tested.size(); form++) {
+      const Marks m = marksof(tested[form], start, rng);
+      auto got = finder[form](m, pageend, GetParam(), rng);
+      EXPECT_EQ(got, defined(m, pageend, tested[form].lines, got)) << len << " tested " << form;
     }
   }
   munmap(map, 2 * page);
@@ -267,7 +353,9 @@ TEST_P(Scan, FirstByteThatCannotShareTheLookUp) {
       Marks m = linesbeginning(start, std::string_view(&first, 1), true);
       for (std::size_t form : {std::size_t(96), std::size_t(96 | 512)}) {
         ASSERT_TRUE(hasform(m, formnumbered(form))) << form;
-        auto got = finder[form](m, e, GetParam(), rng);
+        const Finder find = numberedfinder(form);
+        ASSERT_NE(find, nullptr) << form;
+        auto got = find(m, e, GetParam(), rng);
         EXPECT_EQ(got, defined(m, e, false, got)) << int(first) << " " << len << " " << form;
       }
     }
