@@ -23,6 +23,13 @@ inline void putwaiting(Writer& w, std::uint64_t& emptypending) {
 // What comments a line out.
 inline constexpr std::string_view commentmark = ";";
 
+// Input bytes `run` and the ";" behind them, where they are not copied on
+// the spot: most such runs are long and wait as a piece at once, which is
+// made here with the text known where it is compiled.
+[[gnu::noinline]] inline void putinputcommentslow(Writer& w, std::string_view run) {
+  if (!waitwithtext(w, run, commentmark)) putinputtextslow(w, run, commentmark);
+}
+
 // In front of a line of "[EXTENSIONS]" of verdict `v` that stays (Keep,
 // Comment), behind the empty lines waiting: the ";" that comments it out,
 // counted in `commented`.
@@ -37,7 +44,7 @@ inline void putentry(Writer& w, Verdict v, std::uint64_t& commented) {
 // putinputtext copies them (the copyblock bytes behind them are read).
 inline void putinputentry(Writer& w, std::string_view run, Verdict v, std::uint64_t& commented) {
   if (v == Verdict::Comment) {
-    putinputtext(w, run, commentmark);
+    putinputshortor(w, run, commentmark, [&] { putinputcommentslow(w, run); });
     commented++;
   } else {
     putinput(w, run);

@@ -92,24 +92,33 @@ inline constexpr std::size_t entrywordview = 5 + 8 + 1;
 
 // entryverdict(head, name), with `w` made from the name (wordof): a
 // line of entrywordview bytes or more compared a word at a time, as most
-// lines of a large section are: the name's first eight bytes where they
-// would stand, then the four bytes in front of them, and ASM and ASI as
-// one word. Where a longer name's first eight bytes are there, its line
-// is looked at byte by byte.
+// lines of a large section are, by what it begins with. A line that
+// begins with ASM or ASI goes where "=" and the name, whole, stand behind
+// them, and is commented out otherwise. One that begins with ";" goes
+// where the name stands whole behind ";For ", ";ASM=" or ";ASI=", and is
+// kept otherwise. Of the rest, a line that begins with "[" is a header,
+// and every other is kept. Behind the first bytes, the name's first
+// eight bytes are looked at before the rest, as they are what most lines
+// differ in; where a longer name's are there, its line is looked at byte
+// by byte.
 inline Verdict entryverdict(std::string_view head, std::string_view name, Word w) {
   if (head.size() < entrywordview) return entryverdict(head, name);
   const char* p = head.data();
-  const std::size_t semi = p[0] == ';';
-  // The eight bytes where the name would stand.
-  if (wordat(p + 4 + semi, w)) {
+  if (isasmorasiword(fourbytes(p))) {
+    if (!wordat(p + 4, w) || p[3] != '=') return Verdict::Comment;
     if (name.size() > 8) return entryverdict(head, name);
-    const std::uint32_t entry = fourbytes(p + semi);
-    if (!namechar(p[4 + semi + name.size()]) &&
-        ((semi && entry == fourbytes("For ")) || (p[semi + 3] == '=' && isasmorasiword(entry))))
-      return Verdict::Drop;
+    return namechar(p[4 + name.size()]) ? Verdict::Comment : Verdict::Drop;
   }
-  if (isheader(head)) return Verdict::Header;
-  return isasmorasiword(fourbytes(p)) ? Verdict::Comment : Verdict::Keep;
+  if (p[0] == ';') {
+    if (!wordat(p + 5, w)) return Verdict::Keep;
+    if (name.size() > 8) return entryverdict(head, name);
+    const std::uint32_t entry = fourbytes(p + 1);
+    return !namechar(p[5 + name.size()]) &&
+                   (entry == fourbytes("For ") || (p[4] == '=' && isasmorasiword(entry)))
+               ? Verdict::Drop
+               : Verdict::Keep;
+  }
+  return isheader(head) ? Verdict::Header : Verdict::Keep;
 }
 
 // The bytes that the lines the verdict does not keep begin with: a

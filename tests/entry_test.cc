@@ -40,6 +40,7 @@ TEST(Entry, Verdicts) {
       // The rules at their edges: the ";" of ";For", the "=" of an entry,
       // and the name ended by a byte that cannot stand in a name.
       {"For AS74", Verdict::Keep},      {"ASM:AS74", Verdict::Comment},
+      {";ASM:AS74", Verdict::Keep},     {";For:AS74", Verdict::Keep},
       {"ASM=AS740", Verdict::Comment},  {"ASM=AS749", Verdict::Comment},
       {"ASM=AS74a", Verdict::Comment},  {"ASM=AS74z", Verdict::Comment},
       {"ASM=AS74A", Verdict::Comment},  {";For AS74Z", Verdict::Keep},
