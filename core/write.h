@@ -221,16 +221,23 @@ template <class Slow>
                                                    std::string_view t, Slow slow) {
   if (s.size() < shortpiece && w.outn < w.shortbelow) {
     // Most runs are shorter than a block: the first is copied before
-    // the length is looked at. Most of the rest are shorter than two, so
-    // the second is copied before a loop is set up for more. (The count
-    // is read once: the bytes stored could be any field's.)
+    // the length is looked at. Most of the rest are shorter than four, so
+    // the second, third and fourth are each copied where the run is
+    // longer, before a loop is set up for more. (The count is read once:
+    // the bytes stored could be any field's.)
     const std::size_t n = w.outn;
     char* o = w.lineout + n;
-    std::memcpy(o, s.data(), copyblock);
+    auto block = [&](std::size_t i) { std::memcpy(o + i, s.data() + i, copyblock); };
+    block(0);
     if (s.size() > copyblock) {
-      std::memcpy(o + copyblock, s.data() + copyblock, copyblock);
-      for (std::size_t i = 2 * copyblock; i < s.size(); i += copyblock)
-        std::memcpy(o + i, s.data() + i, copyblock);
+      block(copyblock);
+      if (s.size() > 2 * copyblock) {
+        block(2 * copyblock);
+        if (s.size() > 3 * copyblock) {
+          block(3 * copyblock);
+          for (std::size_t i = 4 * copyblock; i < s.size(); i += copyblock) block(i);
+        }
+      }
     }
     storeshort(o + s.size(), t);
     w.outn = n + s.size() + t.size();
