@@ -138,10 +138,12 @@ template <MarkForm M, bool comment, class CrBeforeLf, class Decide>
       return end(next, false);
     }
     // The lines behind it that are kept, and the bare line feeds, up to
-    // the next line to comment out.
+    // the next line to comment out. Where no line is commented out, most
+    // marks are bare line feeds: a mark is told a Ctrl-Z only where it is
+    // no line feed.
     for (;;) {
       p = next;
-      if (M.barelf && *p == '\n') {
+      if (__builtin_expect(M.barelf && *p == '\n', !comment)) {
         // An empty line is the caller's, who may drop it.
         if (p[-1] == '\n') return end(p, false);
         if (crbeforelf) {
@@ -149,13 +151,14 @@ template <MarkForm M, bool comment, class CrBeforeLf, class Decide>
           from = p;
         }
       } else {
+        if (!comment && *p == ctrlzbyte) return end(p, false);
         const Verdict v = decide(std::string_view(p, viewsize), false);
         if (v == Verdict::Comment) break;
         if (v != Verdict::Keep) return end(p, false);
       }
     passed:
       next = scanner.next(p + 1);
-      if (!goes()) return end(next, false);
+      if (comment ? !goes() : std::uintptr_t(next) > lastview) return end(next, false);
     }
   }
 }

@@ -12,16 +12,19 @@
 constexpr std::size_t longrun = 256;
 static_assert(longrun >= shortpiece, "no run that goes out as a piece is copied block by block");
 
-// Sets w.shortbelow and w.piecesbelow as the run stands: where none goes
-// on, the room for the longest short run, with what its copy writes
-// behind it and the text, where runs that short would be copied anyway;
-// and the pieces that leave room in the table for one more, the part of
-// lineout in front of it and the rest of lineout behind them.
+// Sets w.shortbelow, w.piecesbelow and w.crpiecesbelow as the run
+// stands: where none goes on, the room for the longest short run, with
+// what its copy writes behind it and the text, where runs that short would
+// be copied anyway; the pieces that leave room in the table for one more,
+// the part of lineout in front of it and the rest of lineout behind them;
+// and those that leave room for a carriage return behind it too, where
+// every run shortpiece long goes out as a piece.
 static void setgates(Writer& w) {
   static_assert(bufsize > shortpiece + copyblock + 2);
   const bool norun = w.uncopiedbeg == w.uncopiedend;
   w.shortbelow = norun && w.piecefrom >= shortpiece ? bufsize - (shortpiece + copyblock + 2) + 1 : 0;
   w.piecesbelow = norun ? maxpieces - 2 : 0;
+  w.crpiecesbelow = norun && w.piecefrom <= shortpiece ? maxpieces - 3 : 0;
 }
 
 void writeinit(Writer& w, Sink sink) {
@@ -152,7 +155,7 @@ void putinputslow(Writer& w, std::string_view s) {
   endrun(w);
   w.uncopiedbeg = s.data();
   w.uncopiedend = s.data() + s.size();
-  w.shortbelow = w.piecesbelow = 0;
+  w.shortbelow = w.piecesbelow = w.crpiecesbelow = 0;
 }
 
 // What putinputtextslow does where s does not simply wait as a piece.

@@ -81,16 +81,21 @@ struct Writer {
   // fewer pieces than this wait: room for it and what goes with it, or
   // none (0) while a run goes on.
   std::size_t piecesbelow;
+  // The same for a run at least shortpiece long with a carriage return
+  // behind it (putinputcr), which goes out as a piece of its own: one
+  // fewer, or none (0) where such a run may be too short to go out as a
+  // piece (the sink writes no pieces, or the buffer is small).
+  std::size_t crpiecesbelow;
   const char* uncopiedbeg;  // the run of input passed on, not yet copied
   const char* uncopiedend;
   std::size_t outn;
   // Where the sink writes pieces: the output waiting, in order, is
-  // pieces[0, npieces) (long runs of input where they stand, and the parts
-  // of lineout between them), then lineout[cut, outn). Where there are
-  // pieces, some are input.
+  // pieces[0, npieces) (long runs of input where they stand, the carriage
+  // returns put behind some of them, and the parts of lineout between
+  // them), then lineout[cut, outn). Where there are pieces, some are input.
   Piece pieces[maxpieces];
   std::size_t npieces;
-  std::size_t pending;  // the bytes of the pieces of input
+  std::size_t pending;  // the bytes of the pieces that are not parts of lineout
   std::size_t cut;
   bool crlf;        // line ends are CR LF
   bool eolsettled;  // the line ends are settled: the output has a line end
@@ -216,16 +221,23 @@ template <class Slow>
                                                    std::string_view t, Slow slow) {
   if (s.size() < shortpiece && w.outn < w.shortbelow) {
     // Most runs are shorter than a block: the first is copied before
-    // the length is looked at. Most of the rest are shorter than two, so
-    // the second is copied before a loop is set up for more. (The count
-    // is read once: the bytes stored could be any field's.)
+    // the length is looked at. Most of the rest are shorter than four, so
+    // the second, third and fourth are each copied where the run is
+    // longer, before a loop is set up for more. (The count is read once:
+    // the bytes stored could be any field's.)
     const std::size_t n = w.outn;
     char* o = w.lineout + n;
-    std::memcpy(o, s.data(), copyblock);
+    auto block = [&](std::size_t i) { std::memcpy(o + i, s.data() + i, copyblock); };
+    block(0);
     if (s.size() > copyblock) {
-      std::memcpy(o + copyblock, s.data() + copyblock, copyblock);
-      for (std::size_t i = 2 * copyblock; i < s.size(); i += copyblock)
-        std::memcpy(o + i, s.data() + i, copyblock);
+      block(copyblock);
+      if (s.size() > 2 * copyblock) {
+        block(2 * copyblock);
+        if (s.size() > 3 * copyblock) {
+          block(3 * copyblock);
+          for (std::size_t i = 4 * copyblock; i < s.size(); i += copyblock) block(i);
+        }
+      }
     }
     storeshort(o + s.size(), t);
     w.outn = n + s.size() + t.size();
@@ -237,14 +249,44 @@ inline void putinputtext(Writer& w, std::string_view s, std::string_view t) {
   putinputshortor(w, s, t, [&] { putinputtextslow(w, s, t); });
 }
 
+// The carriage return written in front of a bare line feed, where it
+// goes out as a piece of its own.
+inline constexpr char carriagereturn[1] = {'\r'};
+
+// The pieces that putinputcr makes at once: where s is input at least
+// shortpiece long, with no run going on and room among the pieces for
+// it, what is gathered in front of it and the carriage return, s waits as
+// a piece, and the carriage return as one more behind it, with no byte
+// stored in the output buffer. Returns whether it took them. (The fields
+// are read once, in front of the stores: a piece stored could be any
+// field's.)
+[[gnu::always_inline]] inline bool waitwithcr(Writer& w, std::string_view s) {
+  const std::size_t n = s.size(), pending = w.pending, cut = w.cut, outn = w.outn;
+  std::size_t k = w.npieces;
+  if (!(k < w.crpiecesbelow && pending + n < piecesworth)) return false;
+  Piece* q = w.pieces + k;
+  if (outn > cut) {
+    *q++ = {w.lineout + cut, outn - cut};
+    k++;
+    w.cut = outn;
+  }
+  q[0] = {s.data(), n};
+  q[1] = {carriagereturn, 1};
+  w.npieces = k + 2;
+  w.pending = pending + n + 1;
+  return true;
+}
+
 // putinputtext with a carriage return for t, as in front of a bare line
-// feed: the short copy and the piece made at once both inline, with the
+// feed: the short copy and the pieces made at once both inline, with the
 // text's length known where they are compiled; the rest out of line.
 void putinputcrslow(Writer& w, std::string_view s);
 inline void putinputcr(Writer& w, std::string_view s) {
-  putinputshortor(w, s, "\r", [&] {
-    if (!waitwithtext(w, s, "\r")) putinputcrslow(w, s);
-  });
+  if (s.size() >= shortpiece) {
+    if (!waitwithcr(w, s)) putinputcrslow(w, s);
+    return;
+  }
+  putinputshortor(w, s, "\r", [&] { putinputcrslow(w, s); });
 }
 
 // The text of one line end, as puteol writes it.

@@ -141,6 +141,24 @@ TEST(Write, EdgesOfTheBufferAndOfThePieces) {
          }
          return want;
        }},
+      {"long runs with a carriage return behind each and a text in front, which fill the "
+       "table to its last piece, and a text behind them",
+       [&](Writer& w) {
+         // Runs that wait alone first, so that three pieces a round (the
+         // text, the run, the carriage return) come to the table's end.
+         std::string want;
+         for (std::size_t i = 0; i < (maxpieces - 3) % 3; i++) {
+           putinputtext(w, {shortinput.data() + i, 300}, "");
+           want.append(shortinput, i, 300);
+         }
+         for (std::size_t i = 0; i < maxpieces / 3 + 2; i++) {
+           put(w, "=");
+           putinputcr(w, {shortinput.data() + i % 1000, 256});
+           want.append("=").append(shortinput, i % 1000, 256) += '\r';
+         }
+         put(w, "=");
+         return want + "=";
+       }},
       {"a text longer than the buffer behind a run that waits as a piece",
        [&](Writer& w) {
          const std::string text(bufsize + 10, 't');
