@@ -160,6 +160,94 @@ template <MarkForm M, bool comment, class CrBeforeLf, class Decide>
   }
 }
 
+// Where droprun ends: at the mark `at`, to be looked at again, in a
+// section that goes or not.
+struct DropEnd {
+  const char* at;
+  bool inoldsection;
+};
+
+// The sections that go from the header at p on, which has a view and is
+// no line of a section that goes, as in a file full of old sections: each
+// goes with the empty lines in front of it (the run in front of those,
+// from `from` on, is put first, behind the `emptypending` empty lines
+// waiting), up to the next header; the lines kept behind it are passed up
+// to the next header sought, with a carriage return written in front of
+// each bare line feed among them where `crbeforelf` says, and so on as
+// long as each mark has a view and is no Ctrl-Z. It ends at a mark that
+// is, in a section that goes or not, or at an empty line that ends in a
+// bare line feed; `from` is then what is not yet put, and `removed` has
+// counted the sections it began to drop. `decide` tells Section or Keep
+// of each line marked. Out of line, so that the registers hold its few
+// values rather than the many of the pass.
+template <MarkForm M, class Decide>
+[[gnu::noinline]] DropEnd droprun(Writer& out, Scanner<M>& scanner, const char* e,
+                                  const char*& fromin, const char* p, bool crbeforelf,
+                                  std::uint64_t& emptypendingin, std::uint64_t& removedin,
+                                  const Decide& decidein) {
+  static_assert(M.loose, "a look that gives every header");
+  // Where the last line start with a view stands, as a number: the window
+  // holds a view at p.
+  const std::uintptr_t lastview = std::uintptr_t(e) - viewsize;
+  // The counts and what decides as local values, which the stores of
+  // output bytes cannot change, given back at the end.
+  const Decide decide = decidein;
+  std::uint64_t emptypending = emptypendingin, removed = removedin;
+  const char* from = fromin;
+  auto goes = [&](const char* q) { return std::uintptr_t(q) <= lastview && *q != ctrlzbyte; };
+  auto end = [&](const char* at, bool inoldsection) {
+    fromin = from;
+    emptypendingin = emptypending;
+    removedin = removed;
+    return DropEnd{at, inoldsection};
+  };
+  for (;;) {
+    // The section at p goes, and the empty lines in front of it.
+    const char* const before = beforeempty<M.barelf>(from, p);
+    if (before > from) {
+      putwaiting(out, emptypending);
+      putinputtext(out, {from, std::size_t(before - from)}, {});
+    }
+    dropsection(emptypending, removed);
+    // The section ends at the next header, which is kept unless it is
+    // sought.
+    const char* const header = scanner.nextloose(p + 1);
+    const char* next = scanner.next(header);
+    from = header;
+    if (next == header) {
+      // Where the pass stops in the section, the line it stops at starts
+      // behind where the run began.
+      if (!goes(next)) {
+        from = fromin;
+        return end(next, true);
+      }
+      if (decide(std::string_view(next, viewsize), false) == Verdict::Section) {
+        p = next;
+        continue;
+      }
+      next = scanner.next(next + 1);
+    }
+    // The lines kept behind it, up to the next header sought, and the bare
+    // line feeds among them, in front of each of which a carriage return
+    // is written where `crbeforelf` says.
+    for (;;) {
+      if (!goes(next)) return end(next, false);
+      if (M.barelf && *next == '\n') {
+        // An empty line is the caller's, who may drop it.
+        if (next[-1] == '\n') return end(next, false);
+        if (crbeforelf) {
+          putinputcr(out, {from, std::size_t(next - from)});
+          from = next;
+        }
+      } else if (decide(std::string_view(next, viewsize), false) == Verdict::Section) {
+        break;
+      }
+      next = scanner.next(next + 1);
+    }
+    p = next;
+  }
+}
+
 // The pass of linepass, entrypass and sectionpass: whole lines as `decide`
 // says, up to the first it stops at (or that is not all in the window, or
 // is an empty line that ends in a bare line feed where line ends are CR
@@ -351,6 +439,17 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
       from = p;
       p = at = next;
       goto marked;
+    }
+    // A section that goes, decided from its view, and the sections behind
+    // it are taken as most sections of a file full of old ones are.
+    if constexpr (M.loose) {
+      if (v == Verdict::Section && !lf) {
+        const DropEnd r =
+            droprun<M>(io.out, scanner, e, from, p, crbeforelf, emptypending, altered, decide);
+        inoldsection = r.inoldsection;
+        p = at = r.at;
+        goto marked;
+      }
     }
     // The line goes, or its section: the empty lines in front of it are
     // not written now.
