@@ -167,86 +167,23 @@ struct DropEnd {
   bool inoldsection;
 };
 
-// The sections that go from the header at p on, which has a view and is
-// no line of a section that goes, as in a file full of old sections: each
-// goes with the empty lines in front of it (the run in front of those,
-// from `from` on, is put first, behind the `emptypending` empty lines
-// waiting), up to the next header; the lines kept behind it are passed up
-// to the next header sought, with a carriage return written in front of
-// each bare line feed among them where `crbeforelf` says, and so on as
-// long as each mark has a view and is no Ctrl-Z. It ends at a mark that
-// is, in a section that goes or not, or at an empty line that ends in a
-// bare line feed; `from` is then what is not yet put, and `removed` has
-// counted the sections it began to drop. `decide` tells Section or Keep
-// of each line marked. Out of line, so that the registers hold its few
-// values rather than the many of the pass.
-template <MarkForm M, class Decide>
-[[gnu::noinline]] DropEnd droprun(Writer& out, Scanner<M>& scanner, const char* e,
-                                  const char*& fromin, const char* p, bool crbeforelf,
-                                  std::uint64_t& emptypendingin, std::uint64_t& removedin,
-                                  const Decide& decidein) {
-  static_assert(M.loose, "a look that gives every header");
-  // Where the last line start with a view stands, as a number: the window
-  // holds a view at p.
-  const std::uintptr_t lastview = std::uintptr_t(e) - viewsize;
-  // The counts and what decides as local values, which the stores of
-  // output bytes cannot change, given back at the end.
-  const Decide decide = decidein;
-  std::uint64_t emptypending = emptypendingin, removed = removedin;
-  const char* from = fromin;
-  auto goes = [&](const char* q) { return std::uintptr_t(q) <= lastview && *q != ctrlzbyte; };
-  auto end = [&](const char* at, bool inoldsection) {
-    fromin = from;
-    emptypendingin = emptypending;
-    removedin = removed;
-    return DropEnd{at, inoldsection};
-  };
-  for (;;) {
-    // The section at p goes, and the empty lines in front of it.
-    const char* const before = beforeempty<M.barelf>(from, p);
-    if (before > from) {
-      putwaiting(out, emptypending);
-      putinputtext(out, {from, std::size_t(before - from)}, {});
-    }
-    dropsection(emptypending, removed);
-    // The section ends at the next header, which is kept unless it is
-    // sought.
-    const char* const header = scanner.nextloose(p + 1);
-    const char* next = scanner.next(header);
-    from = header;
-    if (next == header) {
-      // Where the pass stops in the section, the line it stops at starts
-      // behind where the run began.
-      if (!goes(next)) {
-        from = fromin;
-        return end(next, true);
-      }
-      if (decide(std::string_view(next, viewsize), false) == Verdict::Section) {
-        p = next;
-        continue;
-      }
-      next = scanner.next(next + 1);
-    }
-    // The lines kept behind it, up to the next header sought, and the bare
-    // line feeds among them, in front of each of which a carriage return
-    // is written where `crbeforelf` says.
-    for (;;) {
-      if (!goes(next)) return end(next, false);
-      if (M.barelf && *next == '\n') {
-        // An empty line is the caller's, who may drop it.
-        if (next[-1] == '\n') return end(next, false);
-        if (crbeforelf) {
-          putinputcr(out, {from, std::size_t(next - from)});
-          from = next;
-        }
-      } else if (decide(std::string_view(next, viewsize), false) == Verdict::Section) {
-        break;
-      }
-      next = scanner.next(next + 1);
-    }
-    p = next;
-  }
-}
+// The loop of the sections that go, once with the scanner's look through
+// its pointer...
+namespace dropwide {
+inline constexpr bool lookavx2 = false;
+#include "core/droprun.h"
+}  // namespace dropwide
+
+// ...and once more, on x86-64, compiled for AVX2, where the scanner looks
+// with AVX2: with the look inline, not called through a pointer.
+#if defined(TINTLIST_SCAN_X86)
+TINTLIST_AVX2_BEGIN
+namespace dropavx2 {
+inline constexpr bool lookavx2 = true;
+#include "core/droprun.h"
+}  // namespace dropavx2
+TINTLIST_AVX2_END
+#endif
 
 // The pass of linepass, entrypass and sectionpass: whole lines as `decide`
 // says, up to the first it stops at (or that is not all in the window, or
@@ -444,8 +381,17 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
     // it are taken as most sections of a file full of old ones are.
     if constexpr (M.loose) {
       if (v == Verdict::Section && !lf) {
+#if defined(TINTLIST_SCAN_X86)
         const DropEnd r =
-            droprun<M>(io.out, scanner, e, from, p, crbeforelf, emptypending, altered, decide);
+            scanner.simd() == Simd::Avx2
+                ? dropavx2::droprun<M>(io.out, scanner, e, from, p, crbeforelf, emptypending,
+                                       altered, decide)
+                : dropwide::droprun<M>(io.out, scanner, e, from, p, crbeforelf, emptypending,
+                                       altered, decide);
+#else
+        const DropEnd r = dropwide::droprun<M>(io.out, scanner, e, from, p, crbeforelf,
+                                               emptypending, altered, decide);
+#endif
         inoldsection = r.inoldsection;
         p = at = r.at;
         goto marked;
