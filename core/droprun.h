@@ -15,6 +15,44 @@ template <bool loosely = false, MarkForm M>
   return scanner.next(p);
 }
 
+// Copies copyblock bytes from s to o: in one 32-byte move where the loop
+// is compiled for AVX2, which a copy of that length compiled there would
+// still make in two.
+template <class = void>
+[[gnu::always_inline]] inline void copykeptblock(char* o, const char* s) {
+#if defined(TINTLIST_SCAN_X86)
+  static_assert(copyblock == sizeof(__m256i), "a block is one AVX2 move");
+  if constexpr (lookavx2) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+    return;
+  }
+#endif
+  std::memcpy(o, s, copyblock);
+}
+
+// Puts the run s kept in front of a section that goes, as putinputtext
+// with no text behind it does. Most such runs are a few short lines: where
+// the short copy takes the run, its first two blocks are copied before its
+// length is looked at, and the rest a block at a time. The two blocks from
+// s on are in the window, as s ends no later than a line with a view, and
+// the output buffer has room for them where the short copy takes a run.
+[[gnu::always_inline]] inline void putkept(Writer& out, std::string_view s) {
+  static_assert(viewsize >= 2 * copyblock && shortpiece + copyblock >= 2 * copyblock,
+                "two blocks are read in the window and written in the room of a short copy");
+  if (s.size() < shortpiece && out.outn < out.shortbelow) {
+    const std::size_t n = out.outn;
+    char* const o = out.lineout + n;
+    copykeptblock(o, s.data());
+    copykeptblock(o + copyblock, s.data() + copyblock);
+    for (std::size_t i = 2 * copyblock; i < s.size(); i += copyblock)
+      copykeptblock(o + i, s.data() + i);
+    out.outn = n + s.size();
+    return;
+  }
+  putinputtextslow(out, s, {});
+}
+
 // The sections that go from the header at p on, which has a view and is
 // no line of a section that goes, as in a file full of old sections: each
 // goes with the empty lines in front of it (the run in front of those,
@@ -54,7 +92,7 @@ template <MarkForm M, class Decide>
     const char* const before = beforeempty<M.barelf>(from, p);
     if (before > from) {
       putwaiting(out, emptypending);
-      putinputtext(out, {from, std::size_t(before - from)}, {});
+      putkept(out, {from, std::size_t(before - from)});
     }
     dropsection(emptypending, removed);
     // The section ends at the next header, which is kept unless it is
