@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "core/decided.h"
@@ -162,6 +163,31 @@ template <MarkForm M, bool comment, class CrBeforeLf, class Decide>
     }
   }
 }
+
+// Where droprun ends: at the mark `at`, to be looked at again, in a
+// section that goes or not.
+struct DropEnd {
+  const char* at;
+  bool inoldsection;
+};
+
+// The loop of the sections that go, once with the scanner's look through
+// its pointer...
+namespace dropwide {
+inline constexpr bool lookavx2 = false;
+#include "core/droprun.h"
+}  // namespace dropwide
+
+// ...and once more, on x86-64, compiled for AVX2, where the scanner looks
+// with AVX2: with the look inline, not called through a pointer.
+#if defined(TINTLIST_SCAN_X86)
+TINTLIST_AVX2_BEGIN
+namespace dropavx2 {
+inline constexpr bool lookavx2 = true;
+#include "core/droprun.h"
+}  // namespace dropavx2
+TINTLIST_AVX2_END
+#endif
 
 // The pass of linepass, entrypass and sectionpass: whole lines as `decide`
 // says, up to the first it stops at (or that is not all in the window, or
@@ -354,6 +380,26 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
       from = p;
       p = at = next;
       goto marked;
+    }
+    // A section that goes, decided from its view, and the sections behind
+    // it are taken as most sections of a file full of old ones are.
+    if constexpr (M.loose) {
+      if (v == Verdict::Section && !lf) {
+#if defined(TINTLIST_SCAN_X86)
+        const DropEnd r =
+            scanner.simd() == Simd::Avx2
+                ? dropavx2::droprun<M>(io.out, scanner, e, from, p, crbeforelf, emptypending,
+                                       altered, decide)
+                : dropwide::droprun<M>(io.out, scanner, e, from, p, crbeforelf, emptypending,
+                                       altered, decide);
+#else
+        const DropEnd r = dropwide::droprun<M>(io.out, scanner, e, from, p, crbeforelf,
+                                               emptypending, altered, decide);
+#endif
+        inoldsection = r.inoldsection;
+        p = at = r.at;
+        goto marked;
+      }
     }
     // The line goes, or its section: the empty lines in front of it are
     // not written now.

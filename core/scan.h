@@ -356,12 +356,16 @@ namespace scanwide {
 // ...and once more, on x86-64, compiled for AVX2 (with the POPCNT that
 // every processor with AVX2 has), for the processors that have it.
 #if defined(TINTLIST_SCAN_X86)
+// Between these, every function is compiled for AVX2 (and POPCNT).
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
+#define TINTLIST_AVX2_BEGIN \
+  _Pragma("clang attribute push(__attribute__((target(\"avx2,popcnt\"))), apply_to = function)")
+#define TINTLIST_AVX2_END _Pragma("clang attribute pop")
 #else
-#pragma GCC push_options
-#pragma GCC target("avx2,popcnt")
+#define TINTLIST_AVX2_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,popcnt\")")
+#define TINTLIST_AVX2_END _Pragma("GCC pop_options")
 #endif
+TINTLIST_AVX2_BEGIN
 struct Avx2 {
   using V = __m256i;
   static constexpr int width = 32;
@@ -386,11 +390,7 @@ struct Avx2 {
 namespace scanavx2 {
 #include "core/scanlook.h"
 }  // namespace scanavx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TINTLIST_AVX2_END
 #endif
 
 // Finds the marks of [m.start, e) in order, for marks of form F, with the
@@ -464,6 +464,7 @@ class Scanner {
       l.bits = z || linemarked<F>(m, m.start, e) || (F.barelf && *m.start == '\n');
       if constexpr (F.loose) l.loosebits = z || linemarked<looseform(F)>(m, m.start, e);
     }
+    simd_ = simd;
     switch (simd) {
 #if defined(TINTLIST_SCAN_X86)
       case Simd::Avx2:
@@ -511,6 +512,25 @@ class Scanner {
     return findloose_(look_, p);
   }
 
+  // The vector instructions it looks with.
+  Simd simd() const { return simd_; }
+
+#if defined(TINTLIST_SCAN_X86)
+  // next(), or with `loosely` nextloose(), where the scanner looks with
+  // AVX2 (simd() tells): the look is called as it stands, not through a
+  // pointer, inline in a loop compiled for AVX2.
+  template <bool loosely = false>
+  [[gnu::always_inline, gnu::target("avx2,popcnt")]] const char* nextavx2(const char* p) {
+    static_assert(!loosely || F.loose, "a look that gives the loose marks");
+    if (p < look_.blockend) {
+      if (std::uint64_t left = (loosely ? look_.loosebits : look_.bits) >> (p - look_.block))
+        return p + __builtin_ctzll(left);
+      p = look_.blockend;
+    }
+    return scanavx2::findmark<F, Avx2, loosely>(look_, p);
+  }
+#endif
+
   // With F.loose: whether q, a loose mark that nextloose() returned last,
   // is a mark: from the block's look where it found q, else by the
   // definition.
@@ -538,6 +558,7 @@ class Scanner {
   Look look_;
   const char* (*find_)(Look&, const char*);
   const char* (*findloose_)(Look&, const char*) = nullptr;
+  Simd simd_;
 };
 
 #endif

@@ -275,9 +275,11 @@ template <MarkForm F, class O, bool loosely>
 // looks at it alone). With F.lines, the line feeds of each block are
 // counted as it is looked at (those in front of p that no block held
 // first). With `loosely` (and F.loose), the first loose mark; with
-// F.loose, both kinds of marks of the block it stops in are kept.
+// F.loose, both kinds of marks of the block it stops in are kept. Inline
+// where code compiled for the same instructions calls it as it stands
+// (Scanner::nextavx2); the scanner's pointer calls it out of line.
 template <MarkForm F, class O, bool loosely = false>
-const char* findmark(Look& l, const char* p) {
+[[gnu::always_inline]] inline const char* findmark(Look& l, const char* p) {
   static_assert(!loosely || F.loose);
   if constexpr (F.lines) {
     if (std::uintptr_t(p) < l.blocksbelow)

@@ -131,6 +131,54 @@ TEST(Pass, SectionsThatGoUpToTheEndOfInput) {
   }
 }
 
+// A section that goes over the end of the window, whose last line there
+// the window's end cuts in front of a "[": the pass leaves that line to the
+// caller, which drops it whole, and the "[" behind the cut begins no line.
+// Between the sections of the window, other sections that go and sections
+// kept, their empty lines.
+TEST(Pass, SectionsThatGoOverTheEndOfTheWindow) {
+  for (std::size_t cut : {1, 2, 7, 40}) {
+    std::string in = "[EXTENSIONS]\nA=1\n";
+    while (in.size() < mapsize - 400) in += "[S]\nA=1\n\n[AS74]\nZ=REG\n\n[AS74CONFIG]\nA=1\n";
+    in += "[S]\nA=1\n[AS74]\n";
+    // The cut line starts `cut` bytes in front of the window's end.
+    in += std::string(mapsize - cut - 1 - in.size(), 'y') + "\n";
+    in += std::string(cut, 'Z') + "[S]\nA=1\n[S]\nB=2\n";
+    std::string slow = runmem(profilem8, in, {.chunk = 1}).out;
+    EXPECT_EQ(slow.find("Z=REG"), std::string::npos) << cut;
+    EXPECT_NE(slow.find("B=2"), std::string::npos) << cut;
+    EXPECT_TRUE(samebytes(runmem(profilem8, in, {.mapped = true}).out, slow)) << cut;
+    EXPECT_TRUE(samebytes(runmem(profilem8, in, {.mapped = true, .pieces = false}).out, slow))
+        << cut << ": gathered, not written as pieces";
+  }
+}
+
+// Runs of kept lines of every length from a few bytes to past the longest
+// that is copied on the spot, each in front of a section that goes, now
+// and then with empty lines between them that go with it, over several
+// windows and more output than the buffer holds: each run is written
+// whole, with no byte of the section behind it.
+TEST(Pass, RunsKeptInFrontOfSectionsThatGo) {
+  for (bool crlf : {false, true}) {
+    const std::string eol = crlf ? "\r\n" : "\n";
+    std::string in = "[EXTENSIONS]" + eol;
+    for (std::size_t n = 0; in.size() < 3 * mapsize; n++) {
+      in += "[S]" + eol + std::string(n % 300, char('a' + n % 26)) + eol;
+      if (n % 7 == 0) in += eol;
+      if (n % 11 == 0) in += eol + eol;
+      in += (n % 5 == 0 ? "[AS74CONFIG]" : "[AS74]") + eol + "Z=REG" + eol;
+    }
+    in += "[S]" + eol + "B=2" + eol;
+    std::string slow = runmem(profilem8, in, {.chunk = 1}).out;
+    EXPECT_EQ(slow.find("Z=REG"), std::string::npos) << crlf;
+    EXPECT_NE(slow.find(std::string(299, 'n')), std::string::npos) << crlf;
+    EXPECT_NE(slow.find("B=2"), std::string::npos) << crlf;
+    EXPECT_TRUE(samebytes(runmem(profilem8, in, {.mapped = true}).out, slow)) << crlf;
+    EXPECT_TRUE(samebytes(runmem(profilem8, in, {.mapped = true, .pieces = false}).out, slow))
+        << crlf << ": gathered, not written as pieces";
+  }
+}
+
 // Bare line feeds among lines to comment out in a CR LF file, behind
 // which the fast way goes on, but for an empty line that ends in one,
 // which may be dropped with the empty lines at the section's end.
