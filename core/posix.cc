@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <dirent.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/filesystem.h"
@@ -435,6 +437,215 @@ static long writepieces(void* ctx, const Piece* pieces, int n) {
   return writev(*static_cast<int*>(ctx), reinterpret_cast<const iovec*>(pieces), n);
 }
 long (*const fdwritev)(void*, const Piece*, int) = writepieces;
+
+namespace {
+
+// The output written behind the run, by a thread of its own (fdsink). The
+// thread takes one buffer at a time, `queued`, and the run fills the
+// other; each is touched by one side only, handed over under the lock.
+struct Behind {
+  int fd;          // changed under the lock, once the thread runs
+  char* buf[2];
+  std::size_t n;   // what the buffer being filled, buf[fill], holds
+  int fill;
+  bool started;    // the buffers and the thread are there
+  bool alone;      // they could not be: all is written as it comes
+  std::uint64_t direct;  // the bytes written as they came, before
+  pthread_t thread;
+  pthread_mutex_t lock;
+  pthread_cond_t turn;
+  // Under the lock: the buffer handed to the thread and its size, until
+  // it is written; the first failure, and whether it was told.
+  bool queued;
+  int qbuf;
+  std::size_t qn;
+  int error;
+  bool told;
+};
+
+constexpr std::size_t behindsize = mapsize;
+
+// Writes all of `n` bytes at p; 0, or errno.
+int writewhole(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t k = write(fd, p, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return k == 0 ? EIO : errno;
+    p += k;
+    n -= std::size_t(k);
+  }
+  return 0;
+}
+
+void* behindloop(void* ctx) {
+  Behind& b = *static_cast<Behind*>(ctx);
+  pthread_mutex_lock(&b.lock);
+  for (;;) {
+    // No buffer is handed on behind a failure (behindhand).
+    while (!b.queued) pthread_cond_wait(&b.turn, &b.lock);
+    const int fd = b.fd;
+    const char* p = b.buf[b.qbuf];
+    const std::size_t n = b.qn;
+    pthread_mutex_unlock(&b.lock);
+    const int e = writewhole(fd, p, n);
+    pthread_mutex_lock(&b.lock);
+    if (e != 0) b.error = e;
+    b.queued = false;
+    pthread_cond_signal(&b.turn);
+  }
+}
+
+// Takes the buffers and starts the thread; false where it cannot, and
+// the output is written as it comes from then on.
+bool behindstart(Behind& b) {
+  char* mem = static_cast<char*>(std::malloc(2 * behindsize));
+  if (!mem) return false;
+  b.buf[0] = mem;
+  b.buf[1] = mem + behindsize;
+  b.n = 0;
+  b.fill = 0;
+  b.queued = false;
+  b.error = 0;
+  b.told = false;
+  pthread_mutex_init(&b.lock, nullptr);
+  pthread_cond_init(&b.turn, nullptr);
+  // The signals stay the run's: its handlers read what it is at.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  const bool made = pthread_create(&b.thread, nullptr, behindloop, &b) == 0;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (!made) {
+    std::free(mem);
+    return false;
+  }
+  b.started = true;
+  return true;
+}
+
+// Waits until the thread has nothing in hand, and returns its failure,
+// or 0. Under the lock.
+int behindidle(Behind& b) {
+  while (b.queued) pthread_cond_wait(&b.turn, &b.lock);
+  return b.error;
+}
+
+// Hands the buffer filled to the thread and goes on with the other, once
+// the thread is done with it; false, with errno set, for a failure, of
+// one written before, or of the input cut short (EFAULT): nothing copied
+// from it goes out. After a failure the buffer is dropped.
+bool behindhand(Behind& b) {
+  const bool cut = inputcut();
+  pthread_mutex_lock(&b.lock);
+  int e = behindidle(b);
+  if (e == 0 && cut) e = b.error = EFAULT;
+  if (e == 0) {
+    b.queued = true;
+    b.qbuf = b.fill;
+    b.qn = b.n;
+    pthread_cond_signal(&b.turn);
+  } else {
+    b.told = true;
+  }
+  pthread_mutex_unlock(&b.lock);
+  if (e != 0) {
+    b.n = 0;
+    errno = e;
+    return false;
+  }
+  b.fill ^= 1;
+  b.n = 0;
+  return true;
+}
+
+// Copies n bytes at p to o: a block at a time, as the compiler lays
+// out a copy of known size with the widest moves it has, and the rest
+// in one copy. (A copy this large would otherwise take the processor's
+// string move, which callgrind counts as an instruction a byte.)
+inline void behindcopy(char* o, const char* p, std::size_t n) {
+  constexpr std::size_t block = 256;
+  std::size_t i = 0;
+  for (; i + block <= n; i += block) std::memcpy(o + i, p + i, block);
+  std::memcpy(o + i, p + i, n - i);
+}
+
+long behindwritev(void* ctx, const Piece* pieces, int n) {
+  Behind& b = *static_cast<Behind*>(ctx);
+  if (!b.started) {
+    // The first buffer's worth goes out as it comes, so that a small
+    // output takes no buffers and starts no thread.
+    if (!b.alone && b.direct >= behindsize) b.alone = !behindstart(b);
+    if (!b.started) {
+      long k = writepieces(&b.fd, pieces, n);
+      if (k > 0) b.direct += std::uint64_t(k);
+      return k;
+    }
+  }
+  long taken = 0;
+  for (const Piece* q = pieces; q < pieces + n; q++) {
+    const char* p = q->data;
+    std::size_t left = q->size;
+    taken += long(left);
+    // Most pieces fit in the room left.
+    while (left > behindsize - b.n) {
+      const std::size_t k = behindsize - b.n;
+      behindcopy(b.buf[b.fill] + b.n, p, k);
+      b.n = behindsize;
+      p += k;
+      left -= k;
+      if (!behindhand(b)) return -1;
+    }
+    behindcopy(b.buf[b.fill] + b.n, p, left);
+    b.n += left;
+  }
+  if (b.n == behindsize && !behindhand(b)) return -1;
+  return taken;
+}
+
+long behindwrite(void* ctx, const char* buf, std::size_t n) {
+  const Piece one{buf, n};
+  return behindwritev(ctx, &one, 1);
+}
+
+// A failure is told once, by a write or here: the flushes that follow
+// (another writer's on the same sink) have nothing more to tell.
+int behindsettle(void* ctx) {
+  Behind& b = *static_cast<Behind*>(ctx);
+  if (!b.started) return 0;
+  if (b.n > 0 && !behindhand(b)) return -1;
+  pthread_mutex_lock(&b.lock);
+  int e = behindidle(b);
+  // Told already, by a write or by a settle before.
+  if (b.told) e = 0;
+  b.told = b.told || e != 0;
+  pthread_mutex_unlock(&b.lock);
+  errno = e;
+  return e != 0 ? -1 : 0;
+}
+
+}  // namespace
+
+Sink fdsink(FdOut& out, int fd) {
+  out.fd = fd;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Sink{fdwrite, &out.fd, fdwritev};
+  // One at a time, each settled before the next is made: the buffers and
+  // the thread serve them all in turn.
+  static Behind behind;
+  behind.direct = 0;
+  if (behind.started) {
+    pthread_mutex_lock(&behind.lock);
+    behindidle(behind);
+    behind.fd = fd;
+    behind.error = 0;
+    behind.told = false;
+    behind.n = 0;
+    pthread_mutex_unlock(&behind.lock);
+  } else {
+    behind.fd = fd;
+  }
+  return Sink{behindwrite, &behind, behindwritev, false, behindsettle};
+}
 
 static long fdread(int fd, char* buf, std::size_t n) {
   for (;;) {

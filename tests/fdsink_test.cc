@@ -1,0 +1,90 @@
+// The sink of a descriptor (fdsink) on a regular file: what it is handed,
+// in pieces of every length and on every boundary of its buffers, is in
+// the file, in order, once it has settled.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/platform.h"
+#include "helpers.h"
+
+namespace {
+
+// The file's bytes.
+std::string contents(int fd) {
+  std::string s;
+  char buf[1 << 16];
+  lseek(fd, 0, SEEK_SET);
+  for (long n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, std::size_t(n));
+  return s;
+}
+
+TEST(FdSink, PiecesOnEveryBoundary) {
+  constexpr std::size_t m = mapsize;  // what goes out as it comes, and each buffer
+  std::mt19937 rng(27);
+  std::string text(12 * m, 0);
+  for (char& c : text) c = char(rng());
+  // Each case is its calls, each call the sizes of its pieces; a call of
+  // one piece is made by write, the others by writev. Most begin with a
+  // buffer's worth, which goes out as it comes, so that the rest is
+  // copied into the buffers.
+  using Calls = std::vector<std::vector<std::size_t>>;
+  struct Case {
+    const char* what;
+    Calls calls;
+  };
+  Calls small;
+  small.push_back({m});
+  for (int i = 0; i < 300; i++) small.push_back({1 + rng() % 20000, rng() % 3, 1 + rng() % 50000});
+  const Case cases[] = {
+      {"nothing", {}},
+      {"less than a buffer", {{1000}}},
+      {"a buffer's worth, as it comes", {{m - 1}, {1}}},
+      {"a buffer's worth and one byte", {{m}, {1}}},
+      {"one buffer, ending on its end", {{m}, {m}}},
+      {"one buffer, its end inside a piece", {{m}, {m / 2, m / 2 + 1}}},
+      {"two buffers, pieces ending and starting on each end", {{m / 2, m / 2}, {m - 1, 1, 1, m - 1}}},
+      {"three buffers and a bit, empty pieces among them", {{m}, {0, 5, 0, m - 5, 0}, {m, 0}, {m + 3}}},
+      {"a piece of several buffers", {{m}, {3 * m + 7}, {1}}},
+      {"pieces of several buffers, one call", {{m + 1}, {2 * m - 1, 1, 4 * m}}},
+      {"many buffers, in short pieces", small},
+  };
+  for (const Case& c : cases) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_TRUE(f);
+    const int fd = fileno(f);
+    FdOut out;
+    Sink s = fdsink(out, fd);
+    std::size_t at = 0;
+    for (const std::vector<std::size_t>& call : c.calls) {
+      std::vector<Piece> pieces;
+      std::size_t n = 0;
+      for (std::size_t size : call) {
+        pieces.push_back({text.data() + at + n, size});
+        n += size;
+      }
+      ASSERT_LE(at + n, text.size()) << c.what;
+      long k = 0;
+      if (pieces.size() > 1 && s.writev) {
+        k = s.writev(s.ctx, pieces.data(), int(pieces.size()));
+      } else {
+        for (const Piece& p : pieces) k += p.size > 0 ? s.write(s.ctx, p.data, p.size) : 0;
+      }
+      // Each call here is short enough to be taken whole.
+      ASSERT_EQ(k, long(n)) << c.what;
+      at += n;
+    }
+    if (s.settle) EXPECT_EQ(s.settle(s.ctx), 0) << c.what;
+    const std::string got = contents(fd);
+    std::fclose(f);
+    EXPECT_EQ(got.size(), at) << c.what;
+    EXPECT_TRUE(got == text.substr(0, at)) << c.what;
+  }
+}
+
+}  // namespace
