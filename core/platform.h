@@ -82,16 +82,18 @@ bool fdrelease(FdIn& f, bool mapped, std::uint64_t looked);
 long fdwrite(void* ctx, const char* buf, std::size_t n);
 extern long (*const fdwritev)(void* ctx, const Piece* pieces, int n);
 // Output to descriptor `fd` through out: where the system can and `fd`
-// is a regular file, a sink that copies what it is handed into buffers of
-// its own (two of a window's worth, mapsize each, taken at the first
-// write once a buffer's worth has gone out as it came) and returns at
-// once, while a second thread writes a full buffer out as the other
-// fills; it waits for that thread only when both are full. Its settle
+// is a regular file, a sink that, once fdsinkfrom bytes have gone out as
+// they came, copies what it is handed into buffers of its own (two of a
+// window's worth, mapsize each, taken then) and returns at once, while a
+// second thread writes a full buffer out as the other fills; it waits
+// for that thread only when both are full. (Below fdsinkfrom, starting
+// the thread and the buffers costs more than it saves.) Its settle
 // hands on the rest and waits until all is written. A failure of the
 // thread's write is told by the next write or settle, as if it had
 // failed then, and nothing is written after it; a buffer that holds
 // bytes copied from input cut short is not written (EFAULT). Anywhere
 // else, or where the thread cannot start, it is fdwrite and fdwritev.
+inline constexpr std::uint64_t fdsinkfrom = 16 * std::uint64_t(mapsize);
 struct FdOut {
   int fd;
 };

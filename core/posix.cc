@@ -498,8 +498,11 @@ void* behindloop(void* ctx) {
 // Takes the buffers and starts the thread; false where it cannot, and
 // the output is written as it comes from then on.
 bool behindstart(Behind& b) {
-  char* mem = static_cast<char*>(std::malloc(2 * behindsize));
-  if (!mem) return false;
+  // Mapped with its pages in place: one call instead of a fault for each.
+  void* at = mmap(nullptr, 2 * behindsize, PROT_READ | PROT_WRITE,
+                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (at == MAP_FAILED) return false;
+  char* mem = static_cast<char*>(at);
   b.buf[0] = mem;
   b.buf[1] = mem + behindsize;
   b.n = 0;
@@ -516,7 +519,7 @@ bool behindstart(Behind& b) {
   const bool made = pthread_create(&b.thread, nullptr, behindloop, &b) == 0;
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (!made) {
-    std::free(mem);
+    munmap(mem, 2 * behindsize);
     return false;
   }
   b.started = true;
@@ -572,9 +575,9 @@ inline void behindcopy(char* o, const char* p, std::size_t n) {
 long behindwritev(void* ctx, const Piece* pieces, int n) {
   Behind& b = *static_cast<Behind*>(ctx);
   if (!b.started) {
-    // The first buffer's worth goes out as it comes, so that a small
+    // The output's beginning goes out as it comes, so that a small
     // output takes no buffers and starts no thread.
-    if (!b.alone && b.direct >= behindsize) b.alone = !behindstart(b);
+    if (!b.alone && b.direct >= fdsinkfrom) b.alone = !behindstart(b);
     if (!b.started) {
       long k = writepieces(&b.fd, pieces, n);
       if (k > 0) b.direct += std::uint64_t(k);

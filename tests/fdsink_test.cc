@@ -25,33 +25,34 @@ std::string contents(int fd) {
 }
 
 TEST(FdSink, PiecesOnEveryBoundary) {
-  constexpr std::size_t m = mapsize;  // what goes out as it comes, and each buffer
+  constexpr std::size_t m = mapsize;  // each buffer
+  constexpr std::size_t d = fdsinkfrom;  // what goes out as it comes
   std::mt19937 rng(27);
-  std::string text(12 * m, 0);
+  std::string text(d + 12 * m, 0);
   for (char& c : text) c = char(rng());
   // Each case is its calls, each call the sizes of its pieces; a call of
-  // one piece is made by write, the others by writev. Most begin with a
-  // buffer's worth, which goes out as it comes, so that the rest is
-  // copied into the buffers.
+  // one piece is made by write, the others by writev. Most begin with
+  // what goes out as it comes, so that the rest is copied into the
+  // buffers.
   using Calls = std::vector<std::vector<std::size_t>>;
   struct Case {
     const char* what;
     Calls calls;
   };
   Calls small;
-  small.push_back({m});
+  small.push_back({d});
   for (int i = 0; i < 300; i++) small.push_back({1 + rng() % 20000, rng() % 3, 1 + rng() % 50000});
   const Case cases[] = {
       {"nothing", {}},
       {"less than a buffer", {{1000}}},
-      {"a buffer's worth, as it comes", {{m - 1}, {1}}},
-      {"a buffer's worth and one byte", {{m}, {1}}},
-      {"one buffer, ending on its end", {{m}, {m}}},
-      {"one buffer, its end inside a piece", {{m}, {m / 2, m / 2 + 1}}},
-      {"two buffers, pieces ending and starting on each end", {{m / 2, m / 2}, {m - 1, 1, 1, m - 1}}},
-      {"three buffers and a bit, empty pieces among them", {{m}, {0, 5, 0, m - 5, 0}, {m, 0}, {m + 3}}},
-      {"a piece of several buffers", {{m}, {3 * m + 7}, {1}}},
-      {"pieces of several buffers, one call", {{m + 1}, {2 * m - 1, 1, 4 * m}}},
+      {"all as it comes", {{d - 1}, {1}}},
+      {"all as it comes and one byte", {{d}, {1}}},
+      {"one buffer, ending on its end", {{d}, {m}}},
+      {"one buffer, its end inside a piece", {{d}, {m / 2, m / 2 + 1}}},
+      {"two buffers, pieces ending and starting on each end", {{d / 2, d / 2}, {m - 1, 1, 1, m - 1}}},
+      {"three buffers and a bit, empty pieces among them", {{d}, {0, 5, 0, m - 5, 0}, {m, 0}, {m + 3}}},
+      {"a piece of several buffers", {{d}, {3 * m + 7}, {1}}},
+      {"pieces of several buffers, one call", {{d + 1}, {2 * m - 1, 1, 4 * m}}},
       {"many buffers, in short pieces", small},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-// Output to a regular file, which a thread writes behind the run once a
-// buffer's worth has gone out: the same bytes as written into a pipe, for
+// Output to a regular file, which a thread writes behind the run once its
+// beginning has gone out as it came: the same bytes as written into a pipe, for
 // outputs that fill its buffers no, one, two, three and many times, also
 // while each of the thread's writes is slow; and a write of the thread
 // that fails, at its first buffer or a later one, told as a write that
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/genini.h"
-#include "core/read.h"
+#include "core/platform.h"
 #include "process.h"
 
 namespace {
@@ -55,11 +55,11 @@ std::string input(Shape shape, std::uint64_t size) {
 
 TEST(FileOut, SameAsIntoAPipe) {
   if (std::getenv("TINTLIST_RUNNER")) GTEST_SKIP() << "an emulator's programs write as they come";
-  constexpr std::uint64_t m = mapsize;
-  // Sizes about the first buffer's worth, which goes out as it comes, and
-  // past it about one, two, three and many buffers.
+  constexpr std::uint64_t m = mapsize, d = fdsinkfrom;
+  // Sizes about what goes out as it comes, and past it about one, two,
+  // three and many buffers.
   for (Shape shape : {Shape::realistic, Shape::commented, Shape::dropped}) {
-    for (std::uint64_t size : {m / 2, m + m / 2, 2 * m + m / 3, 3 * m + 5, 4 * m + m / 2, 21 * m}) {
+    for (std::uint64_t size : {d - m / 2, d + m / 2, d + m + m / 3, d + 2 * m + 5, d + 3 * m + m / 2, d + 20 * m}) {
       const std::string in = input(shape, size);
       const Proc want = intopipe(in), got = intofile(in);
       const std::string what = std::to_string(int(shape)) + " " + std::to_string(size);
@@ -76,7 +76,7 @@ TEST(FileOut, SameAsIntoAPipe) {
 // meanwhile, and waits before it fills the one being written.
 TEST(FileOut, SameWhileEachWriteIsSlow) {
   if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";
-  const std::string in = input(Shape::realistic, 6 * mapsize + 1000);
+  const std::string in = input(Shape::realistic, fdsinkfrom + 5 * mapsize + 1000);
   const Proc want = intopipe(in);
   const Proc got = intofile(in, strace({"-e", "inject=write:delay_enter=100000"}));
   EXPECT_EQ(got.status, 0) << got.err;
@@ -100,7 +100,7 @@ TEST(FileOut, AFailedWriteIsTold) {
 #ifdef TINTLIST_SANITIZED
   GTEST_SKIP() << "the sanitizers' own writes are counted";
 #endif
-  const std::string in = input(Shape::commented, 6 * mapsize);
+  const std::string in = input(Shape::commented, fdsinkfrom + 5 * mapsize);
   const Proc want = intopipe(in);
   const long writes = threadwrites(in);
   ASSERT_GE(writes, 4);
@@ -109,15 +109,18 @@ TEST(FileOut, AFailedWriteIsTold) {
     std::vector<std::string> front;
     std::string error;
   };
-  // The file-size limit within the thread's first buffer and its third;
-  // its second write failed, and its last, which only the wait at the end
-  // finds. (strace counts the calls of each thread: the first write of the
-  // run's own thread is the message.)
+  // The file-size limit within the thread's first buffer or second (the
+  // writes as it comes end within a window's worth of fdsinkfrom), and a
+  // few further on; its second write failed, and its last, which only the
+  // wait at the end finds. (strace counts the calls of each thread: the
+  // first write of the run's own thread is the message.)
   const Case cases[] = {
-      {"the limit in the first buffer",
-       {TINTLIST_LIMITFSIZE, "-n", std::to_string(mapsize + mapsize / 2)}, "File too large"},
-      {"the limit in the third buffer",
-       {TINTLIST_LIMITFSIZE, "-n", std::to_string(3 * mapsize + mapsize / 2)}, "File too large"},
+      {"the limit in the first buffers",
+       {TINTLIST_LIMITFSIZE, "-n", std::to_string(fdsinkfrom + mapsize + mapsize / 10)},
+       "File too large"},
+      {"the limit further on",
+       {TINTLIST_LIMITFSIZE, "-n", std::to_string(fdsinkfrom + 3 * mapsize + mapsize / 2)},
+       "File too large"},
       {"second", strace({"-e", "inject=write:error=ENOSPC:when=2"}), "No space left on device"},
       {"last", strace({"-e", "inject=write:error=ENOSPC:when=" + std::to_string(writes)}),
        "No space left on device"},

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/read.h"
+#include "core/platform.h"
 #include "folder.h"
 #include "lines.h"
 #include "process.h"
@@ -405,16 +405,30 @@ TEST(InPlaceFaults, FileCutShortWhileReadFailsAlone) {
   // A filter cut short so, in its last window, whose end would end the
   // last line: what it wrote is the merge's beginning, and none of the
   // zero bytes that stand in for what is gone. In two windows, and in
-  // three, whose last one's bytes go out behind the first buffer's worth,
+  // many, whose last one's bytes go out behind what went out as it came,
   // through the buffers of the thread that writes a file.
   const std::string two = big.substr(0, 1500000);  // two windows
-  const std::string three = big.substr(0, 2 * mapsize + mapsize / 2);
-  for (const std::string* text : {&two, &three}) {
-    const std::string windows = text == &two ? "2" : "3";
-    TempFile whole(*text), out;
+  const std::string many = [] {
+    std::string s = old;
+    for (int i = 0; s.size() < fdsinkfrom + 3 * mapsize; i++)
+      s += "[S" + std::to_string(i) + "]\nK=" + std::string(40, 'v') + "\n\n";
+    return s.substr(0, fdsinkfrom + 2 * mapsize + mapsize / 2);
+  }();
+  for (const std::string* text : {&two, &many}) {
+    TempFile whole(*text), out, log;
     fd = open(whole.path.c_str(), O_RDONLY);
     const std::string all = runbehind({}, "tintlist-m8", {}, fd).out;
     close(fd);
+    // Its windows, each mapped and then advised once.
+    fd = open(whole.path.c_str(), O_RDONLY);
+    int null = open("/dev/null", O_WRONLY);
+    runbehind(strace({"-e", "trace=madvise"}, log.path), "tintlist-m8", {}, fd, null);
+    close(null);
+    close(fd);
+    std::istringstream calls(readfile(log.path));
+    int n = 0;
+    for (std::string l; std::getline(calls, l);) n += l.find("madvise(") != std::string::npos;
+    const std::string windows = std::to_string(n);
     fd = open(whole.path.c_str(), O_RDONLY);
     int o = open(out.path.c_str(), O_WRONLY | O_TRUNC);
     p = runbehind(strace({"-e", "inject=madvise:delay_exit=500000:when=" + windows}), "tintlist-m8", {},
