@@ -88,14 +88,20 @@ extern long (*const fdwritev)(void* ctx, const Piece* pieces, int n);
 // second thread writes a full buffer out as the other fills; it waits
 // for that thread only when both are full. (Below fdsinkfrom, starting
 // the thread and the buffers costs more than it saves.) Its settle
-// hands on the rest and waits until all is written. A failure of the
+// hands on the rest, waits until all is written and ends the thread (a
+// write after it starts over). A failure of the
 // thread's write is told by the next write or settle, as if it had
 // failed then, and nothing is written after it; a buffer that holds
 // bytes copied from input cut short is not written (EFAULT). Anywhere
 // else, or where the thread cannot start, it is fdwrite and fdwritev.
 inline constexpr std::uint64_t fdsinkfrom = 16 * std::uint64_t(mapsize);
+// Each sink has an FdOut of its own, which it needs until it is settled.
 struct FdOut {
   int fd;
+  void* behind = nullptr;    // the thread's state, while it runs
+  std::uint64_t direct = 0;  // the bytes written as they came
+  int error = 0;             // its thread's failure, kept once it ended
+  bool alone = false;        // the thread could not start
 };
 Sink fdsink(FdOut& out, int fd);
 

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/filesystem.h"
 #include "core/platform.h"
@@ -440,30 +441,31 @@ long (*const fdwritev)(void*, const Piece*, int) = writepieces;
 
 namespace {
 
-// The output written behind the run, by a thread of its own (fdsink). The
-// thread takes one buffer at a time, `queued`, and the run fills the
-// other; each is touched by one side only, handed over under the lock.
+// The output written behind the run, by a thread of its own (fdsink),
+// in the mapping of its two buffers, behind them. The thread takes one
+// buffer at a time, `queued`, and the run fills the other; each is
+// touched by one side only, handed over under the lock.
 struct Behind {
-  int fd;          // changed under the lock, once the thread runs
   char* buf[2];
   std::size_t n;   // what the buffer being filled, buf[fill], holds
   int fill;
-  bool started;    // the buffers and the thread are there
-  bool alone;      // they could not be: all is written as it comes
-  std::uint64_t direct;  // the bytes written as they came, before
   pthread_t thread;
   pthread_mutex_t lock;
   pthread_cond_t turn;
   // Under the lock: the buffer handed to the thread and its size, until
-  // it is written; the first failure, and whether it was told.
+  // it is written; the first failure, whether it was told, and whether
+  // the thread is to end.
+  int fd;
   bool queued;
   int qbuf;
   std::size_t qn;
   int error;
   bool told;
+  bool ending;
 };
 
 constexpr std::size_t behindsize = mapsize;
+constexpr std::size_t behindmapped = 2 * behindsize + sizeof(Behind);
 
 // Writes all of `n` bytes at p; 0, or errno.
 int writewhole(int fd, const char* p, std::size_t n) {
@@ -482,7 +484,8 @@ void* behindloop(void* ctx) {
   pthread_mutex_lock(&b.lock);
   for (;;) {
     // No buffer is handed on behind a failure (behindhand).
-    while (!b.queued) pthread_cond_wait(&b.turn, &b.lock);
+    while (!b.queued && !b.ending) pthread_cond_wait(&b.turn, &b.lock);
+    if (!b.queued) break;
     const int fd = b.fd;
     const char* p = b.buf[b.qbuf];
     const std::size_t n = b.qn;
@@ -493,23 +496,23 @@ void* behindloop(void* ctx) {
     b.queued = false;
     pthread_cond_signal(&b.turn);
   }
+  pthread_mutex_unlock(&b.lock);
+  return nullptr;
 }
 
-// Takes the buffers and starts the thread; false where it cannot, and
-// the output is written as it comes from then on.
-bool behindstart(Behind& b) {
+// Maps the buffers, with the state behind them, and starts the thread;
+// false where it cannot, and the output is written as it comes from
+// then on.
+bool behindstart(FdOut& out) {
   // Mapped with its pages in place: one call instead of a fault for each.
-  void* at = mmap(nullptr, 2 * behindsize, PROT_READ | PROT_WRITE,
+  void* at = mmap(nullptr, behindmapped, PROT_READ | PROT_WRITE,
                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (at == MAP_FAILED) return false;
   char* mem = static_cast<char*>(at);
+  Behind& b = *new (mem + 2 * behindsize) Behind{};
   b.buf[0] = mem;
   b.buf[1] = mem + behindsize;
-  b.n = 0;
-  b.fill = 0;
-  b.queued = false;
-  b.error = 0;
-  b.told = false;
+  b.fd = out.fd;
   pthread_mutex_init(&b.lock, nullptr);
   pthread_cond_init(&b.turn, nullptr);
   // The signals stay the run's: its handlers read what it is at.
@@ -519,10 +522,12 @@ bool behindstart(Behind& b) {
   const bool made = pthread_create(&b.thread, nullptr, behindloop, &b) == 0;
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (!made) {
-    munmap(mem, 2 * behindsize);
+    pthread_cond_destroy(&b.turn);
+    pthread_mutex_destroy(&b.lock);
+    munmap(mem, behindmapped);
     return false;
   }
-  b.started = true;
+  out.behind = &b;
   return true;
 }
 
@@ -531,6 +536,22 @@ bool behindstart(Behind& b) {
 int behindidle(Behind& b) {
   while (b.queued) pthread_cond_wait(&b.turn, &b.lock);
   return b.error;
+}
+
+// Ends the thread, once it has nothing in hand, and gives back the
+// buffers; a failure is kept in out, for the writes that follow.
+void behindend(FdOut& out) {
+  Behind& b = *static_cast<Behind*>(out.behind);
+  pthread_mutex_lock(&b.lock);
+  out.error = behindidle(b);
+  b.ending = true;
+  pthread_cond_signal(&b.turn);
+  pthread_mutex_unlock(&b.lock);
+  pthread_join(b.thread, nullptr);
+  pthread_cond_destroy(&b.turn);
+  pthread_mutex_destroy(&b.lock);
+  munmap(b.buf[0], behindmapped);
+  out.behind = nullptr;
 }
 
 // Hands the buffer filled to the thread and goes on with the other, once
@@ -573,17 +594,23 @@ inline void behindcopy(char* o, const char* p, std::size_t n) {
 }
 
 long behindwritev(void* ctx, const Piece* pieces, int n) {
-  Behind& b = *static_cast<Behind*>(ctx);
-  if (!b.started) {
+  FdOut& out = *static_cast<FdOut*>(ctx);
+  if (!out.behind) {
+    // Nothing goes out behind a failure of the thread, told already.
+    if (out.error != 0) {
+      errno = out.error;
+      return -1;
+    }
     // The output's beginning goes out as it comes, so that a small
     // output takes no buffers and starts no thread.
-    if (!b.alone && b.direct >= fdsinkfrom) b.alone = !behindstart(b);
-    if (!b.started) {
-      long k = writepieces(&b.fd, pieces, n);
-      if (k > 0) b.direct += std::uint64_t(k);
+    if (!out.alone && out.direct >= fdsinkfrom) out.alone = !behindstart(out);
+    if (!out.behind) {
+      long k = writepieces(&out.fd, pieces, n);
+      if (k > 0) out.direct += std::uint64_t(k);
       return k;
     }
   }
+  Behind& b = *static_cast<Behind*>(out.behind);
   long taken = 0;
   for (const Piece* q = pieces; q < pieces + n; q++) {
     const char* p = q->data;
@@ -610,44 +637,32 @@ long behindwrite(void* ctx, const char* buf, std::size_t n) {
   return behindwritev(ctx, &one, 1);
 }
 
-// A failure is told once, by a write or here: the flushes that follow
-// (another writer's on the same sink) have nothing more to tell.
+// Hands on the rest, waits until all is written and ends the thread: the
+// sink takes no memory and no thread while it is settled, and starts
+// over if it is written to again (another writer's output on the same
+// sink). A failure is told once, by a write or here: the flushes that
+// follow have nothing more to tell.
 int behindsettle(void* ctx) {
-  Behind& b = *static_cast<Behind*>(ctx);
-  if (!b.started) return 0;
-  if (b.n > 0 && !behindhand(b)) return -1;
-  pthread_mutex_lock(&b.lock);
-  int e = behindidle(b);
-  // Told already, by a write or by a settle before.
-  if (b.told) e = 0;
-  b.told = b.told || e != 0;
-  pthread_mutex_unlock(&b.lock);
-  errno = e;
-  return e != 0 ? -1 : 0;
+  FdOut& out = *static_cast<FdOut*>(ctx);
+  if (!out.behind) return 0;
+  Behind& b = *static_cast<Behind*>(out.behind);
+  const bool handed = b.n == 0 || behindhand(b);
+  const int failed = errno;
+  const bool told = b.told;
+  behindend(out);
+  out.direct = 0;
+  errno = !handed ? failed : told ? 0 : out.error;
+  if (!handed) return -1;
+  return errno != 0 ? -1 : 0;
 }
 
 }  // namespace
 
 Sink fdsink(FdOut& out, int fd) {
-  out.fd = fd;
+  out = FdOut{fd};
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Sink{fdwrite, &out.fd, fdwritev};
-  // One at a time, each settled before the next is made: the buffers and
-  // the thread serve them all in turn.
-  static Behind behind;
-  behind.direct = 0;
-  if (behind.started) {
-    pthread_mutex_lock(&behind.lock);
-    behindidle(behind);
-    behind.fd = fd;
-    behind.error = 0;
-    behind.told = false;
-    behind.n = 0;
-    pthread_mutex_unlock(&behind.lock);
-  } else {
-    behind.fd = fd;
-  }
-  return Sink{behindwrite, &behind, behindwritev, false, behindsettle};
+  return Sink{behindwrite, &out, behindwritev, false, behindsettle};
 }
 
 static long fdread(int fd, char* buf, std::size_t n) {

@@ -1,11 +1,14 @@
 // The sink of a descriptor (fdsink) on a regular file: what it is handed,
 // in pieces of every length and on every boundary of its buffers, is in
-// the file, in order, once it has settled.
+// the file, in order, once it has settled; two sinks at once, each on its
+// own file, and a sink written again once it has settled.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +25,15 @@ std::string contents(int fd) {
   lseek(fd, 0, SEEK_SET);
   for (long n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, std::size_t(n));
   return s;
+}
+
+// The threads of this process, or -1 where the system does not tell.
+int threads() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word)
+    if (word == "Threads:" && status >> word) return std::stoi(word);
+  return -1;
 }
 
 TEST(FdSink, PiecesOnEveryBoundary) {
@@ -86,6 +98,46 @@ TEST(FdSink, PiecesOnEveryBoundary) {
     EXPECT_EQ(got.size(), at) << c.what;
     EXPECT_TRUE(got == text.substr(0, at)) << c.what;
   }
+}
+
+TEST(FdSink, TwoAtOnceAndAgainOnceSettled) {
+  constexpr std::size_t m = mapsize;
+  std::mt19937 rng(28);
+  std::string text[2];
+  for (std::string& t : text) {
+    t.resize(fdsinkfrom + 5 * m + 77);
+    for (char& c : t) c = char(rng());
+  }
+  const int before = threads();
+  std::FILE* f[2] = {std::tmpfile(), std::tmpfile()};
+  ASSERT_TRUE(f[0] && f[1]);
+  FdOut out[2];
+  Sink s[2] = {fdsink(out[0], fileno(f[0])), fdsink(out[1], fileno(f[1]))};
+  // Each written as many times, in turns, in pieces of every length; the
+  // second time after each has settled, which starts it over.
+  std::string want[2];
+  for (int round = 0; round < 2; round++) {
+    std::size_t at[2] = {0, 0};
+    while (at[0] < text[0].size() || at[1] < text[1].size()) {
+      for (int i = 0; i < 2; i++) {
+        const std::size_t n = std::min<std::size_t>(1 + rng() % (m / 3), text[i].size() - at[i]);
+        if (n == 0) continue;
+        ASSERT_EQ(s[i].write(s[i].ctx, text[i].data() + at[i], n), long(n)) << round << " " << i;
+        at[i] += n;
+      }
+    }
+    for (int i = 0; i < 2; i++) {
+      want[i] += text[i];
+      ASSERT_TRUE(s[i].settle);
+      EXPECT_EQ(s[i].settle(s[i].ctx), 0) << round << " " << i;
+      EXPECT_TRUE(contents(fileno(f[i])) == want[i]) << round << " " << i;
+    }
+    // A settled sink keeps no thread.
+    if (before >= 0) {
+      EXPECT_EQ(threads(), before) << round;
+    }
+  }
+  for (std::FILE* g : f) std::fclose(g);
 }
 
 }  // namespace
