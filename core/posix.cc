@@ -611,23 +611,28 @@ long behindwritev(void* ctx, const Piece* pieces, int n) {
     }
   }
   Behind& b = *static_cast<Behind*>(out.behind);
+  // The buffer being filled, kept at hand: most pieces fit in the room
+  // left, and cost a copy and little more.
+  char* base = b.buf[b.fill];
+  char* o = base + b.n;
   long taken = 0;
   for (const Piece* q = pieces; q < pieces + n; q++) {
     const char* p = q->data;
     std::size_t left = q->size;
     taken += long(left);
-    // Most pieces fit in the room left.
-    while (left > behindsize - b.n) {
-      const std::size_t k = behindsize - b.n;
-      behindcopy(b.buf[b.fill] + b.n, p, k);
+    while (left > std::size_t(base + behindsize - o)) {
+      const std::size_t k = std::size_t(base + behindsize - o);
+      behindcopy(o, p, k);
       b.n = behindsize;
       p += k;
       left -= k;
       if (!behindhand(b)) return -1;
+      o = base = b.buf[b.fill];
     }
-    behindcopy(b.buf[b.fill] + b.n, p, left);
-    b.n += left;
+    behindcopy(o, p, left);
+    o += left;
   }
+  b.n = std::size_t(o - base);
   if (b.n == behindsize && !behindhand(b)) return -1;
   return taken;
 }
