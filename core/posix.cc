@@ -587,6 +587,25 @@ bool behindhand(Behind& b) {
 // in one copy. (A copy this large would otherwise take the processor's
 // string move, which callgrind counts as an instruction a byte.)
 inline void behindcopy(char* o, const char* p, std::size_t n) {
+  // Up to 32 bytes as two copies of known size from each end, which may
+  // overlap, instead of a call.
+  if (n <= 32) {
+    if (n >= 16) {
+      std::memcpy(o, p, 16);
+      std::memcpy(o + n - 16, p + n - 16, 16);
+    } else if (n >= 8) {
+      std::memcpy(o, p, 8);
+      std::memcpy(o + n - 8, p + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(o, p, 4);
+      std::memcpy(o + n - 4, p + n - 4, 4);
+    } else if (n > 0) {
+      o[0] = p[0];
+      o[n / 2] = p[n / 2];
+      o[n - 1] = p[n - 1];
+    }
+    return;
+  }
   constexpr std::size_t block = 256;
   std::size_t i = 0;
   for (; i + block <= n; i += block) std::memcpy(o + i, p + i, block);

@@ -54,6 +54,12 @@ TEST(FdSink, PiecesOnEveryBoundary) {
   Calls small;
   small.push_back({d});
   for (int i = 0; i < 300; i++) small.push_back({1 + rng() % 20000, rng() % 3, 1 + rng() % 50000});
+  // Every length from none to past the short copies, one piece after the
+  // other, in one call and one call each.
+  Calls lengths{{d}};
+  lengths.push_back({});
+  for (std::size_t k = 0; k <= 40; k++) lengths.back().push_back(k);
+  for (std::size_t k = 1; k <= 40; k++) lengths.push_back({k});
   const Case cases[] = {
       {"nothing", {}},
       {"less than a buffer", {{1000}}},
@@ -66,6 +72,7 @@ TEST(FdSink, PiecesOnEveryBoundary) {
       {"a piece of several buffers", {{d}, {3 * m + 7}, {1}}},
       {"pieces of several buffers, one call", {{d + 1}, {2 * m - 1, 1, 4 * m}}},
       {"many buffers, in short pieces", small},
+      {"pieces of every short length", lengths},
   };
   for (const Case& c : cases) {
     std::FILE* f = std::tmpfile();
