@@ -81,6 +81,30 @@ bool fdrelease(FdIn& f, bool mapped, std::uint64_t looked);
 // where it cannot.
 long fdwrite(void* ctx, const char* buf, std::size_t n);
 extern long (*const fdwritev)(void* ctx, const Piece* pieces, int n);
+// Output to descriptor `fd` through out: where the system can and `fd`
+// is a regular file, a sink that, once fdsinkfrom bytes have gone out as
+// they came, copies what it is handed into buffers of its own (two of a
+// window's worth, mapsize each, taken then) and returns at once, while a
+// second thread writes a full buffer out as the other fills; it waits
+// for that thread only when both are full. (Below fdsinkfrom, starting
+// the thread and the buffers costs more than it saves.) Its settle
+// hands on the rest, waits until all is written and ends the thread (a
+// write after it starts over). A failure of the
+// thread's write is told by the next write or settle, as if it had
+// failed then, and nothing is written after it; a buffer that holds
+// bytes copied from input cut short is not written (EFAULT). Anywhere
+// else, or where the thread cannot start, it is fdwrite and fdwritev.
+inline constexpr std::uint64_t fdsinkfrom = 16 * std::uint64_t(mapsize);
+// Each sink has an FdOut of its own, which it needs until it is settled.
+struct FdOut {
+  int fd;
+  void* behind = nullptr;    // the thread's state, while it runs
+  std::uint64_t direct = 0;  // the bytes written as they came
+  int error = 0;             // its thread's failure, kept once it ended
+  bool alone = false;        // the thread could not start
+};
+Sink fdsink(FdOut& out, int fd);
+
 // Reads up to `n` bytes of what is there now: 0 at the end, -1 with the
 // reason in failreason(), -2 when it would have to wait.
 long fdreadnow(int fd, char* buf, std::size_t n);

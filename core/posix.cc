@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <dirent.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -17,7 +18,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/filesystem.h"
 #include "core/platform.h"
@@ -435,6 +438,256 @@ static long writepieces(void* ctx, const Piece* pieces, int n) {
   return writev(*static_cast<int*>(ctx), reinterpret_cast<const iovec*>(pieces), n);
 }
 long (*const fdwritev)(void*, const Piece*, int) = writepieces;
+
+namespace {
+
+// The output written behind the run, by a thread of its own (fdsink),
+// in the mapping of its two buffers, behind them. The thread takes one
+// buffer at a time, `queued`, and the run fills the other; each is
+// touched by one side only, handed over under the lock.
+struct Behind {
+  char* buf[2];
+  std::size_t n;   // what the buffer being filled, buf[fill], holds
+  int fill;
+  pthread_t thread;
+  pthread_mutex_t lock;
+  pthread_cond_t turn;
+  // Under the lock: the buffer handed to the thread and its size, until
+  // it is written; the first failure, whether it was told, and whether
+  // the thread is to end.
+  int fd;
+  bool queued;
+  int qbuf;
+  std::size_t qn;
+  int error;
+  bool told;
+  bool ending;
+};
+
+constexpr std::size_t behindsize = mapsize;
+constexpr std::size_t behindmapped = 2 * behindsize + sizeof(Behind);
+
+// Writes all of `n` bytes at p; 0, or errno.
+int writewhole(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t k = write(fd, p, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return k == 0 ? EIO : errno;
+    p += k;
+    n -= std::size_t(k);
+  }
+  return 0;
+}
+
+void* behindloop(void* ctx) {
+  Behind& b = *static_cast<Behind*>(ctx);
+  pthread_mutex_lock(&b.lock);
+  for (;;) {
+    // No buffer is handed on behind a failure (behindhand).
+    while (!b.queued && !b.ending) pthread_cond_wait(&b.turn, &b.lock);
+    if (!b.queued) break;
+    const int fd = b.fd;
+    const char* p = b.buf[b.qbuf];
+    const std::size_t n = b.qn;
+    pthread_mutex_unlock(&b.lock);
+    const int e = writewhole(fd, p, n);
+    pthread_mutex_lock(&b.lock);
+    if (e != 0) b.error = e;
+    b.queued = false;
+    pthread_cond_signal(&b.turn);
+  }
+  pthread_mutex_unlock(&b.lock);
+  return nullptr;
+}
+
+// Maps the buffers, with the state behind them, and starts the thread;
+// false where it cannot, and the output is written as it comes from
+// then on.
+bool behindstart(FdOut& out) {
+  // Mapped with its pages in place: one call instead of a fault for each.
+  void* at = mmap(nullptr, behindmapped, PROT_READ | PROT_WRITE,
+                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (at == MAP_FAILED) return false;
+  char* mem = static_cast<char*>(at);
+  Behind& b = *new (mem + 2 * behindsize) Behind{};
+  b.buf[0] = mem;
+  b.buf[1] = mem + behindsize;
+  b.fd = out.fd;
+  pthread_mutex_init(&b.lock, nullptr);
+  pthread_cond_init(&b.turn, nullptr);
+  // The signals stay the run's: its handlers read what it is at.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  const bool made = pthread_create(&b.thread, nullptr, behindloop, &b) == 0;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (!made) {
+    pthread_cond_destroy(&b.turn);
+    pthread_mutex_destroy(&b.lock);
+    munmap(mem, behindmapped);
+    return false;
+  }
+  out.behind = &b;
+  return true;
+}
+
+// Waits until the thread has nothing in hand, and returns its failure,
+// or 0. Under the lock.
+int behindidle(Behind& b) {
+  while (b.queued) pthread_cond_wait(&b.turn, &b.lock);
+  return b.error;
+}
+
+// Ends the thread, once it has nothing in hand, and gives back the
+// buffers; a failure is kept in out, for the writes that follow.
+void behindend(FdOut& out) {
+  Behind& b = *static_cast<Behind*>(out.behind);
+  pthread_mutex_lock(&b.lock);
+  out.error = behindidle(b);
+  b.ending = true;
+  pthread_cond_signal(&b.turn);
+  pthread_mutex_unlock(&b.lock);
+  pthread_join(b.thread, nullptr);
+  pthread_cond_destroy(&b.turn);
+  pthread_mutex_destroy(&b.lock);
+  munmap(b.buf[0], behindmapped);
+  out.behind = nullptr;
+}
+
+// Hands the buffer filled to the thread and goes on with the other, once
+// the thread is done with it; false, with errno set, for a failure, of
+// one written before, or of the input cut short (EFAULT): nothing copied
+// from it goes out. After a failure the buffer is dropped.
+bool behindhand(Behind& b) {
+  const bool cut = inputcut();
+  pthread_mutex_lock(&b.lock);
+  int e = behindidle(b);
+  if (e == 0 && cut) e = b.error = EFAULT;
+  if (e == 0) {
+    b.queued = true;
+    b.qbuf = b.fill;
+    b.qn = b.n;
+    pthread_cond_signal(&b.turn);
+  } else {
+    b.told = true;
+  }
+  pthread_mutex_unlock(&b.lock);
+  if (e != 0) {
+    b.n = 0;
+    errno = e;
+    return false;
+  }
+  b.fill ^= 1;
+  b.n = 0;
+  return true;
+}
+
+// Copies n bytes at p to o: a block at a time, as the compiler lays
+// out a copy of known size with the widest moves it has, and the rest
+// in one copy. (A copy this large would otherwise take the processor's
+// string move, which callgrind counts as an instruction a byte.)
+inline void behindcopy(char* o, const char* p, std::size_t n) {
+  // Up to 32 bytes as two copies of known size from each end, which may
+  // overlap, instead of a call.
+  if (n <= 32) {
+    if (n >= 16) {
+      std::memcpy(o, p, 16);
+      std::memcpy(o + n - 16, p + n - 16, 16);
+    } else if (n >= 8) {
+      std::memcpy(o, p, 8);
+      std::memcpy(o + n - 8, p + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(o, p, 4);
+      std::memcpy(o + n - 4, p + n - 4, 4);
+    } else if (n > 0) {
+      o[0] = p[0];
+      o[n / 2] = p[n / 2];
+      o[n - 1] = p[n - 1];
+    }
+    return;
+  }
+  constexpr std::size_t block = 256;
+  std::size_t i = 0;
+  for (; i + block <= n; i += block) std::memcpy(o + i, p + i, block);
+  std::memcpy(o + i, p + i, n - i);
+}
+
+long behindwritev(void* ctx, const Piece* pieces, int n) {
+  FdOut& out = *static_cast<FdOut*>(ctx);
+  if (!out.behind) {
+    // Nothing goes out behind a failure of the thread, told already.
+    if (out.error != 0) {
+      errno = out.error;
+      return -1;
+    }
+    // The output's beginning goes out as it comes, so that a small
+    // output takes no buffers and starts no thread.
+    if (!out.alone && out.direct >= fdsinkfrom) out.alone = !behindstart(out);
+    if (!out.behind) {
+      long k = writepieces(&out.fd, pieces, n);
+      if (k > 0) out.direct += std::uint64_t(k);
+      return k;
+    }
+  }
+  Behind& b = *static_cast<Behind*>(out.behind);
+  // The buffer being filled, kept at hand: most pieces fit in the room
+  // left, and cost a copy and little more.
+  char* base = b.buf[b.fill];
+  char* o = base + b.n;
+  long taken = 0;
+  for (const Piece* q = pieces; q < pieces + n; q++) {
+    const char* p = q->data;
+    std::size_t left = q->size;
+    taken += long(left);
+    while (left > std::size_t(base + behindsize - o)) {
+      const std::size_t k = std::size_t(base + behindsize - o);
+      behindcopy(o, p, k);
+      b.n = behindsize;
+      p += k;
+      left -= k;
+      if (!behindhand(b)) return -1;
+      o = base = b.buf[b.fill];
+    }
+    behindcopy(o, p, left);
+    o += left;
+  }
+  b.n = std::size_t(o - base);
+  if (b.n == behindsize && !behindhand(b)) return -1;
+  return taken;
+}
+
+long behindwrite(void* ctx, const char* buf, std::size_t n) {
+  const Piece one{buf, n};
+  return behindwritev(ctx, &one, 1);
+}
+
+// Hands on the rest, waits until all is written and ends the thread: the
+// sink takes no memory and no thread while it is settled, and starts
+// over if it is written to again (another writer's output on the same
+// sink). A failure is told once, by a write or here: the flushes that
+// follow have nothing more to tell.
+int behindsettle(void* ctx) {
+  FdOut& out = *static_cast<FdOut*>(ctx);
+  if (!out.behind) return 0;
+  Behind& b = *static_cast<Behind*>(out.behind);
+  const bool handed = b.n == 0 || behindhand(b);
+  const int failed = errno;
+  const bool told = b.told;
+  behindend(out);
+  out.direct = 0;
+  errno = !handed ? failed : told ? 0 : out.error;
+  if (!handed) return -1;
+  return errno != 0 ? -1 : 0;
+}
+
+}  // namespace
+
+Sink fdsink(FdOut& out, int fd) {
+  out = FdOut{fd};
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Sink{fdwrite, &out.fd, fdwritev};
+  return Sink{behindwrite, &out, behindwritev, false, behindsettle};
+}
 
 static long fdread(int fd, char* buf, std::size_t n) {
   for (;;) {

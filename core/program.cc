@@ -142,8 +142,6 @@ int programmain(const ProcessorProfile& p, int argc, char** argv) {
   // --diff shows, on standard output or in -o's file.
   Io io;
   static Writer shown;
-  int stdoutfd = 1;
-  Sink out{fdwrite, &stdoutfd, fdwritev};
   switch (c.action) {
     case Action::Wrong:
       complain(p.name, whatiswrong(c));
@@ -162,6 +160,8 @@ int programmain(const ProcessorProfile& p, int argc, char** argv) {
   // The output, or with --diff the diffs, go to -o's file in place of
   // standard output; it is made only when everything went well.
   static Output output;
+  static FdOut stdoutput;
+  Sink out = fdsink(stdoutput, 1);
   if (c.output) {
     if (int status = outputopen(p, c.output, output, out); status != exitok) return status;
   } else if (!c.check && c.action == Action::Filter) {
@@ -169,7 +169,7 @@ int programmain(const ProcessorProfile& p, int argc, char** argv) {
       complain(p.name, {msg::inputisoutput});
       return exitfault;
     }
-    pipewindow(stdoutfd);
+    pipewindow(1);
   }
   writeinit(shown, out);
   int status = exitok;

@@ -400,6 +400,12 @@ long fdwrite(void* ctx, const char* buf, std::size_t n) {
 // Pieces are gathered into the buffer and written as one.
 long (*const fdwritev)(void*, const Piece*, int) = nullptr;
 
+// Written as it comes: no thread behind the run here.
+Sink fdsink(FdOut& out, int fd) {
+  out.fd = fd;
+  return Sink{fdwrite, &out.fd, fdwritev};
+}
+
 static long fdread(int fd, char* buf, std::size_t n) {
   int r = _read(fd, buf, unsigned(n > 1u << 30 ? 1u << 30 : n));
   if (r < 0) setwhyerrno();

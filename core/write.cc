@@ -255,5 +255,9 @@ void writestop(Writer& w) { w.stopped = true; }
 bool writeflush(Writer& w) {
   endrun(w);
   drain(w);
+  // Waited for even after a failure: nothing may still be writing once
+  // the flush is done.
+  if (w.sink.settle && w.sink.settle(w.sink.ctx) != 0)
+    writefail(w, errno == EFAULT ? Fault::CutShort : Fault::Write, errno);
   return w.fault == Fault::None;
 }

@@ -59,6 +59,11 @@ struct Sink {
   // where it stands, so that the sink can tell input passed on from the
   // rest by where its bytes are.
   bool inputapart = false;
+  // Where the sink writes later than it is handed the bytes: waits until
+  // all it took is written, and returns 0, or -1 with errno set for the
+  // first failure it has not told yet. The writer calls it at its flush,
+  // before anything else may touch what is written to.
+  int (*settle)(void* ctx) = nullptr;
 };
 
 // Its buffer comes last, so that its other fields stand beside the

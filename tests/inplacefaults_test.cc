@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform.h"
 #include "folder.h"
 #include "lines.h"
 #include "process.h"
@@ -403,26 +404,47 @@ TEST(InPlaceFaults, FileCutShortWhileReadFailsAlone) {
   EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "G.INI"}));
   // A filter cut short so, in its last window, whose end would end the
   // last line: what it wrote is the merge's beginning, and none of the
-  // zero bytes that stand in for what is gone.
+  // zero bytes that stand in for what is gone. In two windows, and in
+  // many, whose last one's bytes go out behind what went out as it came,
+  // through the buffers of the thread that writes a file.
   const std::string two = big.substr(0, 1500000);  // two windows
-  TempFile whole(two), out;
-  fd = open(whole.path.c_str(), O_RDONLY);
-  const std::string all = runbehind({}, "tintlist-m8", {}, fd).out;
-  close(fd);
-  fd = open(whole.path.c_str(), O_RDONLY);
-  int o = open(out.path.c_str(), O_WRONLY | O_TRUNC);
-  p = runbehind(strace({"-e", "inject=madvise:delay_exit=500000:when=2"}), "tintlist-m8", {}, fd, o,
-                [&](int pid) {
-                  beside(pid, 0.25, "truncate -s " + std::to_string(two.size() - 100000) + " \"$F\"",
-                         whole.path);
-                });
-  close(fd);
-  close(o);
-  EXPECT_EQ(p.status, 2) << p.err;
-  EXPECT_EQ(p.err, "tintlist-m8: standard input: the file was cut short while it was read\n");
-  const std::string wrote = readfile(out.path);
-  EXPECT_EQ(wrote.find('\0'), std::string::npos) << wrote.size() << " bytes written";
-  EXPECT_TRUE(all.starts_with(wrote)) << wrote.size() << " bytes written";
+  const std::string many = [] {
+    std::string s = old;
+    for (int i = 0; s.size() < fdsinkfrom + 3 * mapsize; i++)
+      s += "[S" + std::to_string(i) + "]\nK=" + std::string(40, 'v') + "\n\n";
+    return s.substr(0, fdsinkfrom + 2 * mapsize + mapsize / 2);
+  }();
+  for (const std::string* text : {&two, &many}) {
+    TempFile whole(*text), out, log;
+    fd = open(whole.path.c_str(), O_RDONLY);
+    const std::string all = runbehind({}, "tintlist-m8", {}, fd).out;
+    close(fd);
+    // Its windows, each mapped and then advised once.
+    fd = open(whole.path.c_str(), O_RDONLY);
+    int null = open("/dev/null", O_WRONLY);
+    runbehind(strace({"-e", "trace=madvise"}, log.path), "tintlist-m8", {}, fd, null);
+    close(null);
+    close(fd);
+    std::istringstream calls(readfile(log.path));
+    int n = 0;
+    for (std::string l; std::getline(calls, l);) n += l.find("madvise(") != std::string::npos;
+    const std::string windows = std::to_string(n);
+    fd = open(whole.path.c_str(), O_RDONLY);
+    int o = open(out.path.c_str(), O_WRONLY | O_TRUNC);
+    p = runbehind(strace({"-e", "inject=madvise:delay_exit=500000:when=" + windows}), "tintlist-m8", {},
+                  fd, o, [&](int pid) {
+                    beside(pid, 0.25,
+                           "truncate -s " + std::to_string(text->size() - 100000) + " \"$F\"",
+                           whole.path);
+                  });
+    close(fd);
+    close(o);
+    EXPECT_EQ(p.status, 2) << windows << p.err;
+    EXPECT_EQ(p.err, "tintlist-m8: standard input: the file was cut short while it was read\n");
+    const std::string wrote = readfile(out.path);
+    EXPECT_EQ(wrote.find('\0'), std::string::npos) << windows << ": " << wrote.size() << " bytes written";
+    EXPECT_TRUE(all.starts_with(wrote)) << windows << ": " << wrote.size() << " bytes written";
+  }
   // Files cut short at other points of a run, updated or checked: each
   // cut is found, by the size after the run or before a window is mapped,
   // or by a page gone, and nothing of the bytes that went is taken for
