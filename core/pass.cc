@@ -283,9 +283,11 @@ void pass(Io& io, const Marks& m, std::uint64_t& emptypendingin, bool& inoldsect
       break;
     }
     // A line feed is marked only where it is bare: where line ends are CR
-    // LF, without a carriage return in front of it.
+    // LF, without a carriage return in front of it. None is given in a
+    // section that goes: there a pass with loose marks is given a header,
+    // a Ctrl-Z or e (by nextmark, or by droprun where it ends in one), and
+    // no other pass starts in one or is told to drop one by its `decide`.
     if (M.barelf && *p == '\n') {
-      if (inoldsection) continue;
       // An empty line is the caller's, who may drop it.
       if (p == start || p[-1] == '\n') {
         stop = p;
