@@ -36,21 +36,28 @@ template <class = void>
 // the short copy takes the run, its first two blocks are copied before its
 // length is looked at, and the rest a block at a time. The two blocks from
 // s on are in the window, as s ends no later than a line with a view, and
-// the output buffer has room for them where the short copy takes a run.
+// the output buffer has room for them where the short copy takes a run,
+// but for a buffer so small that the room of a short copy is less than
+// two blocks.
 [[gnu::always_inline]] inline void putkept(Writer& out, std::string_view s) {
-  static_assert(viewsize >= 2 * copyblock && shortpiece + copyblock >= 2 * copyblock,
-                "two blocks are read in the window and written in the room of a short copy");
-  if (s.size() < shortpiece && out.outn < out.shortbelow) {
-    const std::size_t n = out.outn;
-    char* const o = out.lineout + n;
-    copykeptblock(o, s.data());
-    copykeptblock(o + copyblock, s.data() + copyblock);
-    for (std::size_t i = 2 * copyblock; i < s.size(); i += copyblock)
-      copykeptblock(o + i, s.data() + i);
-    out.outn = n + s.size();
-    return;
+  static_assert(viewsize >= 2 * copyblock, "two blocks are read in the window");
+  if constexpr (shortpiece + copyblock >= 2 * copyblock) {
+    if (s.size() < shortpiece && out.outn < out.shortbelow) {
+      const std::size_t n = out.outn;
+      char* const o = out.lineout + n;
+      copykeptblock(o, s.data());
+      copykeptblock(o + copyblock, s.data() + copyblock);
+      for (std::size_t i = 2 * copyblock; i < s.size(); i += copyblock)
+        copykeptblock(o + i, s.data() + i);
+      out.outn = n + s.size();
+      return;
+    }
+    putinputtextslow(out, s, {});
+  } else {
+    // A buffer so small that the room of a short copy holds one block
+    // alone: the writer's own short copy.
+    putinputtext(out, s, {});
   }
-  putinputtextslow(out, s, {});
 }
 
 // The sections that go from the header at p on, which has a view and is
