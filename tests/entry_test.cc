@@ -55,7 +55,9 @@ TEST(Entry, Verdicts) {
     // end and the next line stand (an empty line, which begins with its
     // line end, it never looks at).
     const std::string text = std::string(c.line) + "\nASM=AS74\n";
-    if (c.verdict != Verdict::Empty) EXPECT_EQ(entryverdict(text, "AS74", word), c.verdict) << c.line;
+    if (c.verdict != Verdict::Empty) {
+      EXPECT_EQ(entryverdict(text, "AS74", word), c.verdict) << c.line;
+    }
   }
 }
 

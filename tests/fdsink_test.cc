@@ -99,7 +99,9 @@ TEST(FdSink, PiecesOnEveryBoundary) {
       ASSERT_EQ(k, long(n)) << c.what;
       at += n;
     }
-    if (s.settle) EXPECT_EQ(s.settle(s.ctx), 0) << c.what;
+    if (s.settle) {
+      EXPECT_EQ(s.settle(s.ctx), 0) << c.what;
+    }
     const std::string got = contents(fd);
     std::fclose(f);
     EXPECT_EQ(got.size(), at) << c.what;

@@ -228,7 +228,9 @@ TEST(Pass, BareLineFeedsUpToTheEndOfInput) {
         std::memcpy(exact.get(), in.data(), in.size());
         const std::string_view mapped(exact.get(), in.size());
         const std::string slow = runmem(profilem8, in, {.chunk = 1}).out;
-        if (!lffirst) EXPECT_EQ(slow.find("1\n"), std::string::npos) << "a bare LF written bare";
+        if (!lffirst) {
+          EXPECT_EQ(slow.find("1\n"), std::string::npos) << "a bare LF written bare";
+        }
         EXPECT_TRUE(samebytes(runmem(profilem8, mapped, {.mapped = true}).out, slow))
             << lffirst << tail << pad;
         EXPECT_TRUE(samebytes(runmem(profilem8, in, {.chunk = 4093}).out, slow)) << lffirst << tail << pad;
