@@ -467,18 +467,6 @@ struct Behind {
 constexpr std::size_t behindsize = mapsize;
 constexpr std::size_t behindmapped = 2 * behindsize + sizeof(Behind);
 
-// Writes all of `n` bytes at p; 0, or errno.
-int writewhole(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t k = write(fd, p, n);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return k == 0 ? EIO : errno;
-    p += k;
-    n -= std::size_t(k);
-  }
-  return 0;
-}
-
 void* behindloop(void* ctx) {
   Behind& b = *static_cast<Behind*>(ctx);
   pthread_mutex_lock(&b.lock);
@@ -490,7 +478,7 @@ void* behindloop(void* ctx) {
     const char* p = b.buf[b.qbuf];
     const std::size_t n = b.qn;
     pthread_mutex_unlock(&b.lock);
-    const int e = writewhole(fd, p, n);
+    const int e = writeall(fd, {p, n}) ? 0 : errno;
     pthread_mutex_lock(&b.lock);
     if (e != 0) b.error = e;
     b.queued = false;
