@@ -538,17 +538,6 @@ const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65
 
 bool root() { return geteuid() == 0; }
 
-// The output of a shell command line.
-std::string shell(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 bool hasacltools() { return std::system("command -v setfacl >/dev/null && command -v getfacl >/dev/null") == 0; }
 
 TEST(InPlace, KeepsAccessListsAndAttributes) {
