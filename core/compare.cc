@@ -173,6 +173,11 @@ long comparewritev(void* ctx, const Piece* pieces, int n) {
   return done;
 }
 
+int comparesettle(void* ctx) {
+  Compare& c = *static_cast<Compare*>(ctx);
+  return c.to.settle ? c.to.settle(c.to.ctx) : 0;
+}
+
 bool compareend(Compare& c) {
   if (c.fault != CompareFault::None) return false;
   if (c.differs || c.same == c.size) return true;

@@ -44,9 +44,15 @@ void compareinit(Compare& c, int file, std::uint64_t size, const Reader* in,
                  bool (*open)(void* ctx, Sink& to, int& tofd), void* ctx);
 
 // The sink; its context is a Compare. It writes several pieces at once.
+// Its settle is that of the sink brought in, which may write behind the
+// run, and tells that sink's failure as it does; nothing else has to
+// settle.
 long comparewrite(void* ctx, const char* buf, std::size_t n);
 long comparewritev(void* ctx, const Piece* pieces, int n);
-inline Sink comparesink(Compare& c) { return Sink{comparewrite, &c, comparewritev}; }
+int comparesettle(void* ctx);
+inline Sink comparesink(Compare& c) {
+  return Sink{comparewrite, &c, comparewritev, false, comparesettle};
+}
 
 // At the end of the output: an output shorter than the file differs at its
 // end, and the other sink is brought in now. Returns false on a failure.

@@ -165,9 +165,12 @@ int readjournal(const Job& j) {
 
 // The new file, made when the merged text first differs from the file's:
 // the two journal files of the run get their names, with one random part.
+// It is written as standard output is, by a thread behind the run once
+// its beginning has gone out, through `out`.
 struct Opener {
   Updated& u;
   std::string_view prog;
+  FdOut& out;
 };
 
 bool opennew(void* ctx, Sink& to, int& tofd) {
@@ -180,7 +183,7 @@ bool opennew(void* ctx, Sink& to, int& tofd) {
     journalname(u.fresh.name, u.file.name, o.prog, random, Role::New);
     journalname(u.old.name, u.given.name, o.prog, random, Role::Old);
     if (tempopen(u, Role::New)) {
-      to = Sink{fdwrite, &u.fresh.fd, fdwritev};
+      to = fdsink(o.out, u.fresh.fd);
       tofd = u.fresh.fd;
       return true;
     }
@@ -304,7 +307,8 @@ long readagain(void* ctx, char* buf, std::size_t n, std::uint64_t off) {
 // status.
 int update(const Job& j, Io& io) {
   Updated& u = j.u;
-  Opener opener{u, j.p.name};
+  FdOut out{};
+  Opener opener{u, j.p.name, out};
   Compare cmp;
   Diff diff;
   // With --check the output is only compared: no new file is ever made.
@@ -348,8 +352,9 @@ int update(const Job& j, Io& io) {
                    diff.fault == DiffFault::Read && diff.error == EIO ? msg::cutshort : std::strerror(diff.error)});
   if (o.fault == Fault::None && !j.c.diff) compareend(cmp);
   if (cmp.fault != CompareFault::None) return comparefailed(j, cmp);
-  // Not reached as the comparing sink is: each of its failures has its
-  // fault, told above. Kept for the writer's own.
+  // The new file's writes behind the run, told by the settle at the
+  // flush; each failure of the comparing sink itself has its fault, told
+  // above.
   if (o.fault == Fault::Write)
     return j.fail({j.file, msg::cannotwritenewfile, std::strerror(o.error)});
   tellinfront(j.p.name, j.file, o.infront);
@@ -377,7 +382,7 @@ const Command plain{};
 
 bool outputnew(void* ctx, Sink& to, int& tofd) {
   Output& out = *static_cast<Output*>(ctx);
-  Opener opener{out.u, out.p->name};
+  Opener opener{out.u, out.p->name, out.fdout};
   return opennew(&opener, to, tofd);
 }
 
@@ -398,7 +403,7 @@ int outputopen(const ProcessorProfile& p, const char* name, Output& out, Sink& t
   if (status != exitok) return status;
   if (u.missing) {
     // A new file, made at once: there is nothing to compare with.
-    Opener opener{u, p.name};
+    Opener opener{u, p.name, out.fdout};
     int fd;
     if (!opennew(&opener, to, fd)) return j.infolder(msg::cannotcreatenew, u.file);
     return exitok;

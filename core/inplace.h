@@ -40,6 +40,7 @@ struct Output {
   const char* name = nullptr;
   Updated u;
   Compare cmp;  // a file that is there: the output compared with it
+  FdOut fdout{};  // the new file's, which the sink writes through
 };
 
 // Opens file `name` for the output, or makes its new file, and sets `to`

@@ -179,6 +179,64 @@ TEST(Compare, FailuresAreKept) {
   }
 }
 
+// A sink brought in that writes behind: settled by the comparing sink's
+// settle, which tells its failure; one that needs none, and a comparison
+// that brought none in, settle at once.
+struct Behind {
+  bool settles;  // the sink has a settle
+  int error;     // what its settle fails with, or 0
+  int calls = 0;
+};
+
+int settlebehind(void* ctx) {
+  Behind& b = *static_cast<Behind*>(ctx);
+  b.calls++;
+  errno = b.error;
+  return b.error != 0 ? -1 : 0;
+}
+
+bool openbehind(void* ctx, Sink& to, int& tofd) {
+  Behind& b = *static_cast<Behind*>(ctx);
+  tofd = -1;
+  to = Sink{[](void*, const char*, std::size_t n) { return long(n); }, &b, nullptr, false,
+            b.settles ? settlebehind : nullptr};
+  return true;
+}
+
+TEST(Compare, SettleIsTheOtherSinks) {
+  struct Case {
+    const char* what;
+    std::string out;  // the output, against the file "abc\n"
+    bool open;        // another sink is brought in at a difference
+    bool settles;
+    int error;
+    int calls;        // of the other sink's settle
+  };
+  const Case cases[] = {
+      {"the same", "abc\n", true, true, 0, 0},
+      {"differs, settled", "abd\n", true, true, 0, 1},
+      {"differs, its settle fails", "abd\n", true, true, ENOSPC, 1},
+      {"differs, a sink without a settle", "abd\n", true, false, ENOSPC, 0},
+      {"differs, no other sink", "abd\n", false, true, ENOSPC, 0},
+  };
+  for (const Case& c : cases) {
+    File f("abc\n");
+    Behind b{c.settles, c.error};
+    Compare cmp;
+    compareinit(cmp, f.fd, 4, nullptr, c.open ? openbehind : nullptr, &b);
+    const Sink s = comparesink(cmp);
+    ASSERT_TRUE(writeall(cmp, c.out, 2)) << c.what;
+    ASSERT_TRUE(s.settle) << c.what;
+    errno = 0;
+    const bool fails = c.calls > 0 && c.error != 0;
+    EXPECT_EQ(s.settle(s.ctx), fails ? -1 : 0) << c.what;
+    if (fails) {
+      EXPECT_EQ(errno, c.error) << c.what;
+    }
+    EXPECT_EQ(b.calls, c.calls) << c.what;
+  }
+}
+
 // The file's bytes in the reader's window are not read again: input passed
 // on from its own offset is the same without a look, other output is
 // compared with the window, and only what lies outside it is read.

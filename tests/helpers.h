@@ -1,4 +1,5 @@
-// What the tests share: DOS text, and comparisons of long texts.
+// What the tests share: DOS text, a shell command's output, and comparisons
+// of long texts.
 #ifndef TINTLIST_TESTS_HELPERS_H
 #define TINTLIST_TESTS_HELPERS_H
 
@@ -32,6 +33,17 @@ inline std::string shown(std::string_view s) {
     }
   }
   return r + "\"";
+}
+
+// The output of a shell command line.
+inline std::string shell(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
 }
 
 // Compares long texts byte by byte, without printing them whole: where

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform.h"
 #include "folder.h"
 #include "helpers.h"
 #include "lines.h"
@@ -513,22 +514,33 @@ TEST(InPlace, KilledAtAnyPointTheFileIsOldOrNew) {
   EXPECT_GT(killed, 0);
 }
 
+// The size of the temporary file beside F.INI in `d`, or -1 while there
+// is none.
+long long newsize(const Folder& d) {
+  for (const std::string& n : d.names())
+    if (struct stat st; n != "F.INI" && stat((d.path + "/" + n).c_str(), &st) == 0) return st.st_size;
+  return -1;
+}
+
 TEST(InPlace, InterruptedTheFileIsOldAndNoTemporaryFileLeft) {
   if (wine) GTEST_SKIP() << "Wine does not hand these signals to a Windows program";
-  const std::string before = bigfile() + bigfile();
+  const std::string before = bigfile() + bigfile() + bigfile() + bigfile();
   Folder d;
   std::string f = d.put("F.INI", before);
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
-    Proc p = runbehind({}, "tintlist-m8", {"-i", f}, 0, kCapture, [&](int pid) {
-      // Once the temporary file is there, the run is at work on it.
-      for (int i = 0; i < 20000 && d.names().size() < 2; i++)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-      kill(pid, sig);
-    });
-    EXPECT_EQ(p.status, 128 + sig) << strsignal(sig) << ": " << p.err;
-    EXPECT_EQ(readfile(f), before) << strsignal(sig);
-    EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"}) << strsignal(sig);
-  }
+  // Once the temporary file is there, the run is at work on it; once it
+  // holds more than goes out as it comes, a thread writes it behind the run.
+  for (long long from : {0LL, (long long)fdsinkfrom + 1})
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+      const std::string what = std::string(strsignal(sig)) + " from " + std::to_string(from);
+      Proc p = runbehind({}, "tintlist-m8", {"-i", f}, 0, kCapture, [&](int pid) {
+        for (int i = 0; i < 20000 && newsize(d) < from; i++)
+          std::this_thread::sleep_for(std::chrono::microseconds(100));
+        kill(pid, sig);
+      });
+      EXPECT_EQ(p.status, 128 + sig) << what << ": " << p.err;
+      EXPECT_TRUE(readfile(f) == before) << what;
+      EXPECT_EQ(d.names(), std::set<std::string>{"F.INI"}) << what;
+    }
 }
 
 // Runs as an ordinary user, for the cases that need one: the tests must
@@ -537,17 +549,6 @@ const std::vector<std::string> nobody = {"setpriv", "--reuid=65534", "--regid=65
                                          "--clear-groups"};
 
 bool root() { return geteuid() == 0; }
-
-// The output of a shell command line.
-std::string shell(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
 
 bool hasacltools() { return std::system("command -v setfacl >/dev/null && command -v getfacl >/dev/null") == 0; }
 

@@ -18,6 +18,7 @@
 
 #include "core/platform.h"
 #include "folder.h"
+#include "helpers.h"
 #include "lines.h"
 #include "process.h"
 
@@ -68,9 +69,10 @@ TEST(InPlaceFaults, EveryStepFailsCleanly) {
   const Case cases[] = {
       {"flock", "1+", false, ": cannot lock it: Input/output error"},
       {"flock", "1+", true, ": cannot lock it: Input/output error"},
-      // The first write is the new file's: the message gets through.
-      {"write", "1", false, ": cannot write the new file: Input/output error"},
-      {"write", "1", true, ": cannot write the new file: Input/output error"},
+      // The first writev is the new file's first write (the message is a
+      // write of its own, which gets through).
+      {"writev", "1", false, ": cannot write the new file: Input/output error"},
+      {"writev", "1", true, ": cannot write the new file: Input/output error"},
       {"fchown", "1+", false, ": cannot keep its owner and group"},
       {"fchown", "1+", true, ": cannot keep its owner and group"},
       {"fsetxattr", "1+", false, ": cannot keep its extended attribute user.note"},
@@ -213,6 +215,188 @@ TEST(InPlaceFaults, WhatTheSystemCannotDoIsDoneAnotherWay) {
       EXPECT_EQ(getxattr(name.c_str(), "user.note", note, sizeof note), 4) << what << name;
     }
   }
+}
+
+// A colour file whose new text goes past what is written as it comes, by
+// several of the buffers of the thread that writes it behind the run.
+std::string largefile() {
+  std::string s = old;
+  for (int i = 0; s.size() < fdsinkfrom + 5 * mapsize; i++)
+    s += "[S" + std::to_string(i) + "]\nK=" + std::string(40, 'v') + "\n\n";
+  return s;
+}
+
+// The filter's output of `text`.
+std::string filtered(const std::string& text) {
+  TempFile in(text);
+  int fd = open(in.path.c_str(), O_RDONLY);
+  std::string out = runbehind({}, "tintlist-m8", {}, fd).out;
+  close(fd);
+  return out;
+}
+
+// The threads that wrote the file named `end` in an strace -f -y log, and
+// how many of their calls were write (as against writev).
+std::set<std::string> writers(const std::string& log, const std::string& end, long& writes) {
+  std::set<std::string> pids;
+  writes = 0;
+  std::istringstream lines(readfile(log));
+  for (std::string l; std::getline(lines, l);) {
+    // The thread's number, padded with spaces, and the call.
+    const std::size_t pid = l.find(' '), call = l.find_first_not_of(' ', pid);
+    if (call == std::string::npos || l.find(end + ">,") == std::string::npos) continue;
+    if (l.compare(call, 6, "write(") == 0) writes++;
+    else if (l.compare(call, 7, "writev(") != 0) continue;
+    pids.insert(l.substr(0, pid));
+  }
+  return pids;
+}
+
+// The new text of a large update, and of -o's file, is written by a thread
+// behind the run once its beginning has gone out, as standard output is:
+// the same text as the filter's, and FILE keeps its owner, group, mode,
+// access list and extended attributes, updated by root or by its owner.
+TEST(InPlaceFaults, NewTextWrittenBehindTheRun) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";
+  const bool root = geteuid() == 0;
+  const bool acl = std::system("command -v setfacl >/dev/null && command -v getfacl >/dev/null") == 0;
+  const std::string before = largefile(), after = filtered(before);
+  ASSERT_NE(before, after);
+  struct Case {
+    const char* what;
+    bool nobody;  // run as an ordinary user, the file's owner
+    bool output;  // -o FILE, standard input the text: made new, or there
+    bool there;
+  };
+  const Case cases[] = {
+      {"-b -i, as root", false, false, false},
+      {"-b -i, as the owner", true, false, false},
+      {"-o, a new file", false, true, false},
+      {"-o, a file there", false, true, true},
+  };
+  for (const Case& c : cases) {
+    if (c.nobody && !root) continue;
+    Folder d;
+    if (c.nobody) {
+      ASSERT_EQ(chown(d.path.c_str(), 65534, 65534), 0);
+    }
+    std::string f = c.output ? d.path + "/F.INI" : d.put("F.INI", before);
+    if (c.there) d.put("F.INI", old);
+    std::string acls;
+    if (!c.output || c.there) {
+      if (c.nobody) {
+        ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+      }
+      ASSERT_EQ(chmod(f.c_str(), 0640), 0);
+      ASSERT_EQ(setxattr(f.c_str(), "user.note", "kept", 4, 0), 0) << "extended attributes";
+      if (acl) {
+        ASSERT_EQ(std::system(("setfacl -m u:12345:r " + f).c_str()), 0);
+        acls = shell("getfacl -c " + f + " 2>/dev/null");
+      }
+    }
+    struct stat was;
+    ASSERT_EQ(stat(d.path.c_str(), &was), 0);
+    if (!c.output || c.there) {
+      ASSERT_EQ(stat(f.c_str(), &was), 0);
+    }
+    TempFile log, in(before);
+    std::vector<std::string> front = strace({"-y", "-e", "trace=write,writev"}, log.path);
+    if (c.nobody) front.insert(front.end(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    const std::vector<std::string> args =
+        c.output ? std::vector<std::string>{"-o", f} : std::vector<std::string>{"-b", "-i", f};
+    int fd = open(in.path.c_str(), O_RDONLY);
+    Proc p = runbehind(front, "tintlist-m8", args, c.output ? fd : 0);
+    close(fd);
+    EXPECT_EQ(p.status, 0) << c.what << ": " << p.err;
+    EXPECT_EQ(p.err, "") << c.what;
+    const std::string now = readfile(f);
+    EXPECT_EQ(now.size(), after.size()) << c.what;
+    EXPECT_TRUE(samebytes(now, after)) << c.what;
+    long writes = 0;
+    EXPECT_EQ(writers(log.path, ".new.tmp", writes).size(), 2u) << c.what << "\n" << readfile(log.path);
+    EXPECT_GE(writes, 4) << c.what;
+    struct stat st;
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, was.st_uid) << c.what;
+    EXPECT_EQ(st.st_gid, was.st_gid) << c.what;
+    if (!c.output || c.there) {
+      EXPECT_EQ(st.st_mode & 07777, 0640u) << c.what;
+      char note[16] = {};
+      EXPECT_EQ(getxattr(f.c_str(), "user.note", note, sizeof note), 4) << c.what;
+      EXPECT_STREQ(note, "kept") << c.what;
+      if (acl) {
+        EXPECT_EQ(shell("getfacl -c " + f + " 2>/dev/null"), acls) << c.what;
+      }
+    }
+    std::set<std::string> names = {"F.INI"};
+    if (!c.output) {
+      EXPECT_TRUE(readfile(f + ".bak") == before) << c.what;
+      names.insert("F.INI.bak");
+    }
+    EXPECT_EQ(d.names(), names) << c.what;
+  }
+}
+
+// A write of the thread that fails, at its first buffers, further on, at
+// its second write and at its last, which only the wait at the end finds:
+// told once, as a write of the new file that fails at once is, and FILE,
+// its backup and its folder are as they were.
+TEST(InPlaceFaults, FailedWriteBehindTheRunLeavesTheFile) {
+  if (!canstrace()) GTEST_SKIP() << "strace cannot trace the programs here, or would trace an emulator";
+#ifdef TINTLIST_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own writes are counted";
+#endif
+  const std::string before = largefile();
+  long writes = 0;
+  {
+    Folder d;
+    std::string f = d.put("F.INI", before);
+    TempFile log;
+    ASSERT_EQ(runbehind(strace({"-y", "-e", "trace=write,writev"}, log.path), "tintlist-m8", {"-i", f}, 0)
+                  .status,
+              0);
+    ASSERT_EQ(writers(log.path, ".new.tmp", writes).size(), 2u);
+    ASSERT_GE(writes, 4);
+  }
+  // The file-size limit, or the thread's call that fails for want of
+  // room. (strace counts the calls of each thread: the run's own writes the
+  // new file with writev, and its first write is the message.)
+  struct Case {
+    const char* what;
+    std::uint64_t limit;  // or 0
+    long when;            // the thread's write that fails, without a limit
+  };
+  const Case cases[] = {
+      {"the limit in the first buffers", fdsinkfrom + mapsize + mapsize / 10, 0},
+      {"the limit further on", fdsinkfrom + 3 * mapsize + mapsize / 2, 0},
+      {"the second write", 0, 2},
+      {"the last write", 0, writes},
+  };
+  for (const Case& c : cases)
+    for (bool backup : {false, true}) {
+      const std::string what = c.what + std::string(backup ? " with -b" : "");
+      const std::vector<std::string> front =
+          c.limit > 0 ? std::vector<std::string>{TINTLIST_LIMITFSIZE, std::to_string(c.limit)}
+                      : strace({"-e", "inject=write:error=ENOSPC:when=" + std::to_string(c.when)});
+      const std::string error = c.limit > 0 ? "File too large" : "No space left on device";
+      Folder d;
+      std::string f = d.put("F.INI", before);
+      std::set<std::string> names = {"F.INI"};
+      if (backup) {
+        d.put("F.INI.bak", previous);
+        names.insert("F.INI.bak");
+      }
+      std::vector<std::string> args = {"-i", f};
+      if (backup) args.push_back("-b");
+      Proc p = runbehind(front, "tintlist-m8", args, 0);
+      EXPECT_EQ(p.status, 2) << what;
+      EXPECT_EQ(p.err, "tintlist-m8: " + f + ": cannot write the new file: " + error + "\n") << what;
+      EXPECT_TRUE(readfile(f) == before) << what;
+      EXPECT_EQ(d.names(), names) << what;
+      if (backup) {
+        EXPECT_EQ(readfile(f + ".bak"), previous) << what;
+      }
+    }
 }
 
 // Runs `cmd` (a shell command line, $F the file) beside a run of
