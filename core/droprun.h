@@ -94,9 +94,10 @@ template <MarkForm M, class Decide>
     removedin = removed;
     return DropEnd{at, inoldsection};
   };
+  // Where the empty lines in front of the section at p begin.
+  const char* before = beforeempty<M.barelf>(from, p);
   for (;;) {
     // The section at p goes, and the empty lines in front of it.
-    const char* const before = beforeempty<M.barelf>(from, p);
     if (before > from) {
       putwaiting(out, emptypending);
       putkept(out, {from, std::size_t(before - from)});
@@ -131,6 +132,9 @@ template <MarkForm M, class Decide>
       }
       next = look(scanner, next + 1);
     }
+    // The run kept from `from` on is empty, or begins with the header
+    // that ended the section or with a bare line feed.
     p = next;
+    before = p > from ? beforeemptybehind<M.barelf>(p) : p;
   }
 }

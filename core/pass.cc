@@ -45,6 +45,20 @@ const char* beforeempty(const char* from, const char* stop) {
   }
 }
 
+// The same where the run in front of `stop` begins with a line that is
+// not empty (a header) or with a bare line feed, behind a byte that is no
+// line end: the empty lines in front of `stop` end behind that byte, so
+// the test needs no look at where the run begins.
+template <bool crlf>
+[[gnu::always_inline]] inline const char* beforeemptybehind(const char* stop) {
+  if constexpr (crlf) {
+    while (stop[-3] == '\n' && stop[-2] == '\r') stop -= 2;
+  } else {
+    while (stop[-2] == '\n') stop--;
+  }
+  return stop;
+}
+
 // The head of the line that starts at p, when its line feed is in the
 // window: returns where that line feed is, or null. Inline, so that the
 // pass holds the head in registers, not in memory it clears at every mark.
