@@ -118,8 +118,10 @@ template <MarkForm M, class Decide>
     // line feeds among them, in front of each of which a carriage return
     // is written where `crbeforelf` says. (A header sought right behind
     // the section goes as well, with no lines in front of it to put.)
+    // A Ctrl-Z is told apart behind the decision, which keeps it: no
+    // pattern begins with one.
     for (;;) {
-      if (!goes(next)) return end(next, false);
+      if (std::uintptr_t(next) > lastview) return end(next, false);
       if (M.barelf && *next == '\n') {
         // An empty line is the caller's, who may drop it.
         if (next[-1] == '\n') return end(next, false);
@@ -129,6 +131,8 @@ template <MarkForm M, class Decide>
         }
       } else if (decide(std::string_view(next, viewsize), false) == Verdict::Section) {
         break;
+      } else if (*next == ctrlzbyte) {
+        return end(next, false);
       }
       next = look(scanner, next + 1);
     }
