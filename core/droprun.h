@@ -94,9 +94,10 @@ template <MarkForm M, class Decide>
     removedin = removed;
     return DropEnd{at, inoldsection};
   };
+  // Where the empty lines in front of the section at p begin.
+  const char* before = beforeempty<M.barelf>(from, p);
   for (;;) {
     // The section at p goes, and the empty lines in front of it.
-    const char* const before = beforeempty<M.barelf>(from, p);
     if (before > from) {
       putwaiting(out, emptypending);
       putkept(out, {from, std::size_t(before - from)});
@@ -117,8 +118,10 @@ template <MarkForm M, class Decide>
     // line feeds among them, in front of each of which a carriage return
     // is written where `crbeforelf` says. (A header sought right behind
     // the section goes as well, with no lines in front of it to put.)
+    // A Ctrl-Z is told apart behind the decision, which keeps it: no
+    // pattern begins with one.
     for (;;) {
-      if (!goes(next)) return end(next, false);
+      if (std::uintptr_t(next) > lastview) return end(next, false);
       if (M.barelf && *next == '\n') {
         // An empty line is the caller's, who may drop it.
         if (next[-1] == '\n') return end(next, false);
@@ -128,9 +131,14 @@ template <MarkForm M, class Decide>
         }
       } else if (decide(std::string_view(next, viewsize), false) == Verdict::Section) {
         break;
+      } else if (*next == ctrlzbyte) {
+        return end(next, false);
       }
       next = look(scanner, next + 1);
     }
+    // The run kept from `from` on is empty, or begins with the header
+    // that ended the section or with a bare line feed.
     p = next;
+    before = p > from ? beforeemptybehind<M.barelf>(p) : p;
   }
 }

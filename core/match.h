@@ -67,6 +67,13 @@ inline Word wordof(std::string_view text) {
   return w;
 }
 
+// The eight bytes at p as a word, all of them compared.
+inline Word fullword(const char* p) {
+  Word w{0, ~std::uint64_t(0)};
+  std::memcpy(&w.bytes, p, 8);
+  return w;
+}
+
 // Whether the eight bytes at p begin with those of `w`.
 inline bool wordat(const char* p, Word w) {
   std::uint64_t at;
@@ -74,25 +81,52 @@ inline bool wordat(const char* p, Word w) {
   return ((at ^ w.bytes) & w.mask) == 0;
 }
 
-// A pattern of eight bytes or fewer as one word, and what follows it in a
-// colour section's header as another.
+// A pattern of eight bytes or fewer as one word, and the headers that
+// begin with it as words: the keyword section's, the pattern and "]",
+// as the word at its start (with its ninth byte apart where the pattern
+// is eight bytes long); the colour section's, the pattern and "CONFIG]",
+// eight to fifteen bytes, as the word at its start and the word that
+// ends it (the last byte of the pattern and "CONFIG]").
 struct PatternWord {
-  Word pattern, colours;
+  Word pattern, keywords;
+  Word colourshead, colourstail;
 };
-static_assert(coloursend.size() <= 8 && keywordsend.size() == 1);
+static_assert(coloursend.size() == 7 && keywordsend.size() == 1);
 inline PatternWord patternword(std::string_view pattern) {
-  return {wordof(pattern), wordof(coloursend)};
+  PatternWord w{wordof(pattern), {}, {}, {}};
+  const std::size_t n = pattern.size();
+  if (n == 0 || n > 8) return w;
+  // The headers made from the pattern's word, which holds its bytes and
+  // nothing behind them: so no byte is copied one at a time.
+  char header[16] = {}, mask[8] = {};
+  std::memcpy(header, &w.pattern.bytes, 8);
+  std::memcpy(mask, &w.pattern.mask, 8);
+  if (n < 8) {
+    header[n] = keywordsend[0];
+    mask[n] = char(0xff);
+  }
+  w.keywords = fullword(header);
+  std::memcpy(&w.keywords.mask, mask, 8);
+  std::memcpy(header + n, coloursend.data(), coloursend.size());
+  w.colourshead = fullword(header);
+  w.colourstail = fullword(header + n - 1);
+  return w;
 }
 
 // matches(line, pattern, follows) a word at a time, with `w` made from
 // the pattern, where the pattern is eight bytes or fewer and the line
-// holds eight bytes behind it (what follows a keyword section's pattern
-// is one byte).
+// holds eight bytes behind it; with `below8`, the pattern is known to be
+// shorter than eight bytes where this is compiled. Most lines differ in
+// their first word: one compare tells those, and the header of a keyword
+// section.
+template <bool below8 = false>
 inline bool matchesfit(std::string_view line, std::string_view pattern, Follows follows,
                        PatternWord w) {
-  if (!wordat(line.data(), w.pattern)) return false;
-  const char* rest = line.data() + pattern.size();
-  return follows == Follows::Anything || *rest == keywordsend[0] || wordat(rest, w.colours);
+  const char* p = line.data();
+  if (follows == Follows::Anything) return wordat(p, w.pattern);
+  if (wordat(p, w.keywords) && (below8 || pattern.size() < 8 || p[8] == keywordsend[0]))
+    return true;
+  return wordat(p, w.colourshead) && wordat(p + pattern.size() - 1, w.colourstail);
 }
 
 // matches(line, pattern, follows), with `w` made from the pattern: as

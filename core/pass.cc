@@ -45,6 +45,20 @@ const char* beforeempty(const char* from, const char* stop) {
   }
 }
 
+// The same where the run in front of `stop` begins with a line that is
+// not empty (a header) or with a bare line feed, behind a byte that is no
+// line end: the empty lines in front of `stop` end behind that byte, so
+// the test needs no look at where the run begins.
+template <bool crlf>
+[[gnu::always_inline]] inline const char* beforeemptybehind(const char* stop) {
+  if constexpr (crlf) {
+    while (stop[-3] == '\n' && stop[-2] == '\r') stop -= 2;
+  } else {
+    while (stop[-2] == '\n') stop--;
+  }
+  return stop;
+}
+
 // The head of the line that starts at p, when its line feed is in the
 // window: returns where that line feed is, or null. Inline, so that the
 // pass holds the head in registers, not in memory it clears at every mark.
@@ -536,16 +550,16 @@ void sectionpass(Io& io, const HeaderPattern& old, std::uint64_t& emptypending, 
   auto nonote = [](std::string_view, std::uint64_t) {};
   withflag(old.follows == Follows::SectionEnd, [&](auto section) {
     // What it decides with, copied: no byte the pass writes can change it;
-    // what follows the pattern, and whether a view holds a word behind the
-    // pattern (`fits`: it is a word long at most), are fixed where the
-    // pass is compiled.
-    withflag(old.pattern.size() <= 8, [&](auto fitting) {
+    // what follows the pattern, and whether the header of its keyword
+    // section is a word long at most (`fits`), are fixed where the pass is
+    // compiled.
+    withflag(old.pattern.size() < 8, [&](auto fitting) {
       auto decide = [pattern = old.pattern, word = patternword(old.pattern)](std::string_view head,
                                                                               bool whole) {
         constexpr Follows follows =
             decltype(section)::value ? Follows::SectionEnd : Follows::Anything;
         constexpr bool fits = decltype(fitting)::value;
-        const bool match = fits && !whole ? matchesfit(head, pattern, follows, word)
+        const bool match = fits && !whole ? matchesfit<true>(head, pattern, follows, word)
                                           : matchesword(head, pattern, follows, word);
         return match ? Verdict::Section : Verdict::Keep;
       };

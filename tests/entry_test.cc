@@ -201,7 +201,9 @@ TEST(Entry, SoughtLines) {
 // that differ from them in one byte of the pattern or of what follows it,
 // however much of the line the view holds behind them.
 TEST(Entry, SectionHeadersWordAtATime) {
-  for (std::string_view pattern : {"[AS74", "[ASPIC7X"}) {
+  // Patterns whose keyword section's header is shorter than a word, a
+  // word long, and a byte longer.
+  for (std::string_view pattern : {"[A", "[AS74", "[ASPIC7", "[ASPIC7X"}) {
     const HeaderPattern s = {pattern, Follows::SectionEnd};
     const PatternWord w = patternword(pattern);
     for (std::string_view end : {"]", "CONFIG]", "CONFIG", "CONFIGX]", "X]", ""}) {
@@ -215,6 +217,12 @@ TEST(Entry, SectionHeadersWordAtATime) {
             std::string_view view(text.data(), text.size() < 64 ? text.size() : 64);
             EXPECT_EQ(matchesword(view, pattern, s.follows, w), sought(line, s, false))
                 << shown(line) << shown(std::string(behind));
+            // As the fast way compiled for a pattern shorter than a word
+            // compares it.
+            if (pattern.size() < 8 && view.size() >= pattern.size() + 8) {
+              EXPECT_EQ(matchesfit<true>(view, pattern, s.follows, w), sought(line, s, false))
+                  << shown(line) << shown(std::string(behind));
+            }
           }
         }
       }
