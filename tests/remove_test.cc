@@ -218,6 +218,10 @@ TEST(Remove, LookingAheadFurtherThanTheWindow) {
        "at ahead, as the input cannot be read again; read the file itself (< FILE or -i FILE)\n" +
            kept,
        false},
+      // Of the headers in front, the first sixteen are kept, so the one
+      // candidate's keyword section is known to be there.
+      {"its keyword section in front of many others", "[AS77]\nK=1\n" + sections, ";ASM=AS77\n", "",
+       given, true},
       {"its keyword section behind sixteen other headers, in front of many",
        sixteen + "[AS77]\nK=1\n" + sections, ";ASM=AS77\n", "",
        "ASM belongs to no assembler now: line N, ';ASM=AS77" + unknown + "\n" + kept, false},
