@@ -289,15 +289,20 @@ void decide(Io& io, const Ahead* ahead, std::string_view name, std::uint64_t ext
   for (int t = 0; t < 2; t++) {
     Owner& o = r.owners[t];
     if (!o.freed) continue;
+    // Given back where exactly one candidate holds its keyword section and
+    // of each other it is known that it does not: a candidate whose
+    // section was seen is known, whatever could not be seen.
     int held = 0, at = -1;
+    bool known = true;
     for (int i = 0; i < o.count; i++) {
       o.candidates[i].known = o.candidates[i].holds || everything;
+      known = known && o.candidates[i].known;
       if (o.candidates[i].holds) {
         held++;
         at = i;
       }
     }
-    if (held == 1 && everything && !o.more) {
+    if (held == 1 && known && !o.more) {
       o.given = true;
       o.chosen = at;
       giveback[t] = o.candidates[at].offset;

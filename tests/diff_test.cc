@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,48 @@ TEST(Diff, Statuses) {
   std::string e = d.put("E F.INI", sample());
   p = runfds(prog, {"--diff", "-i", e}, kClosed);
   EXPECT_TRUE(p.out.starts_with("--- \"" + e + "\"\n+++ \"" + e + "\"\n@@")) << p.out;
+}
+
+// The diff that cannot be written, on standard output or into -o's file
+// (full, or past a limit of its size): the run says so and fails, FILE is
+// not touched, and -o's file keeps what it held.
+TEST(Diff, AWriteOfTheDiffThatFailsIsTold) {
+  const bool wine = windowsprograms();
+  const std::string text = sample();
+  ASSERT_GT(runwith(prog, text, {"--diff"}).out.size(), 1000u);
+  const std::vector<std::string> limit = {TINTLIST_LIMITFSIZE, "-n", "1000"};
+  struct Case {
+    const char* what;
+    bool inplace;      // FILE is named, not standard input
+    bool full;         // standard output is /dev/full, else -o's file is limited
+  };
+  const Case cases[] = {
+      {"standard output full", false, true},
+      {"standard output full, FILE named", true, true},
+      {"-o's file past its limit", false, false},
+      {"-o's file past its limit, FILE named", true, false},
+  };
+  for (const Case& c : cases) {
+    if (wine && c.full) continue;  // no /dev/full there
+    Folder d;
+    const std::string f = d.put("F.INI", text), o = d.put("OUT.TXT", "older text\n");
+    std::vector<std::string> args = {"--diff"};
+    if (!c.full) args.insert(args.end(), {"-o", o});
+    if (c.inplace) args.insert(args.end(), {"-i", f});
+    const int in = c.inplace ? kClosed : open(f.c_str(), O_RDONLY);
+    const int out = c.full ? open("/dev/full", O_WRONLY) : kCapture;
+    Proc p = runbehind(c.full ? std::vector<std::string>{} : limit, prog, args, in, out);
+    if (in >= 0) close(in);
+    if (out >= 0) close(out);
+    EXPECT_EQ(p.status, 2) << c.what;
+    EXPECT_EQ(p.err, errline(prog + ": " +
+                             (c.full ? "standard output: No space left on device"
+                                     : o + ": cannot write it: File too large")))
+        << c.what;
+    EXPECT_TRUE(readfile(f) == text) << c.what;
+    EXPECT_EQ(readfile(o), "older text\n") << c.what;
+    EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "OUT.TXT"})) << c.what;
+  }
 }
 
 }  // namespace

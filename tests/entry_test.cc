@@ -47,6 +47,11 @@ TEST(Entry, Verdicts) {
       {"ASM=AS74/", Verdict::Drop},     {"ASM=AS74:", Verdict::Drop},
       {"ASM=AS74@", Verdict::Drop},     {"ASM=AS74[", Verdict::Drop},
       {"ASM=AS74`", Verdict::Drop},     {";For AS74{", Verdict::Drop},
+      // Behind ";", an entry of another key that names this assembler:
+      // only ASM and ASI in front of the "=" make it one of this
+      // assembler's entries.
+      {";INC=AS74", Verdict::Keep},     {";ASX=AS74", Verdict::Keep},
+      {";AS =AS74", Verdict::Keep},     {";aSm=AS74", Verdict::Drop},
   };
   const Word word = wordof("AS74");
   for (const Case& c : cases) {

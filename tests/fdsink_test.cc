@@ -1,12 +1,16 @@
 // The sink of a descriptor (fdsink) on a regular file: what it is handed,
 // in pieces of every length and on every boundary of its buffers, is in
 // the file, in order, once it has settled; two sinks at once, each on its
-// own file, and a sink written again once it has settled.
+// own file, and a sink written again once it has settled; a write that
+// fails, told once, with nothing written behind it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -147,6 +151,117 @@ TEST(FdSink, TwoAtOnceAndAgainOnceSettled) {
     }
   }
   for (std::FILE* g : f) std::fclose(g);
+}
+
+// The files this process writes limited to `n` bytes while it stands,
+// with the signal of a write past the limit ignored, as the programs
+// ignore it: such a write fails with EFBIG, one that reaches the limit
+// writes up to it.
+struct FileSizeLimit {
+  explicit FileSizeLimit(std::uint64_t n) {
+    getrlimit(RLIMIT_FSIZE, &was);
+    rlimit now = was;
+    now.rlim_cur = rlim_t(n);
+    ok = n <= was.rlim_max && setrlimit(RLIMIT_FSIZE, &now) == 0;
+    sigxfsz = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, sigxfsz);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  rlimit was;
+  bool ok;
+  void (*sigxfsz)(int);
+};
+
+// A write that fails, in what goes out as it comes or in any buffer the
+// thread writes (the first, its end, one further on, the one in front of
+// the last, the last, which only the settle finds), in output that ends
+// inside a buffer and on a buffer's end: the first failure is told once,
+// by the call that finds it or by the settle, as EFBIG; the file holds the
+// bytes in front of the limit and nothing behind it; and behind a failure
+// of the thread, a write once the sink has settled fails too, writing
+// nothing, even where the file could take it.
+TEST(FdSink, AFailedWriteIsToldOnceAndNothingFollowsIt) {
+  constexpr std::size_t m = mapsize;
+  constexpr std::size_t d = fdsinkfrom;
+  std::mt19937 rng(29);
+  std::string text(d + 8 * m + 123, 0);
+  for (char& c : text) c = char(rng());
+  struct Case {
+    const char* what;
+    std::uint64_t limit;
+  };
+  const Case cases[] = {
+      {"in what goes out as it comes", d / 2},
+      {"in the first buffer", d + m / 2},
+      {"at the end of the first buffer", d + m},
+      {"a byte into the second buffer", d + m + 1},
+      {"further on", d + 3 * m + 7},
+      {"in the buffer in front of the last", d + 7 * m - 5},
+      {"in the last buffer, not full", d + 8 * m + 100},
+      {"nowhere", text.size()},
+  };
+  for (std::size_t size : {text.size(), d + 8 * m}) {
+    // Calls a buffer long, which end on the buffers' ends, and calls that
+    // end anywhere.
+    for (std::size_t call : {m, m / 3 + 1}) {
+      for (const Case& c : cases) {
+        const std::string what = std::string(c.what) + ", " + std::to_string(size) +
+                                 " bytes in calls of " + std::to_string(call);
+        std::FILE* f = std::tmpfile();
+        ASSERT_TRUE(f);
+        const int fd = fileno(f);
+        int told = 0, error = 0;
+        FdOut out;
+        Sink s = fdsink(out, fd);
+        ASSERT_TRUE(s.settle);
+        {
+          FileSizeLimit limit(c.limit);
+          ASSERT_TRUE(limit.ok) << "the file size cannot be limited here";
+          // As the writer writes: what goes out as it comes first, then
+          // calls of `call` bytes, each taken whole or in part, until one
+          // fails.
+          for (std::size_t at = 0; at < size && told == 0;) {
+            const std::size_t n = std::min(at == 0 ? d : call, size - at);
+            for (std::size_t done = 0; done < n;) {
+              const long k = s.write(s.ctx, text.data() + at + done, n - done);
+              if (k < 0) {
+                told++;
+                error = errno;
+                break;
+              }
+              ASSERT_GT(k, 0) << what;
+              done += std::size_t(k);
+            }
+            at += n;
+          }
+          if (s.settle(s.ctx) != 0) {
+            told++;
+            error = errno;
+          }
+          // Settled, the sink has nothing more to tell.
+          EXPECT_EQ(s.settle(s.ctx), 0) << what;
+        }
+        const bool fails = c.limit < size;
+        if (fails && c.limit >= d) {
+          errno = 0;
+          EXPECT_EQ(s.write(s.ctx, text.data(), 10), -1) << what;
+          EXPECT_EQ(errno, EFBIG) << what;
+          EXPECT_EQ(s.settle(s.ctx), 0) << what;
+        }
+        const std::string got = contents(fd);
+        std::fclose(f);
+        EXPECT_EQ(told, fails ? 1 : 0) << what;
+        if (fails) {
+          EXPECT_EQ(error, EFBIG) << what;
+        }
+        EXPECT_EQ(got.size(), std::min<std::uint64_t>(c.limit, size)) << what;
+        EXPECT_TRUE(text.starts_with(got)) << what;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,91 @@ TEST(Remove, UndoesAMerge) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(p.err, errline(prog + ": standard input: removed (3 entries, 2 sections; ASM and ASI "
                                     "given back to AS77)"));
+  }
+}
+
+// The entries of [EXTENSIONS] and the keyword sections further from its
+// line than a window of the input, in front of it or behind it: a file is
+// read again there, and ASM is given back as where all is in the window;
+// through a pipe, what was seen decides where that is enough to know, and
+// the warning says why where it is not.
+TEST(Remove, LookingAheadFurtherThanTheWindow) {
+  std::string entries, sections, sixteen;
+  for (int i = 0; entries.size() < (3u << 20); i++) entries += "C" + std::to_string(i) + "=CPP\n";
+  for (int i = 0; sections.size() < (3u << 20); i++)
+    sections += "[S" + std::to_string(i) + "]\nX=" + std::string(60, 'y') + "\n";
+  for (int i = 0; i < 16; i++) sixteen += "[T" + std::to_string(i) + "]\n";
+  const std::string given = "removed (1 entry, 0 sections; ASM given back to AS77)";
+  const std::string kept = "removed (1 entry, 0 sections)";
+  const std::string unknown =
+      "': whether the file holds the keyword sections of the assemblers that these entries "
+      "commented out name is not known, as the input cannot be read again; read the file "
+      "itself (< FILE or -i FILE)";
+  // The -v lines of a run, each behind the program's name and FILE.
+  auto lines = [](const std::string& file, const std::string& text) {
+    std::string err;
+    for (std::size_t at = 0, nl; at < text.size(); at = nl + 1) {
+      nl = text.find('\n', at);
+      if (nl == std::string::npos) nl = text.size();
+      err += errline(prog + ": " + file + ": " + text.substr(at, nl - at));
+    }
+    return err;
+  };
+  struct Case {
+    const char* what;
+    std::string front, candidates, behind;  // around "[EXTENSIONS]\nASM=AS74\n"
+    std::string pipeerr;  // its -v lines through a pipe, "line N" for the candidate's line
+    bool pipegiven;       // the candidate's ";" goes through a pipe too
+  };
+  const Case cases[] = {
+      {"the candidate behind many entries", "", entries + ";ASM=AS77\n", "[AS77]\nK=1\n",
+       "ASM may belong to no assembler now: [EXTENSIONS] goes on further than could be looked "
+       "at ahead, as the input cannot be read again; read the file itself (< FILE or -i FILE)\n" +
+           kept,
+       false},
+      // Of the headers in front, the first sixteen are kept, so the one
+      // candidate's keyword section is known to be there.
+      {"its keyword section in front of many others", "[AS77]\nK=1\n" + sections, ";ASM=AS77\n", "",
+       given, true},
+      {"its keyword section behind sixteen other headers, in front of many",
+       sixteen + "[AS77]\nK=1\n" + sections, ";ASM=AS77\n", "",
+       "ASM belongs to no assembler now: line N, ';ASM=AS77" + unknown + "\n" + kept, false},
+      {"another candidate, its keyword section nowhere", "[AS77]\nK=1\n" + sections,
+       ";ASM=AS10\n;ASM=AS77\n", "",
+       "ASM belongs to no assembler now: line M, ';ASM=AS10', line N, ';ASM=AS77" + unknown + "\n" + kept,
+       false},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.front + "[EXTENSIONS]\nASM=AS74\n" + c.candidates + c.behind;
+    std::string want = text;
+    const std::size_t entry = want.find("\nASM=AS74\n") + 1;
+    want.erase(entry, 9);
+    const std::size_t candidate = want.rfind(";ASM=AS77");
+    std::string back = want;
+    back.erase(candidate, 1);
+    // A regular file, on standard input and in place.
+    Proc p = runwith(prog, text, {"--remove", "-v"});
+    EXPECT_EQ(p.status, 0) << c.what;
+    EXPECT_TRUE(p.out == back) << c.what;
+    EXPECT_EQ(p.err, lines("standard input", given)) << c.what;
+    Folder d;
+    const std::string f = d.put("F.INI", text);
+    p = runfds(prog, {"--remove", "-v", "-i", f}, kClosed);
+    EXPECT_EQ(p.status, 0) << c.what;
+    EXPECT_TRUE(readfile(f) == back) << c.what;
+    EXPECT_EQ(p.err, lines(f, given)) << c.what;
+    // A pipe.
+    std::string err = c.pipeerr;
+    auto number = [&](const std::string& line) {
+      return std::to_string(std::count(text.begin(), text.begin() + text.find(line), '\n') + 1);
+    };
+    if (std::size_t n = err.find("line N"); n != std::string::npos) err.replace(n + 5, 1, number(";ASM=AS77"));
+    if (std::size_t n = err.find("line M"); n != std::string::npos) err.replace(n + 5, 1, number(";ASM=AS10"));
+    FedPipe in(text);
+    p = runfds(prog, {"--remove", "-v"}, in.fd);
+    EXPECT_EQ(p.status, 0) << c.what;
+    EXPECT_TRUE(p.out == (c.pipegiven ? back : want)) << c.what;
+    EXPECT_EQ(p.err, lines("standard input", err)) << c.what;
   }
 }
 

@@ -223,26 +223,37 @@ TEST(Write, EdgesOfTheBufferAndOfThePieces) {
 
 // Long runs of input, each put with a text of its own behind it, wait as
 // pieces until they hold a window's worth, and then go out together: as
-// few writes as that makes, none much larger than a window's worth.
+// few writes as that makes, none much larger than a window's worth. So
+// too runs with a carriage return behind each, as in front of bare line
+// feeds, and the two mixed.
 TEST(Write, PiecesGoOutAWindowsWorthAtATime) {
   std::mt19937 rng(23);
   std::string input(8 << 20, 0);
   for (char& c : input) c = char('a' + rng() % 26);
   constexpr std::size_t longest = 60000;
-  InMemory m("");
-  Writer& w = m.io->out;
-  std::string want;
-  for (std::size_t at = 0; at + longest + copyblock < input.size();) {
-    const std::size_t n = 256 + rng() % (longest - 256);
-    const std::string_view t = rng() % 2 ? ";" : "";
-    putinputtext(w, {input.data() + at, n}, t);
-    want.append(input, at, n).append(t);
-    at += n + 1;
+  enum class Behind { TextOrNone, CarriageReturn, Any };
+  for (Behind behind : {Behind::TextOrNone, Behind::CarriageReturn, Behind::Any}) {
+    InMemory m("");
+    Writer& w = m.io->out;
+    std::string want;
+    for (std::size_t at = 0; at + longest + copyblock < input.size();) {
+      const std::size_t n = 256 + rng() % (longest - 256);
+      const bool cr = behind == Behind::CarriageReturn || (behind == Behind::Any && rng() % 3 == 0);
+      if (cr) {
+        putinputcr(w, {input.data() + at, n});
+        want.append(input, at, n) += '\r';
+      } else {
+        const std::string_view t = rng() % 2 ? ";" : "";
+        putinputtext(w, {input.data() + at, n}, t);
+        want.append(input, at, n).append(t);
+      }
+      at += n + 1;
+    }
+    ASSERT_TRUE(writeflush(w));
+    EXPECT_TRUE(samebytes(m.text, want)) << int(behind);
+    EXPECT_LE(m.out.writes, want.size() / piecesworth + 1) << int(behind);
+    EXPECT_LE(m.out.largest, piecesworth + longest + bufsize) << int(behind);
   }
-  ASSERT_TRUE(writeflush(w));
-  EXPECT_TRUE(samebytes(m.text, want));
-  EXPECT_LE(m.out.writes, want.size() / piecesworth + 1);
-  EXPECT_LE(m.out.largest, piecesworth + longest + bufsize);
 }
 
 }  // namespace
