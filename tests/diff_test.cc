@@ -231,10 +231,14 @@ TEST(Diff, AWriteOfTheDiffThatFailsIsTold) {
     if (in >= 0) close(in);
     if (out >= 0) close(out);
     EXPECT_EQ(p.status, 2) << c.what;
-    EXPECT_EQ(p.err, errline(prog + ": " +
-                             (c.full ? "standard output: No space left on device"
-                                     : o + ": cannot write it: File too large")))
-        << c.what;
+    // Under an emulator the reason is the emulator's wording of the fault.
+    const std::string head = prog + ": " + (c.full ? "standard output: " : o + ": cannot write it: ");
+    if (wine) {
+      EXPECT_TRUE(p.err.starts_with(head)) << c.what << ": " << p.err;
+    } else {
+      EXPECT_EQ(p.err, errline(head + (c.full ? "No space left on device" : "File too large")))
+          << c.what;
+    }
     EXPECT_TRUE(readfile(f) == text) << c.what;
     EXPECT_EQ(readfile(o), "older text\n") << c.what;
     EXPECT_EQ(d.names(), (std::set<std::string>{"F.INI", "OUT.TXT"})) << c.what;
